@@ -1,0 +1,332 @@
+#include "uComPortBasic.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "uSysFunc.h"
+
+namespace {
+
+// Lenient integer reading of a dialog text: blanks around, optional sign, decimal digits,
+// within 32 bits; anything else gives the default.
+int32_t TextToIntDef(const std::string& text, int32_t def) {
+  std::size_t i = 0, end = text.size();
+  while (i < end && text[i] == ' ') ++i;
+  while (end > i && text[end - 1] == ' ') --end;
+  if (i == end) return def;
+  bool neg = false;
+  if (text[i] == '+' || text[i] == '-') neg = text[i++] == '-';
+  if (i == end) return def;
+  int64_t v = 0;
+  for (; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return def;
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t{1} << 32) return def;
+  }
+  v = neg ? -v : v;
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return def;
+  return static_cast<int32_t>(v);
+}
+
+uint8_t LowByte(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); }
+
+// Offsets travel in tenths, truncated toward zero, as a two's complement byte.
+uint8_t OffsetByte(double v) {
+  const double tenths = std::trunc(v * 10.0);
+  if (!std::isfinite(tenths) || tenths > 1e9 || tenths < -1e9) return 0;
+  return LowByte(static_cast<int32_t>(tenths));
+}
+
+uint16_t U16(const std::vector<uint8_t>& t, std::size_t i) {
+  return static_cast<uint16_t>(t[i] | (t[i + 1] << 8));
+}
+
+int16_t S16(const std::vector<uint8_t>& t, std::size_t i) { return static_cast<int16_t>(U16(t, i)); }
+
+int8_t S8(uint8_t b) { return static_cast<int8_t>(b); }
+
+// The user name of a reply: bytes 4..13 as character codes, 00 bytes dropped,
+// blanks and control characters trimmed from both ends.
+std::string DecodeName(const std::vector<uint8_t>& t) {
+  std::vector<uint8_t> name;
+  for (std::size_t i = 4; i < 14 && i < t.size(); ++i)
+    if (t[i] != 0) name.push_back(t[i]);
+  std::size_t b = 0, e = name.size();
+  while (b < e && name[b] <= ' ') ++b;
+  while (e > b && name[e - 1] <= ' ') --e;
+  return Latin1ToUtf8(std::span<const uint8_t>(name.data() + b, e - b));
+}
+
+std::string CutUtf8(const std::string& s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return s;
+  std::size_t n = maxBytes;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildFrame(uint8_t cmd, std::span<const uint8_t> payload) {
+  std::vector<uint8_t> f;
+  f.reserve(payload.size() + 6);
+  f.push_back(0xAB);
+  f.push_back(0xCD);
+  f.push_back(static_cast<uint8_t>(payload.size() + 3));
+  f.push_back(cmd);
+  for (uint8_t b : payload) f.push_back(b);
+  const uint16_t crc = Crc16Modbus(f.data(), f.size());
+  f.push_back(static_cast<uint8_t>(crc & 0xFF));
+  f.push_back(static_cast<uint8_t>(crc >> 8));
+  return f;
+}
+
+double RoundTo1Decimal(double v) {
+  if (!std::isfinite(v)) return v;
+  const double y = v * 10.0;
+  double r = std::round(y);
+  // A value printed as x.x5 rounds up even when its binary form lies just below the
+  // half: the number pattern works on the shortest decimal form, not on the binary one.
+  const double frac = std::fabs(y - std::trunc(y));
+  if (std::fabs(frac - 0.5) < 1e-9 * std::max(1.0, std::fabs(y))) r = y < 0 ? std::floor(y) : std::ceil(y);
+  return r / 10.0;
+}
+
+double FahrenheitOf(double tempC) { return RoundTo1Decimal(tempC * 9 / 5 + 32); }
+
+double DewPointOf(double tempC, double humidity) {
+  if (!(humidity > 0)) return std::numeric_limits<double>::quiet_NaN();  // no logarithm of 0
+  const double x = std::log10(humidity) + (7.5 * tempC / (tempC + 237.3) + 0.66077) - 2;
+  const double dp = (0.66077 - x) * 237.3 / (x - 8.16077);
+  if (!std::isfinite(dp)) return std::numeric_limits<double>::quiet_NaN();
+  return RoundTo1Decimal(dp);
+}
+
+TComPortCmd::TComPortCmd() = default;
+
+TComPortCmd::~TComPortCmd() { Port = nullptr; }
+
+void TComPortCmd::SetReplyText(std::string_view text) { ReplyText = HexTextToBytes(text); }
+
+std::string TComPortCmd::ReplyHexText() const { return BytesToHexText(ReplyText); }
+
+bool TComPortCmd::SendBuilt(TPurge purge, int32_t cmdType, bool stopOnError) {
+  if (purge != TPurge::None) Port->Purge(purge == TPurge::Both, true);
+  for (uint8_t b : TxBytes)
+    if (!Port->WriteByte(b) && stopOnError) break;
+  TxBytes.clear();
+  CmdType = cmdType;
+  return true;
+}
+
+bool TComPortCmd::SendFixed(std::initializer_list<uint8_t> frame, TPurge purge, int32_t cmdType) {
+  if (!Port) return false;
+  TxBytes.assign(frame);
+  return SendBuilt(purge, cmdType, false);
+}
+
+bool TComPortCmd::SendConnect() { return SendFixed({0xAB, 0xCD, 0x03, 0x51, 0x70, 0xF3}, TPurge::Both, ctConnect); }
+bool TComPortCmd::SendReadInfo() {
+  return SendFixed({0xAB, 0xCD, 0x03, 0x11, 0x71, 0x03}, TPurge::Both, ctReadInfo);
+}
+bool TComPortCmd::SendReadOffset() {
+  return SendFixed({0xAB, 0xCD, 0x03, 0x17, 0xF1, 0x01}, TPurge::None, ctReadOffset);
+}
+bool TComPortCmd::SendDeleteData() {
+  return SendFixed({0xAB, 0xCD, 0x03, 0x18, 0xB1, 0x05}, TPurge::Both, ctDeleteData);
+}
+bool TComPortCmd::SendDownload() {
+  if (!Port) return false;
+  ReplyText.clear();
+  return SendFixed({0xAB, 0xCD, 0x03, 0x19, 0x70, 0xC5}, TPurge::Both, ctDownload);
+}
+bool TComPortCmd::SendRestoreFactory() {
+  return SendFixed({0xAB, 0xCD, 0x03, 0x20, 0xB0, 0xD7}, TPurge::Both, ctRestoreFactory);
+}
+bool TComPortCmd::SendDisconnect() {
+  return SendFixed({0xAB, 0xCD, 0x03, 0x54, 0xB0, 0xF0}, TPurge::None, ctDisconnect);
+}
+
+bool TComPortCmd::SendSyncTime() {
+  if (!Port) return false;
+  const TCivilTime now = Clock();
+  const uint8_t payload[] = {static_cast<uint8_t>(now.Year % 100), static_cast<uint8_t>(now.Month),
+                             static_cast<uint8_t>(now.Day),        static_cast<uint8_t>(now.Hour),
+                             static_cast<uint8_t>(now.Minute),     static_cast<uint8_t>(now.Second)};
+  TxBytes = BuildFrame(ccSyncTime, payload);
+  return SendBuilt(TPurge::TxOnly, ctSyncTime, true);
+}
+
+bool TComPortCmd::SendPassword(const std::string& newPassword) {
+  if (!Port) return false;
+  // Six bytes each; a shorter password is filled with 00 bytes.
+  auto sixBytes = [](const std::string& text, bool trim, uint8_t* out) {
+    std::u32string cps = Utf8ToCodePoints(text);
+    if (trim) {
+      std::size_t b = 0, e = cps.size();
+      while (b < e && cps[b] <= U' ') ++b;
+      while (e > b && cps[e - 1] <= U' ') --e;
+      cps = cps.substr(b, e - b);
+    }
+    for (std::size_t i = 0; i < 6; ++i) out[i] = i < cps.size() ? static_cast<uint8_t>(cps[i] & 0xFF) : 0;
+  };
+  uint8_t payload[12];
+  sixBytes(Password, false, payload);
+  sixBytes(newPassword, true, payload + 6);
+  TxBytes = BuildFrame(ccPassword, payload);
+  return SendBuilt(TPurge::None, ctPassword, false);
+}
+
+bool TComPortCmd::SendOffsets(uint8_t cmd, double t, double h, double p, int32_t cmdType) {
+  if (!Port) return false;
+  const uint8_t payload[] = {OffsetByte(t), OffsetByte(h), OffsetByte(p)};
+  TxBytes = BuildFrame(cmd, payload);
+  return SendBuilt(TPurge::TxOnly, cmdType, true);
+}
+
+bool TComPortCmd::SendWriteUserOffset(double t, double h, double p) {
+  return SendOffsets(ccWriteUserOffset, t, h, p, ctWriteUserOffset);
+}
+
+bool TComPortCmd::SendWriteMfrOffset(double t, double h, double p) {
+  return SendOffsets(ccWriteMfrOffset, t, h, p, ctWriteMfrOffset);
+}
+
+bool TComPortCmd::SendWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode,
+                                int startMode, const std::string& delay, const std::string& ch1High,
+                                const std::string& ch1Low, const std::string& ch2High, const std::string& ch2Low) {
+  if (!Port) return false;
+  std::vector<uint8_t> payload;
+  payload.reserve(23);
+  for (char32_t c : Utf8ToCodePoints(PadLeftStr(userName, 10))) payload.push_back(static_cast<uint8_t>(c & 0xFF));
+  const auto interval = static_cast<uint32_t>(TextToIntDef(logInterval, 5));
+  for (int i = 0; i < 3; ++i) payload.push_back(static_cast<uint8_t>(interval >> (8 * i)));
+  payload.push_back(LowByte(recordMode));
+  payload.push_back(LowByte(startMode));
+  const auto delaySec = static_cast<uint32_t>(TextToIntDef(delay, 0));
+  for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(delaySec >> (8 * i)));
+  payload.push_back(LowByte(TextToIntDef(ch1High, 0)));
+  payload.push_back(LowByte(TextToIntDef(ch1Low, 0)));
+  payload.push_back(LowByte(TextToIntDef(ch2High, 0)));
+  payload.push_back(LowByte(TextToIntDef(ch2Low, 0)));
+  TxBytes = BuildFrame(ccWriteInfo, payload);
+  return SendBuilt(TPurge::TxOnly, ctWriteInfo, true);
+}
+
+bool TComPortCmd::Fail() {
+  ReplyText.clear();
+  return false;
+}
+
+bool TComPortCmd::CheckCrcFrame(bool checkCount) {
+  const auto& t = ReplyText;
+  const std::size_t n = t.size();
+  if (n < 3 || t[0] != 0xAB || t[1] != 0xCD) return false;
+  ReplyLength = t[2];
+  if (checkCount && n != static_cast<std::size_t>(ReplyLength) + 3) return false;
+  if (n < 5) return false;
+  const uint16_t crc = Crc16Modbus(t.data(), n - 2);
+  return crc == static_cast<uint16_t>(t[n - 2] | (t[n - 1] << 8));
+}
+
+bool TComPortCmd::DecodeAck() {
+  const auto& t = ReplyText;
+  if (t.size() != 7 || t[0] != 0xAB || t[1] != 0xCD || t[4] != 0) return Fail();
+  return true;
+}
+
+bool TComPortCmd::DecodeConnectReply() {
+  if (!CheckCrcFrame(true)) return Fail();
+  UserName = DecodeName(ReplyText);
+  return true;
+}
+
+bool TComPortCmd::DecodeInfoReply() {
+  if (!CheckCrcFrame(false) || ReplyText.size() < 46) return Fail();
+  const auto& t = ReplyText;
+  UserName = DecodeName(t);
+  Model = t[15];
+  char serial[9];
+  std::snprintf(serial, sizeof serial, "%02X%02X%02X%02X", t[16], t[17], t[18], t[19]);
+  IdSerial = serial;
+  LogInterval = t[20] | (t[21] << 8) | (t[22] << 16);
+  LogCount = U16(t, 23);
+  LogCapacity = U16(t, 25);
+  FlashTime = t[27];
+  RecordMode = t[28];
+  StartMode = t[29];
+  DelayTime = static_cast<int32_t>(static_cast<uint32_t>(t[30]) | (static_cast<uint32_t>(t[31]) << 8) |
+                                   (static_cast<uint32_t>(t[32]) << 16) | (static_cast<uint32_t>(t[33]) << 24));
+  Ch1High = S8(t[34]);
+  Ch1Low = S8(t[35]);
+  Ch2High = t[36];
+  Ch2Low = t[37];
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t[38] + 2000, t[39], t[40], t[41], t[42],
+                t[43]);
+  DeviceTime = clock;
+  return true;
+}
+
+bool TComPortCmd::DecodeOffsetReply() {
+  if (!CheckCrcFrame(false) || ReplyText.size() < 18) return Fail();
+  const auto& t = ReplyText;
+  CurTemp = S16(t, 4) * 0.1;
+  UserTOffset = S8(t[6]) * 0.1;
+  CurHumidity = U16(t, 7) * 0.1;
+  UserHOffset = S8(t[9]) * 0.1;
+  CurPressure = S16(t, 10) * 0.1;
+  UserPOffset = S8(t[12]) * 0.1;
+  MfrTOffset = S8(t[13]) * 0.1;
+  MfrHOffset = S8(t[14]) * 0.1;
+  MfrPOffset = S8(t[15]) * 0.1;
+  return true;
+}
+
+bool TComPortCmd::CheckDownloadReply() {
+  if (ReplyText.empty()) return Fail();
+  DownloadItems = ReplyText;
+  const auto& t = DownloadItems;
+  const std::size_t n = t.size();
+  if (n < 8 || t[0] != 0xAB || t[1] != 0xCD) return Fail();
+  const uint32_t announced = static_cast<uint32_t>(t[4]) | (static_cast<uint32_t>(t[5]) << 8) |
+                             (static_cast<uint32_t>(t[6]) << 16) | (static_cast<uint32_t>(t[7]) << 24);
+  if (announced != n - 8) return Fail();
+  RecordCount = static_cast<int32_t>(announced / 12);
+  if (RecordCount == 0) return true;
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i + 2 < n; ++i) sum += t[i];
+  if ((sum & 0xFFFF) != static_cast<uint32_t>(t[n - 2] | (t[n - 1] << 8))) return Fail();
+  return true;
+}
+
+void TComPortCmd::DecodeRecords(const TDecodeContext& ctx) {
+  AnalyRec = TAnalyRec{};
+  if (ctx.BusyCursor) ctx.BusyCursor(true);
+  if (ctx.ProgressSetup) ctx.ProgressSetup(RecordCount);
+  const int32_t count = RecordCount > 0 ? RecordCount : 0;
+  AnalyRec.Values.assign(static_cast<std::size_t>(count), TAnalyValueRec{});
+  AnalyRec.Count = count;
+  AnalyRec.DeviceName = ctx.ShortText ? ctx.ShortText(UserName, 10) : CutUtf8(UserName, 10);
+  AnalyRec.Model = ctx.Model;
+  const bool hasHumidity = ctx.Model == 1 || ctx.Model == 2;
+  const auto& t = DownloadItems;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    const std::size_t p = 8 + 12 * i;
+    if (p + 12 > t.size()) break;  // only a reply that was not checked can be this short
+    const TCivilTime ct{t[p] + 2000, t[p + 1], t[p + 2], t[p + 3], t[p + 4], t[p + 5], 0};
+    const auto dt = EncodeDateTime(ct);
+    if (!dt) continue;  // impossible date: the record's time is unknown, it stays all zero
+    TAnalyValueRec& v = AnalyRec.Values[i];
+    v.DateTime = *dt;
+    v.TempC = S16(t, p + 6) * 0.1;
+    v.TempF = FahrenheitOf(v.TempC);
+    if (hasHumidity) {
+      v.Humidity = U16(t, p + 8) * 0.1;
+      v.Pressure = U16(t, p + 10) * 0.1;
+      // A humidity of 0 has no dew point; the rest of the record is still a valid reading.
+      v.DewPoint = DewPointOf(v.TempC, v.Humidity);
+    }
+  }
+  if (ctx.BusyCursor) ctx.BusyCursor(false);
+}

@@ -1,0 +1,213 @@
+#include "uSysFunc.h"
+
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+void AppendHex2(std::string& out, unsigned v) {
+  out.push_back(kHex[(v >> 4) & 0xF]);
+  out.push_back(kHex[v & 0xF]);
+}
+
+std::string ToHex(uint32_t v, int minDigits) {
+  std::string s;
+  do {
+    s.insert(s.begin(), kHex[v & 0xF]);
+    v >>= 4;
+  } while (v != 0);
+  while (static_cast<int>(s.size()) < minDigits) s.insert(s.begin(), '0');
+  return s;
+}
+
+}  // namespace
+
+uint16_t Crc16Modbus(const uint8_t* bytes, std::size_t count) {
+  uint16_t crc = 0xFFFF;
+  for (std::size_t i = 0; i < count; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
+std::string HexTextCrc(std::string_view hexDigits) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(hexDigits.size() / 2);
+  for (std::size_t i = 0; i + 1 < hexDigits.size(); i += 2) {
+    const int hi = HexDigit(hexDigits[i]), lo = HexDigit(hexDigits[i + 1]);
+    if (hi < 0 || lo < 0) break;  // conversion stops at the first non-hex character
+    bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+  }
+  return ToHex(Crc16Modbus(bytes.data(), bytes.size()), 4);
+}
+
+std::string BytesToHexText(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i) out.push_back(' ');
+    out += ToHex(text[i], 2);
+  }
+  return out;
+}
+
+std::string BytesToHexText(std::span<const uint8_t> bytes) {
+  std::string out;
+  if (bytes.empty()) return out;
+  out.reserve(bytes.size() * 3);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out.push_back(' ');
+    AppendHex2(out, bytes[i]);
+  }
+  return out;
+}
+
+std::vector<uint8_t> HexTextToBytes(std::string_view text) {
+  std::vector<uint8_t> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ') ++j;
+    if (j > i) out.push_back(static_cast<uint8_t>(HexStrToInt(text.substr(i, j - i))));
+    i = j;
+  }
+  return out;
+}
+
+int32_t HexStrToInt(std::string_view text) {
+  uint32_t v = 0;
+  for (char c : text) {
+    const int d = HexDigit(c);
+    v = v * 16u + static_cast<uint32_t>(d < 0 ? 0 : d);  // other characters never come from our callers
+  }
+  return static_cast<int32_t>(v);
+}
+
+int32_t HexStrToShortInt(std::string_view text) {
+  const int32_t v = HexStrToInt(text);
+  return v >= 0x80 && v <= 0xFF ? v - 256 : v;
+}
+
+int32_t HexStrToSmallInt(std::string_view text) {
+  const int32_t v = HexStrToInt(text);
+  return v >= 0x8000 && v <= 0xFFFF ? v - 65536 : v;
+}
+
+std::string ByteToHexStr(int32_t value) {
+  if (value <= 0) return ToHex(static_cast<uint32_t>(value) & 0xFF, 2);
+  return ToHex(static_cast<uint32_t>(value), 2);
+}
+
+std::u32string Utf8ToCodePoints(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(c);
+      ++i;
+    } else {
+      out.push_back(cp);
+      i += static_cast<std::size_t>(len);
+    }
+  }
+  return out;
+}
+
+std::string CodePointsToUtf8(std::u32string_view cps) {
+  std::string out;
+  out.reserve(cps.size());
+  for (char32_t cp : cps) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string Latin1ToUtf8(std::span<const uint8_t> bytes) {
+  std::u32string cps(bytes.begin(), bytes.end());
+  return CodePointsToUtf8(cps);
+}
+
+std::string PadLeftStr(std::string_view text, int width) {
+  std::u32string cps = Utf8ToCodePoints(text);
+  if (width < 0) width = 0;
+  const auto w = static_cast<std::size_t>(width);
+  if (cps.size() > w) return CodePointsToUtf8(cps.substr(0, w));
+  return std::string(w - cps.size(), ' ') + std::string(text);
+}
+
+std::string PadRightStr(std::string_view text, int width) {
+  const std::size_t n = Utf8ToCodePoints(text).size();
+  if (width < 0 || n >= static_cast<std::size_t>(width)) return std::string(text);
+  return std::string(text) + std::string(static_cast<std::size_t>(width) - n, ' ');
+}
+
+int32_t IntArrayMax(std::span<const int32_t> values) {
+  if (values.empty()) return 0;
+  int32_t m = values[0];
+  for (int32_t v : values) m = v > m ? v : m;
+  return m;
+}
+
+int32_t IntArrayMin(std::span<const int32_t> values) {
+  if (values.empty()) return 0;
+  int32_t m = values[0];
+  for (int32_t v : values) m = v < m ? v : m;
+  return m;
+}
+
+int32_t IntArraySum(std::span<const int32_t> values) {
+  uint32_t s = 0;
+  for (int32_t v : values) s += static_cast<uint32_t>(v);
+  return static_cast<int32_t>(s);
+}
+
+std::string ExecutablePath() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+TFileVersion GetFileVersion(const std::string& path) {
+  // Only the running program carries a version here (compiled in from the build);
+  // Linux executables have no version resource to read from other files.
+  std::error_code ec;
+  const std::string self = ExecutablePath();
+  if (path.empty() || self.empty() || !std::filesystem::exists(path, ec)) return {};
+  if (!std::filesystem::equivalent(path, self, ec) || ec) return {};
+  return TFileVersion{LGR47_VERSION_MAJOR, LGR47_VERSION_MINOR, LGR47_VERSION_PATCH, LGR47_VERSION_TWEAK};
+}

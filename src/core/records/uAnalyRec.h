@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// One measurement: six doubles, the layout the history file stores (48 bytes).
+struct TAnalyValueRec {
+  double DateTime = 0;  ///< days since 1899-12-30, fraction = time of day
+  double TempC = 0;     ///< degrees Celsius
+  double Humidity = 0;  ///< %RH; 0 for model A
+  double Pressure = 0;  ///< hPa; 0 for model A
+  double DewPoint = 0;  ///< degrees Celsius; NaN when it has no value (humidity 0)
+  double TempF = 0;     ///< degrees Fahrenheit
+};
+static_assert(sizeof(TAnalyValueRec) == 48);
+
+/// Index of each quantity's first statistic in TAnalyRec::Stats (max, min, avg follow).
+enum TStatQuantity : int { sqTemp = 0, sqHumidity = 3, sqPressure = 6, sqDewPoint = 9, sqTempF = 12 };
+
+/// One record set: a download or an opened history file.
+///
+/// DeviceName and FileName are held as UTF-8 text whose code-page form fits the
+/// short strings of the history file (10 and 30 bytes).
+struct TAnalyRec {
+  std::array<double, 15> Stats{};  ///< max, min, avg of temp, humidity, pressure, dew point, temp F
+  double FirstTime = 0;            ///< time of the first shown record
+  double LastTime = 0;             ///< time of the last shown record
+  std::vector<TAnalyValueRec> Values;
+  int32_t Model = 0;  ///< 0 = A, 1 = B, 2 = C
+  int32_t Count = 0;  ///< number of elements of Values
+  std::string DeviceName;
+  std::string FileName;
+};
+
+/// True when the value is a real measurement (a dew point may have none).
+inline bool HasValue(double v) { return v == v; }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+/// A civil date and time, as the logger and the user see it (no time zone).
+struct TCivilTime {
+  int Year = 1899, Month = 12, Day = 30;
+  int Hour = 0, Minute = 0, Second = 0, MSec = 0;
+};
+
+/// True for a real calendar date with a valid time of day.
+bool IsValidCivilTime(const TCivilTime& t);
+
+/// Date-time double (days since 1899-12-30) of a civil time; nullopt when impossible.
+std::optional<double> EncodeDateTime(const TCivilTime& t);
+
+/// Civil time of a date-time double (rounded to the millisecond).
+TCivilTime DecodeDateTime(double dt);
+
+/// "yyyy-MM-dd HH:mm:ss" of a date-time double.
+std::string FormatDateTime(double dt);
+
+/// "yyyyMMdd_hhmmss" of a date-time double (record-set names).
+std::string FormatDateTimeCompact(double dt);
+
+/// Reads "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd" (time 00:00:00); nullopt when it does not convert.
+std::optional<double> ParseDateTime(const std::string& text);
+
+/// The computer's local clock now, as a civil time.
+TCivilTime LocalNow();
+
+/// Days from 1899-12-30 to the given date (negative before it).
+long DaysFromEpoch(int year, int month, int day);
