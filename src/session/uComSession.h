@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uCP210xFunc.h"
+#include "uComPortBasic.h"
+#include "uSerialPortAdapter.h"
+#include "uSessionView.h"
+
+class TPortWatch;
+
+/// How the session reaches the platform; every part is replaceable so tests can run in-process.
+struct TSessionPlatform {
+  /// Lists the bridges of this computer (sysfs and LGR47_BRIDGES by default).
+  std::function<std::vector<TBridgeInfo>()> ListBridges;
+  /// Whether a port is present (device node exists and is a tty by default).
+  std::function<bool(const QString& portName)> PortPresent;
+  /// Opens a port with the logger's line settings; null plus an error text when it cannot.
+  std::function<std::unique_ptr<QIODevice>(const QString& portName, QString* error)> OpenPort;
+  /// Whether udev remove events are watched for the open port (off in tests).
+  bool WatchUdev = true;
+  /// Interval at which the open port's device node is checked for presence, in milliseconds.
+  int PresencePollMs = 500;
+
+  /// The real platform: sysfs discovery, tty check, QSerialPort.
+  static TSessionPlatform System();
+};
+
+/// The communication session with one logger: one request at a time, replies ended by silence,
+/// the retry rule, the download, the factory reset chain and the link state.
+///
+/// All work happens on the thread of the event loop: the port's readyRead and the timers drive it.
+class TComSession : public QObject {
+  Q_OBJECT
+
+ public:
+  /// Session over cmd (not owned) reporting to view (not owned); silenceMs ends a reply, stepMs paces
+  /// the reset chain.
+  TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs = 800, int stepMs = 1000,
+              QObject* parent = nullptr);
+  ~TComSession() override;
+
+  /// Replaces the platform hooks (discovery, presence check, port opening).
+  void SetPlatform(TSessionPlatform platform);
+
+  // Connecting (the connect action)
+
+  /// The connect action: lists the bridges, lets the user choose among several, opens the port.
+  void ConnExecute();
+  /// Opens PortName if needed and sends the connect request; false when it could not.
+  bool OpenPort();
+  /// Closes the port if it is open.
+  void ClosePort();
+  /// Whether PortName is present.
+  bool IsPortPresent() const;
+  /// Shows the hot-plug message.
+  void ShowHotPlugError();
+
+  // Actions of the main window
+
+  /// The disconnect action.
+  void DisConnExecute();
+  /// The download action: sends the download request and shows progress until the reply is decoded.
+  void DownLoadExecute();
+  /// The delete action: asks first, then clears the logger's memory.
+  void DeleteExecute();
+  /// The restore-factory action.
+  void RestoryFactExecute();
+
+  // Sending operations (each checks its preconditions and does nothing when they fail)
+
+  /// Sends the connect request.
+  void DoConnect();
+  /// Reads the device information.
+  void DoReadInfo();
+  /// Ends the session with the logger.
+  void DoDisconnect();
+  /// Sets the logger's clock to the computer's time.
+  void DoSyncTime();
+  /// Writes the recording parameters and thresholds (texts as the setup dialog holds them).
+  void DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode, int startMode,
+                   const std::string& delay, const std::string& ch1High, const std::string& ch1Low,
+                   const std::string& ch2High, const std::string& ch2Low);
+  /// Changes the device password to the setup dialog's new password.
+  void DoPassword();
+  /// Reads the current values and offsets.
+  void DoReadOffset();
+  /// Writes the user offsets.
+  void DoWriteUserOffset(double t, double h, double p);
+  /// Writes the manufacturer offsets.
+  void DoWriteMfrOffset(double t, double h, double p);
+  /// Clears the logger's memory.
+  void DoDeleteData();
+  /// Requests every logged record.
+  void DoDownload();
+  /// Restores the logger's defaults after asking the user.
+  void DoRestoreFactory();
+  /// Starts the factory reset chain (only while the setup dialog is open).
+  void DoFactoryReset();
+
+  // State
+
+  /// The command object.
+  TComPortCmd& Cmd() { return FCmd; }
+  /// Whether the logger answered the connect request.
+  bool Connected() const { return FConnected; }
+  /// Stores the connection flag.
+  void SetConnected(bool value) { FConnected = value; }
+  /// False only from a clock-setting request until the next reply handling.
+  bool CmdIdle() const { return FCmdIdle; }
+  /// Sets CmdIdle (the setup action does before it shows the dialog).
+  void SetCmdIdle(bool value) { FCmdIdle = value; }
+  /// Retry counter: sends since it was last cleared.
+  int SendCount() const { return FSendCount; }
+  /// Bytes received since the last download request.
+  int RxTotal() const { return FRxTotal; }
+  /// Bytes of the current reply.
+  const QByteArray& RxBuffer() const { return FRxBuffer; }
+  /// Number of bridges found at the last connect.
+  int DeviceCount() const { return FDeviceCount; }
+  /// Port in use or chosen; empty when the choice was cancelled.
+  const QString& PortName() const { return FPortName; }
+  /// Sets the port to open on the next OpenPort.
+  void SetPortName(const QString& name) { FPortName = name; }
+  /// Whether a port is open.
+  bool IsPortOpen() const;
+  /// Set when a reply was handled successfully; consumed by the reset chain.
+  bool StepDone() const { return FStepDone; }
+  /// Whether success messages of single commands are shown.
+  bool ShowResult() const { return FShowResult; }
+  /// Sets whether success messages of single commands are shown.
+  void SetShowResult(bool value) { FShowResult = value; }
+  /// Factory mode of the program (a factory restore does not reconnect).
+  bool FactoryMode() const { return FFactoryMode; }
+  /// Sets factory mode.
+  void SetFactoryMode(bool value) { FFactoryMode = value; }
+  /// State of the link.
+  TLinkState LinkState() const { return FLinkState; }
+  /// Whether the reset chain is still running.
+  bool ResetChainActive() const;
+
+ signals:
+  /// The link changed its state.
+  void LinkStateChanged(TLinkState state);
+  /// A reply was handled for cmdType: accepted (ok) or reported as failed; not emitted for retries.
+  void RequestFinished(int cmdType, bool ok);
+  /// The reset chain finished its last step.
+  void ResetChainFinished();
+  /// The logger's port went away (fatal port error, node vanished, udev remove event); it is closed.
+  void PortLost();
+
+ private:
+  void OnReadyRead();
+  void OnReplyTimer();
+  void OnStepTimer(int index);
+  void OnPortError();
+  void OnPortGone();
+  void Dispatch();
+  void ReportFailure();
+  bool PortCheck(bool silent);
+  void BeginSend();
+  void EndSend();
+  void CompleteDownload();
+  void AttachPort(std::unique_ptr<QIODevice> device);
+  void SetLinkState(TLinkState state);
+  void UpdateActions();
+  QString Text(const char* key, const char* fallback = "") const;
+  void Message(const QString& text);
+
+  TComPortCmd& FCmd;
+  TSessionView& FView;
+  TSessionPlatform FPlatform;
+  TSerialPortAdapter FAdapter;
+  std::unique_ptr<QIODevice> FPort;
+  std::unique_ptr<TPortWatch> FWatch;
+  QTimer FReplyTimer;                  // tmr1
+  std::array<QTimer, 6> FStepTimers;   // tmr2 .. tmr7
+  QByteArray FRxBuffer;
+  QString FPortName;
+  TLinkState FLinkState = TLinkState::Idle;
+  bool FConnected = false;
+  bool FCmdIdle = false;
+  bool FStepDone = false;
+  bool FShowResult = true;
+  bool FFactoryMode = false;
+  bool FRemoved = false;
+  bool FDownloading = false;
+  int FDeviceCount = 0;
+  int FSendCount = 0;
+  int FRxTotal = 0;
+};

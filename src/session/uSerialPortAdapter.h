@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "uComPortIntf.h"
+
+class QSerialPort;
+
+/// The command object's port interface over a QIODevice (a serial port or an in-process device).
+class TSerialPortAdapter : public TComPortIntf {
+ public:
+  /// Adapter over device (not owned; may be null: then nothing is written).
+  explicit TSerialPortAdapter(QIODevice* device = nullptr) : FDevice(device) {}
+
+  /// Replaces the device written to (not owned).
+  void SetDevice(QIODevice* device) { FDevice = device; }
+  /// The device written to.
+  QIODevice* Device() const { return FDevice; }
+  /// Called when purging or writing fails (the session's port-error handler).
+  std::function<void()> OnError;
+
+  void Purge(bool receive, bool transmit) override;
+  bool WriteByte(uint8_t b) override;
+
+ private:
+  QIODevice* FDevice;
+};
+
+/// Opens a serial port with the logger's line settings: 115200 8N1, no flow control, DTR and RTS off.
+///
+/// A pseudo-terminal has no modem lines, so failing to clear DTR/RTS is ignored. Returns null and
+/// sets error when the port cannot be opened.
+std::unique_ptr<QSerialPort> OpenLoggerPort(const QString& portPath, QString* error = nullptr);

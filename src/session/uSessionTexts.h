@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+/// Message when the port in use vanished or cannot be used (empty for other language codes).
+QString HotPlugErrorText(int langCode);
+
+/// Message when the logger's port was pulled out while connected (empty for other language codes).
+QString RemovalText(int langCode);
+
+/// Connection caption of the status bar; empty for other language codes (the caption stays as it is).
+QString ConnCaption(int langCode, bool connected);
+
+/// Label of the port choice ("Please Select CommPort" for other language codes).
+QString SelectPortLabel(int langCode);
+
+/// Caption of the port choice.
+QString SelectPortCaption();
+
+/// Message when the port could not be opened.
+QString OpenPortErrorText();
