@@ -1,0 +1,437 @@
+#include "uIniFile.h"
+
+// Debian's SimpleIni ships without ConvertUTF.h: the char-only variant needs no converter.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this switch
+#include <SimpleIni.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char LoCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LoCase(a[i]) != LoCase(b[i])) return false;
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const std::size_t n = bytes.size() / 2;
+  auto unit = [&](std::size_t i) -> char16_t {
+    const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+    const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return bigEndian ? char16_t((b0 << 8) | b1) : char16_t((b1 << 8) | b0);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
+      char16_t v = unit(i + 1);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(v) - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF)
+      AppendUtf8(out, 0xFFFD);
+    else
+      AppendUtf8(out, u);
+  }
+  return out;
+}
+
+// UTF-8 (invalid bytes taken as Latin-1) to UTF-16 bytes.
+std::string Utf8ToUtf16(std::string_view s, bool bigEndian) {
+  std::string out;
+  auto put = [&](char16_t u) {
+    if (bigEndian) {
+      out += char(u >> 8);
+      out += char(u & 0xFF);
+    } else {
+      out += char(u & 0xFF);
+      out += char(u >> 8);
+    }
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    char32_t cp = c;
+    std::size_t len = 1;
+    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+    bool ok = len > 1 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (d & 0x3F);
+    }
+    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+               (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+      ok = false;
+    if (!ok) {
+      cp = c;
+      len = 1;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(char16_t(0xD800 + (cp >> 10)));
+      put(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+      put(char16_t(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string NoLineBreaks(std::string_view v) {
+  std::string s(v);
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+}  // namespace
+
+struct TIniFile::TImpl {
+  CSimpleIniA Ini{true, true, false};  // UTF-8 store, multi-key (first wins on read), no multi-line
+
+  TImpl() { Ini.SetSpaces(false); }
+
+  // The first value of key in file order, or nullptr.
+  const char* First(std::string_view section, std::string_view key) const {
+    const std::string s(Trim(section)), k(Trim(key));
+    CSimpleIniA::TNamesDepend values;
+    if (!Ini.GetAllValues(s.c_str(), k.c_str(), values) || values.empty()) return nullptr;
+    const CSimpleIniA::Entry* best = nullptr;
+    for (const auto& e : values)
+      if (!best || e.nOrder < best->nOrder) best = &e;
+    return best->pItem;
+  }
+
+  // The existing spelling of section, or the trimmed given name.
+  std::string SectionName(std::string_view section) const {
+    const std::string_view t = Trim(section);
+    CSimpleIniA::TNamesDepend sections;
+    Ini.GetAllSections(sections);
+    for (const auto& e : sections)
+      if (SameText(e.pItem, t)) return e.pItem;
+    return std::string(t);
+  }
+
+  std::string KeyName(const std::string& section, std::string_view key) const {
+    const std::string_view t = Trim(key);
+    CSimpleIniA::TNamesDepend keys;
+    if (Ini.GetAllKeys(section.c_str(), keys))
+      for (const auto& e : keys)
+        if (SameText(e.pItem, t)) return e.pItem;
+    return std::string(t);
+  }
+};
+
+TIniFile::TIniFile() : FImpl(std::make_unique<TImpl>()) {}
+
+TIniFile::TIniFile(std::string path) : FImpl(std::make_unique<TImpl>()), FFileName(std::move(path)) {
+  std::error_code ec;
+  if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, ec)) return;
+  std::ifstream in(FFileName, std::ios::binary);
+  if (!in) return;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return;
+  LoadFromBytes(buf.str());
+}
+
+TIniFile::~TIniFile() = default;
+TIniFile::TIniFile(TIniFile&&) noexcept = default;
+TIniFile& TIniFile::operator=(TIniFile&&) noexcept = default;
+
+std::string TIniFile::DecodeToUtf8(std::string_view bytes, TEncoding& encoding) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    encoding = TEncoding::Utf16LE;
+    return Utf16ToUtf8(bytes.substr(2), false);
+  }
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+      static_cast<unsigned char>(bytes[1]) == 0xFF) {
+    encoding = TEncoding::Utf16BE;
+    return Utf16ToUtf8(bytes.substr(2), true);
+  }
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    encoding = TEncoding::Utf8Bom;
+    return std::string(bytes.substr(3));
+  }
+  encoding = TEncoding::Utf8;
+  return std::string(bytes);
+}
+
+bool TIniFile::LoadFromBytes(std::string_view bytes) {
+  FImpl = std::make_unique<TImpl>();
+  std::string text = DecodeToUtf8(bytes, FEncoding);
+  // A NUL would end SimpleIni's parsing early; nothing in an ini file needs one.
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  FCrLf = text.find("\r\n") != std::string::npos;
+  const SI_Error rc = FImpl->Ini.LoadData(text.data(), text.size());
+  FLoaded = rc >= 0;
+  if (!FLoaded) FImpl = std::make_unique<TImpl>();
+  return FLoaded;
+}
+
+std::string TIniFile::SaveToBytes() const {
+  std::string text;
+  FImpl->Ini.Save(text, false);
+  if (FCrLf) {
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    text.swap(crlf);
+  }
+  switch (FEncoding) {
+    case TEncoding::Utf8: return text;
+    case TEncoding::Utf8Bom: return "\xEF\xBB\xBF" + text;
+    case TEncoding::Utf16LE: return std::string("\xFF\xFE", 2) + Utf8ToUtf16(text, false);
+    case TEncoding::Utf16BE: return std::string("\xFE\xFF", 2) + Utf8ToUtf16(text, true);
+  }
+  return text;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view def) const {
+  const char* v = FImpl->First(section, key);
+  if (!v) return std::string(def);
+  std::string_view t = Trim(v);
+  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
+    t = t.substr(1, t.size() - 2);
+  return std::string(t);
+}
+
+bool TIniFile::TextToInt(std::string_view text, int& value) {
+  std::string_view t = Trim(text);
+  bool neg = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    neg = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  int base = 10;
+  if (!t.empty() && t.front() == '$') {
+    base = 16;
+    t.remove_prefix(1);
+  } else if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    base = 16;
+    t.remove_prefix(2);
+  }
+  if (t.empty()) return false;
+  unsigned long long u = 0;
+  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), u, base);
+  if (ec != std::errc() || p != t.data() + t.size()) return false;
+  long long v;
+  if (base == 16) {
+    if (u > 0xFFFFFFFFull) return false;
+    v = static_cast<int32_t>(static_cast<uint32_t>(u));  // 32-bit hex wraps, as in Delphi
+    if (neg) v = -v;
+    if (v > 2147483647LL) return false;
+  } else {
+    if (u > 2147483648ull) return false;
+    v = neg ? -static_cast<long long>(u) : static_cast<long long>(u);
+    if (v > 2147483647LL) return false;
+  }
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool TIniFile::TextToFloat(std::string_view text, char decimalSeparator, double& value) {
+  const std::string_view t = Trim(text);
+  std::string norm;
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    if (t[i] == '-') norm += '-';
+    ++i;
+  }
+  std::size_t digits = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') norm += t[i++], ++digits;
+  if (i < t.size() && t[i] == decimalSeparator) {
+    norm += '.';
+    ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') norm += t[i++], ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    norm += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) norm += t[i++];
+    std::size_t expDigits = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') norm += t[i++], ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != t.size()) return false;
+  double v = 0;
+  const auto [p, ec] = std::from_chars(norm.data(), norm.data() + norm.size(), v);
+  if (ec != std::errc() || p != norm.data() + norm.size()) return false;
+  value = v;
+  return true;
+}
+
+std::string TIniFile::FloatToText(double value, char decimalSeparator) {
+  char buf[64];
+  const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string s = ec == std::errc() ? std::string(buf, p) : std::string("0");
+  for (char& c : s)
+    if (c == '.') c = decimalSeparator;
+  return s;
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+  const char* v = FImpl->First(section, key);
+  int r;
+  return v && TextToInt(v, r) ? r : def;
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def,
+                           char decimalSeparator) const {
+  const char* v = FImpl->First(section, key);
+  double r;
+  return v && TextToFloat(v, decimalSeparator, r) ? r : def;
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string s = FImpl->SectionName(section);
+  const std::string k = FImpl->KeyName(s, key);
+  const std::string v = NoLineBreaks(value);
+  FImpl->Ini.SetValue(s.c_str(), k.c_str(), v.c_str(), nullptr, true);
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value,
+                          char decimalSeparator) {
+  WriteString(section, key, FloatToText(value, decimalSeparator));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::SectionExists(std::string_view section) const {
+  const std::string s(Trim(section));
+  CSimpleIniA::TNamesDepend sections;
+  FImpl->Ini.GetAllSections(sections);
+  return std::any_of(sections.begin(), sections.end(),
+                     [&](const CSimpleIniA::Entry& e) { return SameText(e.pItem, s); });
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  return FImpl->First(section, key) != nullptr;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+  CSimpleIniA::TNamesDepend sections;
+  FImpl->Ini.GetAllSections(sections);
+  sections.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> r;
+  for (const auto& e : sections) r.emplace_back(e.pItem);
+  return r;
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+  const std::string s(Trim(section));
+  CSimpleIniA::TNamesDepend keys;
+  FImpl->Ini.GetAllKeys(s.c_str(), keys);
+  keys.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> r;
+  for (const auto& e : keys) {
+    const bool seen = std::any_of(r.begin(), r.end(), [&](const std::string& k) { return SameText(k, e.pItem); });
+    if (!seen) r.emplace_back(e.pItem);
+  }
+  return r;
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+  const std::string s = FImpl->SectionName(section);
+  FImpl->Ini.Delete(s.c_str(), nullptr);
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  const std::string s = FImpl->SectionName(section);
+  const std::string k = FImpl->KeyName(s, key);
+  FImpl->Ini.Delete(s.c_str(), k.c_str());
+}
+
+bool TIniFile::UpdateFile(std::string* error) const {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (FFileName.empty()) return fail("no file name");
+  std::string bytes;
+  try {
+    bytes = SaveToBytes();
+  } catch (const std::exception& e) {
+    return fail(std::string("cannot build the file: ") + e.what());
+  }
+  const std::string tmp = FFileName + ".tmp~";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return fail("cannot write " + FFileName + ": " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int werr = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    std::remove(tmp.c_str());
+    return fail("cannot write " + FFileName + ": " + std::strerror(written ? errno : werr));
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, FFileName, ec);
+  if (ec) {
+    std::remove(tmp.c_str());
+    return fail("cannot write " + FFileName + ": " + ec.message());
+  }
+  return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A Windows-style ini file (Part 6.2, 6.1, 4.1), kept in memory on SimpleIni.
+///
+/// Reading follows the Windows profile functions: sections and keys are looked up without
+/// regard to (ASCII) case, the first occurrence of a key wins, blanks around section names,
+/// keys and values are ignored, "key=" gives an empty text, and a value enclosed in a matching
+/// pair of double or single quotes is given without them. Lines beginning with ";" or "#" are
+/// comments. The file is read as UTF-8 with or without byte-order mark, or as UTF-16 LE/BE
+/// with byte-order mark (converted to UTF-8); bytes that are not UTF-8 are kept as they are.
+///
+/// Writing changes the text in memory only; `UpdateFile` writes it back, keeping the other
+/// sections, keys and the comments in front of them, the file's encoding (UTF-8 with or
+/// without mark, UTF-16 LE/BE) and its line ends (CR LF or LF). A new file is UTF-8 without
+/// mark with LF line ends. No operation throws for a missing, unreadable or unwritable file.
+class TIniFile {
+public:
+  /// The encoding a file was read in, kept when it is written back.
+  enum class TEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
+  /// An empty ini file without a file name (`UpdateFile` fails).
+  TIniFile();
+  /// The ini file at path: read when it exists, otherwise empty.
+  explicit TIniFile(std::string path);
+  ~TIniFile();
+  TIniFile(const TIniFile&) = delete;
+  TIniFile& operator=(const TIniFile&) = delete;
+  TIniFile(TIniFile&&) noexcept;
+  TIniFile& operator=(TIniFile&&) noexcept;
+
+  /// The path given at construction.
+  const std::string& FileName() const { return FFileName; }
+  /// True when the file existed and could be read at construction (or by `LoadFromBytes`).
+  bool Loaded() const { return FLoaded; }
+  /// The encoding the file was read in (Utf8 for a new file).
+  TEncoding Encoding() const { return FEncoding; }
+
+  /// Replaces the contents with the bytes of an ini file (any of the encodings above).
+  bool LoadFromBytes(std::string_view bytes);
+  /// The file's bytes as `UpdateFile` would write them.
+  std::string SaveToBytes() const;
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+  /// The value as a signed 32-bit integer (decimal, or hexadecimal as "$1F" or "0x1F");
+  /// a missing key or a text that does not read wholly as such a number gives def.
+  int ReadInteger(std::string_view section, std::string_view key, int def) const;
+  /// The value as a number written with decimalSeparator (digits, optional sign, optional
+  /// fraction, optional exponent); anything else, including the other separator, gives def.
+  double ReadFloat(std::string_view section, std::string_view key, double def,
+                   char decimalSeparator = '.') const;
+  /// "1"/"0"-style truth value (Windows ReadBool): a non-zero integer is true.
+  bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+  /// Sets the value of key in section (both created when missing; an existing key keeps its
+  /// spelling and place). Line breaks in value are written as blanks.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int value);
+  /// Writes the shortest text (at most 15 significant digits) with decimalSeparator.
+  void WriteFloat(std::string_view section, std::string_view key, double value,
+                  char decimalSeparator = '.');
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  /// Names of the sections in file order.
+  std::vector<std::string> ReadSections() const;
+  /// Keys of section in file order (each key once, first spelling).
+  std::vector<std::string> ReadSection(std::string_view section) const;
+  void EraseSection(std::string_view section);
+  void DeleteKey(std::string_view section, std::string_view key);
+
+  /// Writes the contents to FileName(). The folder is not created. Returns false and sets
+  /// *error (when given) on failure; the file is replaced only by a completely written copy.
+  bool UpdateFile(std::string* error = nullptr) const;
+
+  /// Number text as `WriteFloat` writes it.
+  static std::string FloatToText(double value, char decimalSeparator = '.');
+  /// Number of a text as `ReadFloat` reads it; false when the text is not such a number.
+  static bool TextToFloat(std::string_view text, char decimalSeparator, double& value);
+  /// Integer of a text as `ReadInteger` reads it; false when the text is not such a number.
+  static bool TextToInt(std::string_view text, int& value);
+  /// UTF-8 text of file bytes in any of the encodings above (BOM removed); sets encoding.
+  static std::string DecodeToUtf8(std::string_view bytes, TEncoding& encoding);
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+  std::string FFileName;
+  bool FLoaded = false;
+  TEncoding FEncoding = TEncoding::Utf8;
+  bool FCrLf = false;
+};

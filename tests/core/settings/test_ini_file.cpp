@@ -1,0 +1,206 @@
+#include "uIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path Path;
+  TempDir() {
+    Path = fs::temp_directory_path() / ("lgr47_ini_" + std::to_string(::getpid()) + "_" +
+                                        std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::remove_all(Path);
+    fs::create_directories(Path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(Path, ec);
+  }
+};
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Utf16(const std::u16string& s, bool be) {
+  std::string out = be ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2);
+  for (char16_t c : s) {
+    if (be) {
+      out += char(c >> 8);
+      out += char(c & 0xFF);
+    } else {
+      out += char(c & 0xFF);
+      out += char(c >> 8);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(IniFile, MissingFileReadsAsEmpty) {
+  TempDir d;
+  TIniFile ini((d.Path / "none.ini").string());
+  EXPECT_FALSE(ini.Loaded());
+  EXPECT_EQ(ini.ReadString("sys", "LangCode", "x"), "x");
+  EXPECT_EQ(ini.ReadInteger("sys", "LangCode", 2052), 2052);
+  EXPECT_FALSE(ini.SectionExists("sys"));
+  EXPECT_FALSE(ini.ValueExists("sys", "LangCode"));
+}
+
+TEST(IniFile, CaseBlanksEmptyAndFirstOccurrence) {
+  TIniFile ini;
+  ASSERT_TRUE(ini.LoadFromBytes("; head\n[ SyS ]\n  LangCode  =  1033  \nEmpty=\nlangcode=1028\n"
+                                "Quoted=\"  a b \"\n[other]\nk=v\n[SYS]\nLate=1\n"));
+  EXPECT_TRUE(ini.SectionExists("sys"));
+  EXPECT_TRUE(ini.SectionExists("OTHER"));
+  EXPECT_EQ(ini.ReadInteger("SYS", "langcode", 0), 1033);
+  EXPECT_EQ(ini.ReadString("sys", "LANGCODE", ""), "1033");
+  EXPECT_TRUE(ini.ValueExists("sys", "empty"));
+  EXPECT_EQ(ini.ReadString("sys", "Empty", "def"), "");
+  EXPECT_EQ(ini.ReadString("sys", "Quoted", ""), "  a b ");
+  EXPECT_EQ(ini.ReadString("sys", "Late", ""), "1");
+  EXPECT_EQ(ini.ReadString("Other", "K", ""), "v");
+  EXPECT_EQ(ini.ReadString("nosection", "k", "d"), "d");
+}
+
+TEST(IniFile, IntegersThatDoNotReadTakeTheDefault) {
+  TIniFile ini;
+  ini.LoadFromBytes("[s]\na=12\nb=abc\nc=\nd=12x\ne= -7 \nf=$1F\ng=99999999999\nh=1.5\n");
+  EXPECT_EQ(ini.ReadInteger("s", "a", 5), 12);
+  EXPECT_EQ(ini.ReadInteger("s", "b", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("s", "c", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("s", "d", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("s", "e", 5), -7);
+  EXPECT_EQ(ini.ReadInteger("s", "f", 5), 31);
+  EXPECT_EQ(ini.ReadInteger("s", "g", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("s", "h", 5), 5);
+}
+
+TEST(IniFile, FloatsFollowTheDecimalSeparator) {
+  TIniFile ini;
+  ini.LoadFromBytes("[s]\ndot=1.5\ncomma=1,5\nint=3\nexp=2.5E2\nbad=1.2.3\nnan=nan\n");
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "dot", 9, '.'), 1.5);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "dot", 9, ','), 9);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "comma", 9, ','), 1.5);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "comma", 9, '.'), 9);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "int", 9, ','), 3);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "exp", 9, '.'), 250);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "bad", 9, '.'), 9);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "nan", 9, '.'), 9);
+  ini.WriteFloat("s", "w", 0.1, ',');
+  EXPECT_EQ(ini.ReadString("s", "w", ""), "0,1");
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "w", 9, ','), 0.1);
+  ini.WriteFloat("s", "w", -12.25, '.');
+  EXPECT_EQ(ini.ReadString("s", "w", ""), "-12.25");
+}
+
+TEST(IniFile, WritingKeepsTheRestOfTheFile) {
+  TempDir d;
+  const fs::path p = d.Path / "a.ini";
+  WriteBytes(p, "; file comment\n\n[sys]\n; about lang\nLangCode=2052\nOther=keep me\n\n"
+                "; second\n[para]\nmaxt=5\n");
+  {
+    TIniFile ini(p.string());
+    ASSERT_TRUE(ini.Loaded());
+    ini.WriteInteger("SYS", "langcode", 1033);
+    ini.WriteString("sys", "New", "n");
+    ini.WriteString("added", "k", "line\nbreak");
+    std::string err;
+    ASSERT_TRUE(ini.UpdateFile(&err)) << err;
+  }
+  const std::string text = ReadBytes(p);
+  EXPECT_NE(text.find("; file comment"), std::string::npos);
+  EXPECT_NE(text.find("; about lang\nLangCode=1033"), std::string::npos) << text;
+  EXPECT_NE(text.find("Other=keep me"), std::string::npos);
+  EXPECT_NE(text.find("; second\n[para]"), std::string::npos) << text;
+  EXPECT_NE(text.find("maxt=5"), std::string::npos);
+  EXPECT_EQ(text.find("[SYS]"), std::string::npos);
+  TIniFile again(p.string());
+  EXPECT_EQ(again.ReadInteger("sys", "LangCode", 0), 1033);
+  EXPECT_EQ(again.ReadString("sys", "new", ""), "n");
+  EXPECT_EQ(again.ReadString("added", "k", ""), "line break");
+  EXPECT_EQ(again.ReadString("para", "maxt", ""), "5");
+}
+
+TEST(IniFile, DuplicateKeyWrittenOnceWithTheNewValue) {
+  TIniFile ini;
+  ini.LoadFromBytes("[s]\nk=1\nk=2\n");
+  EXPECT_EQ(ini.ReadString("s", "k", ""), "1");
+  ini.WriteString("s", "K", "3");
+  EXPECT_EQ(ini.ReadString("s", "k", ""), "3");
+  EXPECT_EQ(ini.SaveToBytes(), "[s]\nk=3\n");
+}
+
+TEST(IniFile, Utf8WithAndWithoutMark) {
+  TIniFile a, b;
+  a.LoadFromBytes("\xEF\xBB\xBF[sys]\nT=\xE4\xB8\xAD\xE6\x96\x87\n");
+  b.LoadFromBytes("[sys]\nT=\xE4\xB8\xAD\xE6\x96\x87\n");
+  EXPECT_EQ(a.ReadString("sys", "T", ""), "\xE4\xB8\xAD\xE6\x96\x87");
+  EXPECT_EQ(b.ReadString("sys", "T", ""), "\xE4\xB8\xAD\xE6\x96\x87");
+  EXPECT_EQ(a.Encoding(), TIniFile::TEncoding::Utf8Bom);
+  EXPECT_EQ(a.SaveToBytes().substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(b.SaveToBytes().substr(0, 1), "[");
+}
+
+TEST(IniFile, Utf16LittleAndBigEndianWithMark) {
+  TempDir d;
+  const std::u16string text = u"[Sys]\r\nCaption = \u4E2D\u6587 \U0001F600\r\nLangCode=1028\r\n";
+  for (bool be : {false, true}) {
+    const fs::path p = d.Path / (be ? "be.ini" : "le.ini");
+    WriteBytes(p, Utf16(text, be));
+    TIniFile ini(p.string());
+    ASSERT_TRUE(ini.Loaded());
+    EXPECT_EQ(ini.Encoding(), be ? TIniFile::TEncoding::Utf16BE : TIniFile::TEncoding::Utf16LE);
+    EXPECT_EQ(ini.ReadString("sys", "caption", ""), "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80");
+    EXPECT_EQ(ini.ReadInteger("sys", "langcode", 0), 1028);
+    ini.WriteInteger("sys", "LangCode", 1033);
+    ASSERT_TRUE(ini.UpdateFile());
+    const std::string bytes = ReadBytes(p);
+    EXPECT_EQ(bytes.substr(0, 2), be ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2));
+    TIniFile again(p.string());
+    EXPECT_EQ(again.ReadInteger("sys", "langcode", 0), 1033);
+    EXPECT_EQ(again.ReadString("sys", "caption", ""), "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80");
+    EXPECT_NE(Utf16(u"\r\n", be).substr(2), "");
+    EXPECT_NE(bytes.find(Utf16(u"\r\n", be).substr(2)), std::string::npos);  // CR LF kept
+  }
+}
+
+TEST(IniFile, SaveFailureIsReportedNotThrown) {
+  TempDir d;
+  TIniFile ini((d.Path / "missing-folder" / "sys.ini").string());
+  ini.WriteInteger("sys", "LangCode", 2052);
+  std::string err;
+  EXPECT_FALSE(ini.UpdateFile(&err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(fs::exists(d.Path / "missing-folder"));
+  TIniFile noName;
+  EXPECT_FALSE(noName.UpdateFile(&err));
+}
+
+TEST(IniFile, SectionsAndKeysInFileOrder) {
+  TIniFile ini;
+  ini.LoadFromBytes("[b]\nz=1\ny=2\nZ=3\n[a]\nx=1\n");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(ini.ReadSection("B"), (std::vector<std::string>{"z", "y"}));
+  ini.DeleteKey("b", "Y");
+  EXPECT_FALSE(ini.ValueExists("b", "y"));
+  ini.EraseSection("A");
+  EXPECT_FALSE(ini.SectionExists("a"));
+}
