@@ -32,8 +32,7 @@ std::vector<TBridgeInfo> ParseBridgeList(const QString& list);
 std::vector<TBridgeInfo> ListBridges(const TBridgeSources& sources = SystemBridgeSources());
 
 /// Port of the first bridge with these ids and serial number; empty when none matches.
-QString FindCp210xPortName(const std::vector<TBridgeInfo>& bridges, uint16_t vid, uint16_t pid,
-                           const QString& serial);
+QString FindCp210xPortName(const std::vector<TBridgeInfo>& bridges, uint16_t vid, uint16_t pid, const QString& serial);
 
 /// Whether the device node exists and is a terminal device (a serial port or a pseudo-terminal).
 bool IsPortPresent(const QString& portPath);

@@ -46,8 +46,7 @@ class TComSession : public QObject {
  public:
   /// Session over cmd (not owned) reporting to view (not owned); silenceMs ends a reply, stepMs paces
   /// the reset chain.
-  TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs = 800, int stepMs = 1000,
-              QObject* parent = nullptr);
+  TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs = 800, int stepMs = 1000, QObject* parent = nullptr);
   ~TComSession() override;
 
   /// Replaces the platform hooks (discovery, presence check, port opening).
@@ -183,8 +182,8 @@ class TComSession : public QObject {
   TSerialPortAdapter FAdapter;
   std::unique_ptr<QIODevice> FPort;
   std::unique_ptr<TPortWatch> FWatch;
-  QTimer FReplyTimer;                  // tmr1
-  std::array<QTimer, 6> FStepTimers;   // tmr2 .. tmr7
+  QTimer FReplyTimer;                 // tmr1
+  std::array<QTimer, 6> FStepTimers;  // tmr2 .. tmr7
   QByteArray FRxBuffer;
   QString FPortName;
   TLinkState FLinkState = TLinkState::Idle;
