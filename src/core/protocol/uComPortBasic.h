@@ -133,6 +133,11 @@ class TComPortCmd {
 /// Bytes of a request or reply frame: AB CD, length, command, payload and CRC (low byte first).
 std::vector<uint8_t> BuildFrame(uint8_t cmd, std::span<const uint8_t> payload);
 
+/// BuildFrame for a payload written out in place.
+inline std::vector<uint8_t> BuildFrame(uint8_t cmd, std::initializer_list<uint8_t> payload) {
+  return BuildFrame(cmd, std::span<const uint8_t>(payload.begin(), payload.size()));
+}
+
 /// Value rounded to one decimal the way the "#0.0" number pattern rounds it (halves away from zero).
 double RoundTo1Decimal(double v);
 
