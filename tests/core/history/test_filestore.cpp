@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "uFileStore.h"
+#include "uHistoryFile.h"
+#include "uMemStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() / ("lgr47_filestore_" + std::to_string(::getpid()));
+    fs::remove_all(FDir);
+    fs::create_directories(FDir);
+  }
+  void TearDown() override {
+    fs::permissions(FDir, fs::perms::owner_all);
+    fs::remove_all(FDir);
+  }
+  std::string Path(const std::string& name) const { return (FDir / name).string(); }
+  static std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(FDir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  fs::path FDir;
+};
+
+TEST_F(FileStore, SavesAndReplacesOnlyWhenAsked) {
+  const std::string p = Path("out.csv");
+  SaveFileAtomic(p, "first", TSaveMode::KeepExisting);
+  EXPECT_EQ("first", Content(p));
+
+  EXPECT_THROW(SaveFileAtomic(p, "second", TSaveMode::KeepExisting), EFileExists);
+  EXPECT_EQ("first", Content(p));
+
+  SaveFileAtomic(p, "third", TSaveMode::Replace);
+  EXPECT_EQ("third", Content(p));
+  EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names());  // no temporary file left behind
+}
+
+TEST_F(FileStore, FailedSaveLeavesNothingBehind) {
+  EXPECT_THROW(SaveFileAtomic(Path("missing/x.txt"), "data", TSaveMode::Replace), EFileError);
+  // The rename onto a folder fails after the bytes were written: the temporary file must go.
+  fs::create_directory(FDir / "taken");
+  EXPECT_THROW(SaveFileAtomic(Path("taken"), "data", TSaveMode::Replace), EFileError);
+  EXPECT_EQ(std::vector<std::string>{"taken"}, Names());
+  if (::geteuid() != 0) {  // root ignores folder permissions
+    fs::permissions(FDir, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(SaveFileAtomic(Path("x.txt"), "data", TSaveMode::Replace), EFileError);
+    fs::permissions(FDir, fs::perms::owner_all);
+    EXPECT_EQ(std::vector<std::string>{"taken"}, Names());
+  }
+}
+
+TEST_F(FileStore, ReadsWholeFilesAndRefusesWhatIsNotAFile) {
+  SaveFileAtomic(Path("a.bin"), std::string("\0\1\2", 3), TSaveMode::KeepExisting);
+  EXPECT_EQ((std::vector<uint8_t>{0, 1, 2}), ReadFileBytes(Path("a.bin")));
+  EXPECT_THROW(ReadFileBytes(Path("none.bin")), EFileError);
+  EXPECT_THROW(ReadFileBytes(FDir.string()), EFileError);
+  EXPECT_THROW(ReadFileBytes("/dev/zero"), EFileError);
+}
+
+TEST_F(FileStore, HistoryFileRoundTripKeepsExistingFiles) {
+  TAnalyRec r;
+  r.Values = {{45356.5, 23.4, 45.6, 1013.2, 11.0, 74.1}};
+  r.Model = 2;
+  r.Count = 1;
+  r.DeviceName = "LAB1";
+  r.FileName = "a.log";
+  const std::string p = Path("a.log");
+  SaveHistoryFile(p, r, 1033);
+  EXPECT_THROW(SaveHistoryFile(p, TAnalyRec{}, 1033), EFileExists);
+
+  TAnalyRec back;
+  ASSERT_TRUE(LoadHistoryFile(p, back, 1033));
+  ASSERT_EQ(1u, back.Values.size());
+  EXPECT_EQ(1013.2, back.Values[0].Pressure);
+  EXPECT_EQ("LAB1", back.DeviceName);
+
+  SaveFileAtomic(Path("foreign.log"), std::string("\x02\x09\x01\x00 and more", 13), TSaveMode::KeepExisting);
+  EXPECT_FALSE(LoadHistoryFile(Path("foreign.log"), back, 1033));
+  SaveFileAtomic(Path("short.log"), std::string("\x01\x09\x01\x00", 4), TSaveMode::KeepExisting);
+  EXPECT_THROW(LoadHistoryFile(Path("short.log"), back, 1033), EStreamReadError);
+  EXPECT_EQ("LAB1", back.DeviceName);
+}
+
+}  // namespace
