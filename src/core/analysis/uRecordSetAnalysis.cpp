@@ -1,0 +1,74 @@
+#include "uRecordSetAnalysis.h"
+
+#include <span>
+
+#include "uDateTime.h"
+#include "uRecordSetName.h"
+
+namespace {
+
+struct TStat {
+  double Max = 0, Min = 0, Avg = 0;
+};
+
+TStat StatOf(std::span<const int32_t> tenths) {
+  int32_t mx = 0, mn = 0;
+  int64_t sum = 0;  // 32 bits overflow after about 210,000 pressures
+  std::size_t n = 0;
+  for (int32_t v : tenths) {
+    if (v == kNoTenths) continue;
+    if (n == 0 || v > mx) mx = v;
+    if (n == 0 || v < mn) mn = v;
+    sum += v;
+    ++n;
+  }
+  if (n == 0) return {};
+  return {mx / 10.0, mn / 10.0, static_cast<double>(sum) / 10.0 / static_cast<double>(n)};
+}
+
+// Minutes are compared on the civil time, rounded to the millisecond as it is shown, so that
+// no floating-point edge decides whether hh:mm:00 or hh:mm:59 belongs to the minute.
+bool SameMinute(const TCivilTime& a, const TCivilTime& b) {
+  return a.Minute == b.Minute && a.Hour == b.Hour && a.Day == b.Day && a.Month == b.Month && a.Year == b.Year;
+}
+
+}  // namespace
+
+TTimeRange RangeOf(const std::vector<TAnalyValueRec>& values, const TTimeRange& previous) {
+  if (values.empty()) return previous;
+  return {values.front().DateTime, values.back().DateTime};
+}
+
+TAnalyRec MakeEntry(const TAnalyRec& source, const std::string& name) {
+  TAnalyRec entry;
+  entry.DeviceName = source.DeviceName;
+  entry.Count = source.Count;
+  entry.Model = source.Model;
+  entry.Values = source.Values;
+  entry.FileName = FirstChars(name, 30);
+  return entry;
+}
+
+void ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
+  rec.Count = 0;
+  rec.Stats.fill(0);
+  if (shown.Count() == 0) return;
+  rec.FirstTime = shown.ShownTimes.front();
+  rec.LastTime = shown.ShownTimes.back();
+  rec.Count = static_cast<int32_t>(shown.Count());
+  const std::vector<int32_t>* arrays[] = {&shown.TenthsTempC, &shown.TenthsHumidity, &shown.TenthsPressure,
+                                          &shown.TenthsDewPoint, &shown.TenthsTempF};
+  for (std::size_t q = 0; q < 5; ++q) {
+    const TStat s = StatOf(*arrays[q]);
+    rec.Stats[q * 3] = s.Max;
+    rec.Stats[q * 3 + 1] = s.Min;
+    rec.Stats[q * 3 + 2] = s.Avg;
+  }
+}
+
+const TAnalyValueRec* FindRecordInMinute(const std::vector<TAnalyValueRec>& values, double t) {
+  const TCivilTime minute = DecodeDateTime(t);
+  for (const TAnalyValueRec& r : values)
+    if (SameMinute(DecodeDateTime(r.DateTime), minute)) return &r;
+  return nullptr;
+}

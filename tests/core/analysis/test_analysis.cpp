@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "uChartTitles.h"
+#include "uDateTime.h"
+#include "uIniFile.h"
+#include "uLangIniObj.h"
+#include "uRecordSetAnalysis.h"
+#include "uRecordSetName.h"
+#include "uShownRecords.h"
+#include "uSysFunc.h"
+
+namespace {
+
+double At(int y, int mo, int d, int h, int mi, int s) {
+  return *EncodeDateTime({y, mo, d, h, mi, s, 0});
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Model C, three measurements, the second without dew point (humidity 0).
+TAnalyRec Lab1() {
+  TAnalyRec r;
+  r.Values = {{At(2024, 3, 5, 14, 7, 9), 23.4, 45.6, 1013.2, 11.0, 74.1},
+              {At(2024, 3, 5, 14, 8, 0), -5.3, 0.0, 1009.8, kNaN, 22.5},
+              {At(2024, 3, 5, 14, 8, 59), 24.0, 50.0, 1011.0, 12.9, 75.2}};
+  r.Model = 2;
+  r.Count = 3;
+  r.DeviceName = "LAB1";
+  return r;
+}
+
+TLangIniObj DefaultTexts() {
+  TIniFile ini;
+  ini.LoadFromBytes("[message]\n");
+  TLangIniObj lang;
+  lang.ReadIni(ini, TFileVersion{});
+  return lang;
+}
+
+TEST(Tenths, TruncateTheProductTowardZero) {
+  struct Case {
+    double value;
+    int32_t tenths;
+  };
+  const Case cases[] = {{23.4, 234},
+                        {-12.3, -123},
+                        {4.35, 43},
+                        {-4.35, -43},
+                        {0.0, 0},
+                        {-0.05, 0},
+                        {1013.2, 10132},
+                        {6553.5, 65535},
+                        {kNaN, kNoTenths},
+                        {1e300, INT32_MAX},
+                        {-1e300, kNoTenths + 1},
+                        {std::numeric_limits<double>::infinity(), INT32_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(c.tenths, TenthsOf(c.value)) << c.value;
+}
+
+TEST(ShownRecords, FilterIncludesBothEnds) {
+  const TAnalyRec r = Lab1();
+  const double t0 = r.Values[0].DateTime, t1 = r.Values[1].DateTime, t2 = r.Values[2].DateTime;
+  struct Case {
+    TTimeFilter filter;
+    std::vector<uint32_t> positions;
+  };
+  const Case cases[] = {{{false, 0, 0}, {0, 1, 2}},          {{true, t1, t2}, {1, 2}},         {{true, t0, t0}, {0}},
+                        {{true, t0 - 1, t2 + 1}, {0, 1, 2}}, {{true, t2 + 0.001, t2 + 1}, {}}, {{true, t2, t0}, {}}};
+  TShownRecords shown;
+  for (const Case& c : cases) {
+    shown.Fill(r.Values, c.filter);
+    EXPECT_EQ(c.positions, shown.Positions);
+    ASSERT_EQ(c.positions.size(), shown.ShownTimes.size());
+    for (std::size_t k = 0; k < c.positions.size(); ++k) {
+      const TAnalyValueRec& v = r.Values[c.positions[k]];
+      EXPECT_EQ(v.DateTime, shown.ShownTimes[k]);
+      EXPECT_EQ(TenthsOf(v.TempC), shown.TenthsTempC[k]);
+      EXPECT_EQ(TenthsOf(v.Humidity), shown.TenthsHumidity[k]);
+      EXPECT_EQ(TenthsOf(v.Pressure), shown.TenthsPressure[k]);
+      EXPECT_EQ(TenthsOf(v.DewPoint), shown.TenthsDewPoint[k]);
+      EXPECT_EQ(TenthsOf(v.TempF), shown.TenthsTempF[k]);
+    }
+  }
+}
+
+TEST(ComputeStats, DescribesTheShownRecords) {
+  TAnalyRec r = Lab1();
+  TShownRecords shown;
+  shown.Fill(r.Values, {});
+  ComputeStats(r, shown);
+  EXPECT_EQ(3, r.Count);
+  EXPECT_EQ(r.Values[0].DateTime, r.FirstTime);
+  EXPECT_EQ(r.Values[2].DateTime, r.LastTime);
+  const std::array<double, 15> expected = {24.0, -5.3, 421 / 10.0 / 3, 50.0, 0.0, 956 / 10.0 / 3, 1013.2, 1009.8,
+                                           30340 / 10.0 / 3,
+                                           // dew point: the record without a value takes no part
+                                           12.9, 11.0, 239 / 10.0 / 2, 75.2, 22.5, 1718 / 10.0 / 3};
+  EXPECT_EQ(expected, r.Stats);
+
+  // A query over the second record only: no dew point at all gives zeros there.
+  shown.Fill(r.Values, {true, r.Values[1].DateTime, r.Values[1].DateTime});
+  ComputeStats(r, shown);
+  EXPECT_EQ(1, r.Count);
+  EXPECT_EQ(r.Values[1].DateTime, r.FirstTime);
+  EXPECT_EQ(-5.3, r.Stats[sqTemp + 2]);
+  EXPECT_EQ(0.0, r.Stats[sqHumidity]);
+  EXPECT_EQ(0.0, r.Stats[sqDewPoint]);
+  EXPECT_EQ(0.0, r.Stats[sqDewPoint + 1]);
+  EXPECT_EQ(0.0, r.Stats[sqDewPoint + 2]);
+}
+
+TEST(ComputeStats, EmptyQueryKeepsTheTimes) {
+  TAnalyRec r = Lab1();
+  TShownRecords shown;
+  shown.Fill(r.Values, {});
+  ComputeStats(r, shown);
+  const double first = r.FirstTime, last = r.LastTime;
+  shown.Fill(r.Values, {true, At(2030, 1, 1, 0, 0, 0), At(2030, 1, 2, 0, 0, 0)});
+  ComputeStats(r, shown);
+  EXPECT_EQ(0, r.Count);
+  EXPECT_EQ((std::array<double, 15>{}), r.Stats);
+  EXPECT_EQ(first, r.FirstTime);
+  EXPECT_EQ(last, r.LastTime);
+}
+
+TEST(ComputeStats, StatisticsUseTruncatedTenths) {
+  TAnalyRec r;
+  r.Values = {{1, 4.35, 4.35, 4.35, 4.35, 4.35}, {2, -4.35, -4.35, -4.35, -4.35, -4.35}};
+  TShownRecords shown;
+  shown.Fill(r.Values, {});
+  ComputeStats(r, shown);
+  for (int q : {sqTemp, sqHumidity, sqPressure, sqDewPoint, sqTempF}) {
+    EXPECT_EQ(4.3, r.Stats[q]);
+    EXPECT_EQ(-4.3, r.Stats[q + 1]);
+    EXPECT_EQ(0.0, r.Stats[q + 2]);
+  }
+}
+
+TEST(ComputeStats, SumsDoNotOverflowForLargeSets) {
+  // 300,000 pressures of 1013.2 hPa sum to 3,039,600,000 tenths, beyond 32 bits.
+  TAnalyRec r;
+  r.Values.assign(300000, TAnalyValueRec{45000, 20.0, 50.0, 1013.2, 9.3, 68.0});
+  TShownRecords shown;
+  shown.Fill(r.Values, {});
+  ComputeStats(r, shown);
+  EXPECT_EQ(300000, r.Count);
+  EXPECT_DOUBLE_EQ(1013.2, r.Stats[sqPressure + 2]);
+  EXPECT_DOUBLE_EQ(20.0, r.Stats[sqTemp + 2]);
+}
+
+TEST(FindRecordInMinute, FindsTheFirstRecordFromSecond0ToSecond59) {
+  struct Case {
+    const char* what;
+    std::vector<int> seconds;  // stamps as seconds after 14:07:00
+    int asked;                 // seconds after 14:07:00 of the time asked
+    int found;                 // seconds of the record found, -1 for none
+  };
+  const Case cases[] = {
+      {"on the minute", {0, 1, 59}, 30, 0},       {"one second in", {1, 59}, 0, 1},
+      {"last second", {-1, 59, 60}, 0, 59},       {"next minute only", {-1, 60, 61}, 59, -1},
+      {"previous minute only", {-60, -1}, 0, -1}, {"no records", {}, 0, -1},
+  };
+  const double base = At(2024, 3, 5, 14, 7, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TAnalyValueRec> values;
+    for (int s : c.seconds) values.push_back({base + s / 86400.0, static_cast<double>(s), 0, 0, 0, 0});
+    const TAnalyValueRec* r = FindRecordInMinute(values, base + c.asked / 86400.0);
+    if (c.found < 0) {
+      EXPECT_EQ(nullptr, r);
+    } else {
+      ASSERT_NE(nullptr, r);
+      EXPECT_EQ(c.found, r->TempC);
+    }
+  }
+}
+
+TEST(FindRecordInMinute, MinuteBoundariesAcrossMidnight) {
+  std::vector<TAnalyValueRec> values = {{At(2024, 12, 31, 23, 59, 59), 1, 0, 0, 0, 0},
+                                        {At(2025, 1, 1, 0, 0, 0), 2, 0, 0, 0, 0}};
+  EXPECT_EQ(1, FindRecordInMinute(values, At(2024, 12, 31, 23, 59, 0))->TempC);
+  EXPECT_EQ(2, FindRecordInMinute(values, At(2025, 1, 1, 0, 0, 30))->TempC);
+}
+
+TEST(RecordSetName, DeviceNameTimeAndExtension) {
+  const double t = At(2024, 3, 5, 14, 7, 9);
+  EXPECT_EQ("LAB1_20240305_140709.log", RecordSetName("LAB1", t));
+  EXPECT_EQ("实验室_20240305_140709.log", RecordSetName("实验室", t));
+  EXPECT_EQ("_20240305_140709.log", RecordSetName("", t));
+  // Nothing from the logger may turn the default file name into a path or a control sequence.
+  EXPECT_EQ(".._.._x_y_z__20240305_140709.log", RecordSetName("../..\\x\ty\x7Fz\n", t));
+}
+
+TEST(RecordSetName, EntryKeepsTheFirst30CharactersOfItsName) {
+  const TAnalyRec source = Lab1();
+  const std::string name = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二.log";
+  const TAnalyRec entry = MakeEntry(source, name);
+  EXPECT_EQ("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十", entry.FileName);
+  EXPECT_EQ("LAB1", entry.DeviceName);
+  EXPECT_EQ(2, entry.Model);
+  EXPECT_EQ(3, entry.Count);
+  EXPECT_EQ(3u, entry.Values.size());
+  EXPECT_EQ((std::array<double, 15>{}), entry.Stats);
+  EXPECT_EQ("short.log", MakeEntry(source, "short.log").FileName);
+}
+
+TEST(RangeOf, FirstAndLastElement) {
+  const TAnalyRec r = Lab1();
+  const TTimeRange range = RangeOf(r.Values);
+  EXPECT_EQ(r.Values[0].DateTime, range.RangeFirst);
+  EXPECT_EQ(r.Values[2].DateTime, range.RangeLast);
+  const TTimeRange kept = RangeOf({}, {5, 6});
+  EXPECT_EQ(5, kept.RangeFirst);
+  EXPECT_EQ(6, kept.RangeLast);
+}
+
+class Titles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FRec = Lab1();
+    TShownRecords shown;
+    shown.Fill(FRec.Values, {});
+    ComputeStats(FRec, shown);
+  }
+  TAnalyRec FRec;
+  TLangIniObj FLang = DefaultTexts();
+};
+
+TEST_F(Titles, EnglishWidths) {
+  const TChartTitles t = UpdateTitles(FRec, "lab1.log", FLang, 1033);
+  EXPECT_EQ("LAB1 Analysis report(lab1.log)", t.Title);
+  EXPECT_EQ(
+      "Total logs:3, Begin:2024-03-05 14:07:09 , End: 2024-03-05 14:08:59"
+      "\r\nTemperature(℃)                MaxValue:   24.0    MinValue:   -5.3    AverageValue:   14.0"
+      "\r\nHumidity(RH)                  MaxValue:   50.0    MinValue:    0.0    AverageValue:   31.9"
+      "\r\nPressure(Mpa)                 MaxValue: 1013.2    MinValue: 1009.8    AverageValue: 1011.3"
+      "\r\nDew Point(DP)                 MaxValue:   12.9    MinValue:   11.0    AverageValue:   11.9"
+      "\r\nTemperature(℉)                MaxValue:   75.2    MinValue:   22.5    AverageValue:   57.3",
+      t.Subtitle);
+}
+
+TEST_F(Titles, ChineseWidthsCutLongTexts) {
+  const TChartTitles t = UpdateTitles(FRec, "lab1.log", FLang, 2052, ',');
+  const std::string expected =
+      "Total logs:3, Begin:2024-03-05 14:07:09 , End: 2024-03-05 14:08:59"
+      "\r\nTemperature(℃)      MaxValue:   24,MinValue:   -5,AverageValue:  "
+      "\r\nHumidity(RH)        MaxValue:   50,MinValue:    0,AverageValue:  "
+      "\r\nPressure(Mpa)       MaxValue: 1013,MinValue: 1009,AverageValue: 1"
+      "\r\nDew Point(DP)       MaxValue:   12,MinValue:   11,AverageValue:  "
+      "\r\nTemperature(℉)      MaxValue:   75,MinValue:   22,AverageValue:  ";
+  EXPECT_EQ(expected, t.Subtitle);
+}
+
+TEST_F(Titles, OtherLanguageCodesAndZeroTimes) {
+  FRec.FirstTime = 0;  // 1899-12-30
+  const TChartTitles t = UpdateTitles(FRec, "x", FLang, 1031);
+  EXPECT_EQ("Total logs:3, Begin: , End: \r\n\r\n\r\n\r\n\r\n", t.Subtitle);
+}
+
+TEST(PadRightCut, CutsOrPadsToExactlyN) {
+  EXPECT_EQ("ab   ", PadRightCut("ab", 5));
+  EXPECT_EQ("abc", PadRightCut("abcdef", 3));
+  EXPECT_EQ("温度", PadRightCut("温度(℃)", 2));
+  EXPECT_EQ("", PadRightCut("abc", -1));
+}
+
+}  // namespace
