@@ -1,0 +1,92 @@
+#include "uLangIniObj.h"
+
+#include "uIniFile.h"
+#include "uPubShareInfo.h"
+#include "uSysFunc.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+#define LGR47_LANG_INFO(section, key, def) TLangIniObj::TKeyInfo{#section, #key, def, &TLangIniObj::key},
+const TLangIniObj::TKeyInfo kKeys[] = {LGR47_LANG_KEYS(LGR47_LANG_INFO)};
+#undef LGR47_LANG_INFO
+
+const char* const kSections[] = {"sys", "act", "menu", "device", "message", "gridCap"};
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const std::string kEmpty;
+
+}  // namespace
+
+std::span<const TLangIniObj::TKeyInfo> TLangIniObj::Keys() { return kKeys; }
+
+std::span<const char* const> TLangIniObj::Sections() { return kSections; }
+
+const TLangIniObj::TKeyInfo* TLangIniObj::FindKey(std::string_view section, std::string_view key) {
+  for (const auto& k : kKeys)
+    if (SameText(k.Section, section) && SameText(k.Key, key)) return &k;
+  return nullptr;
+}
+
+TLangIniObj::TLangIniObj() = default;
+
+TLangIniObj::TLangIniObj(const TPubShareInfo& share) {
+  BuildFileName(share);
+  Load();
+}
+
+void TLangIniObj::BuildFileName(const TPubShareInfo& share) {
+  BuildFileName(share.SettingsDir, share.LangCode, share.ExeName);
+}
+
+void TLangIniObj::BuildFileName(const std::string& settingsDir, int langCode, const std::string& exePath) {
+  FileName = settingsDir + "/lang/" + std::to_string(langCode) + ".ini";
+  FExeName = exePath;
+}
+
+bool TLangIniObj::Load() {
+  std::error_code ec;
+  if (FileName.empty() || !std::filesystem::exists(FileName, ec)) return false;
+  const TIniFile ini(FileName);
+  if (!ini.Loaded()) throw TLangFileError("cannot read the language file " + FileName);
+  ReadIni(ini);
+  return true;
+}
+
+void TLangIniObj::ReadIni(const TIniFile& ini) { ReadIni(ini, GetFileVersion(FExeName)); }
+
+void TLangIniObj::ReadIni(const TIniFile& ini, const TFileVersion& version) {
+  for (const auto& k : kKeys) this->*k.Field = ini.ReadString(k.Section, k.Key, k.Default);
+  VersionText = std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
+                std::to_string(version.Release) + "." + std::to_string(version.Build);
+  SoftCaption += "(" + VersionText + ")";
+}
+
+const std::string& TLangIniObj::Text(std::string_view section, std::string_view key) const {
+  const TKeyInfo* k = FindKey(section, key);
+  return k ? this->*k->Field : kEmpty;
+}
+
+const std::string& TLangIniObj::Text(std::string_view key) const {
+  for (const auto& k : kKeys)
+    if (SameText(k.Key, key)) return this->*k.Field;
+  return kEmpty;
+}
+
+std::string TLangIniObj::Format(std::string_view section, std::string_view key, const std::vector<TFmtArg>& args,
+                                char decimalSeparator) const {
+  return SafeFormat(Text(section, key), args, decimalSeparator);
+}

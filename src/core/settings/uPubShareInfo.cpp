@@ -1,0 +1,99 @@
+#include "uPubShareInfo.h"
+
+#include "uIniFile.h"
+#include "uSysFunc.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view kSection = "sys";
+constexpr std::string_view kLangCodeKey = "LangCode";
+constexpr std::string_view kInterFaceKey = "InterFaceCode";
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TProgramMode ProgramModeOf(std::string_view exePathOrName) {
+  std::string_view name = exePathOrName;
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string_view stem = name;
+  if (stem.size() >= 4 && SameText(stem.substr(stem.size() - 4), ".exe")) stem.remove_suffix(4);
+  TProgramMode mode;
+  mode.MfrMode = !SameText(stem, "LGR47ABC");
+  mode.FactoryMode = name == "LGR47ABC_Factory" || name == "LGR47ABC_Factory.exe";
+  return mode;
+}
+
+TPubShareInfo::TPubShareInfo() : TPubShareInfo(ExecutablePath()) {}
+
+TPubShareInfo::TPubShareInfo(const std::string& exePath) {
+  SetPaths(exePath);
+  LangCode = DefaultLangCode;
+  InterFaceCode = DefaultInterFaceCode;
+  Model = 2;
+  Load();
+  MfrMode = false;
+}
+
+void TPubShareInfo::SetPaths(const std::string& exePath) {
+  ExeName = exePath;
+  const std::filesystem::path p(exePath);
+  ExeDir = p.has_parent_path() ? p.parent_path().string() : std::string();
+  if (!ExeDir.empty() && ExeDir.back() != '/') ExeDir += '/';
+  SettingsDir = ExeDir + "SystemIni";
+  SettingsFile = SettingsDir + "/sys.ini";
+  HelpDir = ExeDir + "Help/";
+}
+
+void TPubShareInfo::Load() {
+  const TIniFile ini(SettingsFile);
+  ReadIni(ini);
+}
+
+void TPubShareInfo::ReadIni(const TIniFile& ini) {
+  LangCode = ini.ReadInteger(kSection, kLangCodeKey, DefaultLangCode);
+  InterFaceCode = ini.ReadInteger(kSection, kInterFaceKey, DefaultInterFaceCode);
+  NewLangCode = LangCode;
+}
+
+void TPubShareInfo::WriteIni(TIniFile& ini) const {
+  ini.WriteInteger(kSection, kLangCodeKey, NewLangCode);
+  ini.WriteInteger(kSection, kInterFaceKey, InterFaceCode);
+}
+
+bool TPubShareInfo::Save(std::string* error) const {
+  std::error_code ec;
+  if (!SettingsDir.empty() && !std::filesystem::is_directory(SettingsDir, ec)) {
+    std::filesystem::create_directories(SettingsDir, ec);
+    if (ec) {
+      if (error) *error = "cannot create the settings folder " + SettingsDir + ": " + ec.message();
+      return false;
+    }
+  }
+  TIniFile ini(SettingsFile);
+  if (!ini.Loaded() && std::filesystem::exists(SettingsFile, ec)) {
+    if (error) *error = "cannot read the settings file " + SettingsFile + "; it was left unchanged";
+    return false;
+  }
+  WriteIni(ini);
+  return ini.UpdateFile(error);
+}
+
+TProgramMode TPubShareInfo::DecideProgramMode() {
+  const TProgramMode mode = ProgramModeOf(ExeName);
+  MfrMode = mode.MfrMode;
+  return mode;
+}

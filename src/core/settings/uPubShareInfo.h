@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TIniFile;
+
+/// Manufacturer mode and factory flag of the running program, decided from its file name.
+struct TProgramMode {
+  bool MfrMode = false;      ///< manufacturer mode (Parts 2.1, 3.2, 6.2)
+  bool FactoryMode = false;  ///< factory flag of Part 2.1
+};
+
+/// The one rule for both flags (the GUI and the command-line tool call it with the program's
+/// path or file name; folders before the last "/" or "\" are ignored):
+/// - the file name with a trailing ".exe" removed (any case) equal to "LGR47ABC" without regard
+///   to case means ordinary use; any other name means manufacturer mode;
+/// - the factory flag holds exactly for "LGR47ABC_Factory" or "LGR47ABC_Factory.exe", case as
+///   given (it implies manufacturer mode).
+TProgramMode ProgramModeOf(std::string_view exePathOrName);
+
+/// The application-wide settings and state object of Part 6.2.
+///
+/// Paths use "/" on this platform: `ExeDir` ends with "/", `SettingsDir` = `ExeDir` +
+/// "SystemIni", `SettingsFile` = `SettingsDir` + "/sys.ini", `HelpDir` = `ExeDir` + "Help/".
+/// The settings file is written by `Save`, which the owner calls at the end of the run (the
+/// destructor writes nothing, so that a failed write can be shown to the user).
+class TPubShareInfo {
+public:
+  static constexpr int32_t DefaultLangCode = 2052;
+  static constexpr int32_t DefaultInterFaceCode = 2;
+
+  std::string ExeName;      ///< full path of the running executable
+  std::string ExeDir;       ///< folder of the executable, ending with "/"
+  std::string SettingsDir;  ///< ExeDir + "SystemIni"
+  std::string SettingsFile; ///< SettingsDir + "/sys.ini"
+  int32_t LangCode = DefaultLangCode;         ///< language in effect for this run
+  int32_t NewLangCode = DefaultLangCode;      ///< language from the next start on
+  int32_t InterFaceCode = DefaultInterFaceCode;  ///< 0 classic, 1 flat, 2 XP, 3 Office
+  std::string HelpDir;      ///< ExeDir + "Help/"
+  int32_t Model = 2;        ///< 0 model A, 1 model B, 2 model C
+  std::string DevicePassword;  ///< empty; nothing assigns it
+  bool MfrMode = false;     ///< manufacturer mode, set by the main window when shown
+
+  /// Creation with the running program's path (`ExecutablePath()` of uSysFunc); reads sys.ini.
+  TPubShareInfo();
+  /// Creation with the executable's path given (the Qt layer or tests); reads sys.ini.
+  explicit TPubShareInfo(const std::string& exePath);
+
+  /// Opens `SettingsFile` (a missing or unreadable file reads as empty) and calls `ReadIni`.
+  void Load();
+  /// "LangCode" (default 2052) into `LangCode` and `NewLangCode`; "InterFaceCode" (default 2).
+  void ReadIni(const TIniFile& ini);
+  /// Opens `SettingsFile`, calls `WriteIni` and writes the file, creating `SettingsDir` when it
+  /// is missing; other sections, keys and comments of the file are kept. Returns false with a
+  /// description in *error when the folder or the file cannot be written; a settings file that
+  /// exists but cannot be read is not overwritten (its other contents would be lost).
+  bool Save(std::string* error = nullptr) const;
+  /// "LangCode" := `NewLangCode`; "InterFaceCode" := `InterFaceCode` (section "sys").
+  void WriteIni(TIniFile& ini) const;
+
+  /// Sets `MfrMode` from `ExeName` by `ProgramModeOf` and returns the whole decision.
+  TProgramMode DecideProgramMode();
+
+private:
+  void SetPaths(const std::string& exePath);
+};

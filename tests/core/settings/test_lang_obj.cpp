@@ -1,0 +1,184 @@
+#include "uIniFile.h"
+#include "uLangIniObj.h"
+#include "uPubShareInfo.h"
+#include "uSysFunc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder: <tmp>/prog with SystemIni/lang below it when asked for.
+struct ProgDir {
+  fs::path Root;
+  ProgDir() {
+    static int n = 0;
+    Root = fs::temp_directory_path() / ("lgr47_lang_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+  }
+  ~ProgDir() {
+    std::error_code ec;
+    fs::remove_all(Root, ec);
+  }
+  std::string Exe() const { return (Root / "LGR47ABC").string(); }
+  fs::path LangDir() const { return Root / "SystemIni" / "lang"; }
+  void Write(const fs::path& rel, const std::string& bytes) const {
+    fs::create_directories((Root / rel).parent_path());
+    std::ofstream(Root / rel, std::ios::binary) << bytes;
+  }
+};
+
+void ExpectAllEmpty(const TLangIniObj& lang) {
+  for (const auto& k : TLangIniObj::Keys()) EXPECT_EQ(lang.*k.Field, "") << k.Key;
+  EXPECT_EQ(lang.VersionText, "");
+  EXPECT_EQ(lang.SoftCaption, "");
+}
+
+}  // namespace
+
+TEST(LangIniObj, TableHasEveryKeyOfPart61Once) {
+  const auto keys = TLangIniObj::Keys();
+  EXPECT_EQ(keys.size(), 120u);
+  std::set<std::string> names;
+  std::map<std::string, int> perSection;
+  for (const auto& k : keys) {
+    EXPECT_TRUE(names.insert(k.Key).second) << "duplicate key " << k.Key;
+    ++perSection[k.Section];
+  }
+  EXPECT_EQ(perSection["sys"], 5);
+  EXPECT_EQ(perSection["act"], 27);
+  EXPECT_EQ(perSection["menu"], 13);
+  EXPECT_EQ(perSection["device"], 31);
+  EXPECT_EQ(perSection["message"], 38);  // 12 "Hint message not exist" keys + 26
+  EXPECT_EQ(perSection["gridCap"], 6);
+  int hintDefaults = 0;
+  for (const auto& k : keys) hintDefaults += std::string(k.Default) == kHintMessageNotExist;
+  EXPECT_EQ(hintDefaults, 12);
+}
+
+TEST(LangIniObj, EmptyUntilReadIni) {
+  TLangIniObj lang;
+  ExpectAllEmpty(lang);
+  EXPECT_FALSE(lang.Load());
+}
+
+TEST(LangIniObj, LanguageCodeWithoutFileLeavesEveryTextEmpty) {
+  ProgDir d;
+  d.Write("SystemIni/sys.ini", "[sys]\nLangCode=1041\n");
+  d.Write("SystemIni/lang/2052.ini", "[sys]\nSoftCaption=wrong file\n");
+  const TPubShareInfo share(d.Exe());
+  ASSERT_EQ(share.LangCode, 1041);
+  TLangIniObj lang(share);
+  EXPECT_EQ(lang.FileName, (d.LangDir() / "1041.ini").string());
+  ExpectAllEmpty(lang);
+  EXPECT_FALSE(lang.Load());  // the main window's second Load changes nothing either
+  ExpectAllEmpty(lang);
+  EXPECT_EQ(lang.Text("message", "CmdFail"), "");
+}
+
+TEST(LangIniObj, PartialFileTakesDefaultsForMissingKeys) {
+  TIniFile ini;
+  ini.LoadFromBytes("[Message]\ncmdok=Fine\nCmdFail=\n[act]\nactOpen = Open it \n");
+  TLangIniObj lang;
+  lang.ReadIni(ini, TFileVersion{1, 0, 2, 7});
+  EXPECT_EQ(lang.CmdOk, "Fine");
+  EXPECT_EQ(lang.CmdFail, "");  // present with nothing after "="
+  EXPECT_EQ(lang.actOpen, "Open it");
+  EXPECT_EQ(lang.devNotExist, "Hint message not exist");
+  EXPECT_EQ(lang.offSetValueError, "Hint message not exist");
+  EXPECT_EQ(lang.actSave, "Save");
+  EXPECT_EQ(lang.DownLoadCount, "Current Download data,receive %d byte");
+  EXPECT_EQ(lang.ChartSubTitleB, "Temperature(\u2103)");
+  EXPECT_EQ(lang.Fcol, "\u2109");
+  EXPECT_EQ(lang.tempRang, "");
+  EXPECT_EQ(lang.KQCopyright, "");
+  EXPECT_EQ(lang.SoftCaption, "R7052 Analyzer Soft(1.0.2.7)");
+  EXPECT_EQ(lang.VersionText, "1.0.2.7");
+}
+
+TEST(LangIniObj, SoftCaptionWithVersion) {
+  TIniFile ini;
+  ini.LoadFromBytes("[sys]\nSoftCaption=Logger\n");
+  TLangIniObj lang;
+  lang.ReadIni(ini, TFileVersion{2, 1, 0, 5});
+  EXPECT_EQ(lang.SoftCaption, "Logger(2.1.0.5)");
+  EXPECT_EQ(lang.Text("sys", "softcaption"), "Logger(2.1.0.5)");
+
+  TIniFile emptyValue;
+  emptyValue.LoadFromBytes("[sys]\nSoftCaption=\n");
+  lang.ReadIni(emptyValue, TFileVersion{});
+  EXPECT_EQ(lang.SoftCaption, "(0.0.0.0)");
+}
+
+TEST(LangIniObj, VersionOfTheRunningProgram) {
+  ProgDir d;
+  d.Write("SystemIni/lang/2052.ini", "[sys]\nSoftCaption=Logger\n");
+  TLangIniObj lang;
+  lang.BuildFileName((d.Root / "SystemIni").string(), 2052, ExecutablePath());
+  ASSERT_TRUE(lang.Load());
+  const TFileVersion v = GetFileVersion(ExecutablePath());
+  const std::string text = std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +
+                           std::to_string(v.Release) + "." + std::to_string(v.Build);
+  EXPECT_EQ(lang.VersionText, text);
+  EXPECT_EQ(lang.SoftCaption, "Logger(" + text + ")");
+  // Any other file carries no version here.
+  lang.BuildFileName((d.Root / "SystemIni").string(), 2052, d.Exe());
+  ASSERT_TRUE(lang.Load());
+  EXPECT_EQ(lang.VersionText, "0.0.0.0");
+}
+
+TEST(LangIniObj, FileOfTheLanguageInEffect) {
+  ProgDir d;
+  d.Write("SystemIni/sys.ini", "[sys]\nLangCode=1033\n");
+  d.Write("SystemIni/lang/1033.ini", "[message]\nCmdOk=Done\n");
+  d.Write("SystemIni/lang/2052.ini", "[message]\nCmdOk=wrong\n");
+  TPubShareInfo share(d.Exe());
+  share.NewLangCode = 1028;  // a choice during the run changes nothing until the next start
+  TLangIniObj lang(share);
+  EXPECT_EQ(lang.CmdOk, "Done");
+  EXPECT_EQ(lang.Text("CmdOk"), "Done");
+  EXPECT_EQ(lang.Text("MESSAGE", "cmdok"), "Done");
+  EXPECT_EQ(lang.Text("act", "CmdOk"), "");
+  EXPECT_EQ(lang.Text("message", "NoSuchKey"), "");
+}
+
+TEST(LangIniObj, Utf16LanguageFile) {
+  ProgDir d;
+  const std::u16string text = u"[message]\r\nCmdOk=\u547D\u4EE4\u6267\u884C\u6210\u529F\r\n";
+  std::string bytes("\xFF\xFE", 2);
+  for (char16_t c : text) {
+    bytes += char(c & 0xFF);
+    bytes += char(c >> 8);
+  }
+  d.Write("SystemIni/lang/2052.ini", bytes);
+  TLangIniObj lang;
+  lang.BuildFileName((d.Root / "SystemIni").string(), 2052);
+  ASSERT_TRUE(lang.Load());
+  EXPECT_EQ(lang.CmdOk, "命令执行成功");
+}
+
+TEST(LangIniObj, UnreadableFileIsAnError) {
+  ProgDir d;
+  fs::create_directories(d.LangDir() / "2052.ini");  // exists, cannot be read as a file
+  TLangIniObj lang;
+  lang.BuildFileName((d.Root / "SystemIni").string(), 2052);
+  EXPECT_THROW(lang.Load(), TLangFileError);
+}
+
+TEST(LangIniObj, TextWithoutPlaceholderOmitsTheValue) {
+  TIniFile ini;
+  ini.LoadFromBytes("[message]\nDownLoadCount=Downloading...\nmaxValue=Max %6.1f %s\n");
+  TLangIniObj lang;
+  lang.ReadIni(ini, TFileVersion{});
+  EXPECT_EQ(lang.Format("message", "DownLoadCount", {TFmtArg(512LL)}), "Downloading...");
+  EXPECT_EQ(lang.Format("message", "maxValue", {TFmtArg(25.0)}), "Max   25.0 %s");
+  EXPECT_EQ(lang.Format("message", "maxValue", {TFmtArg(25.0)}, ','), "Max   25,0 %s");
+}
