@@ -1,0 +1,111 @@
+#include "uGridExport.h"
+
+#include <cctype>
+
+#include "uCodePage.h"
+#include "uSysFunc.h"
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// ASCII is the same in every code page in use, and the record rows are ASCII, so only the header
+// goes through the conversion.
+std::string ToCodePage(std::string_view utf8, int langCode) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return Utf8ToCodePage(std::string(utf8), langCode);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+const int kTextWidths[kGridColumns] = {10, 25, 10, 10, 10, 10, 10};
+
+}  // namespace
+
+std::optional<TExportType> ExportTypeOfName(std::string_view fileName) {
+  if (fileName.size() < 4) return std::nullopt;
+  const std::string_view ext = fileName.substr(fileName.size() - 4);
+  if (EqualsNoCase(ext, ".csv")) return TExportType::Csv;
+  if (EqualsNoCase(ext, ".txt")) return TExportType::Text;
+  return std::nullopt;
+}
+
+std::string PadRight(std::string_view text, int width) {
+  return PadRightStr(text, width);
+}
+
+std::string CsvCell(std::string_view cell) {
+  bool quote = false;
+  for (char c : cell) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == ',' || (u >= 1 && u <= 32)) {
+      quote = true;
+      break;
+    }
+  }
+  if (!quote) return std::string(cell);
+  std::string out = "\"";
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string GridToCsv(const TRecordGridTexts& grid, int langCode) {
+  std::string out;
+  out.reserve(grid.RowCount() * 64);
+  std::string line;
+  for (std::size_t row = 0; row < grid.RowCount(); ++row) {
+    const TGridRow cells = grid.Row(row);
+    line.clear();
+    for (std::size_t col = 0; col < kGridColumns; ++col) {
+      if (col > 0) line += ',';
+      line += CsvCell(cells[col]);
+    }
+    if (IsAscii(line))
+      out += line;
+    else
+      out += Utf8ToCodePage(line, langCode);
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string GridToText(const TRecordGridTexts& grid, int langCode) {
+  std::string out;
+  out.reserve(grid.RowCount() * 90);
+  for (std::size_t row = 0; row < grid.RowCount(); ++row) {
+    const TGridRow cells = grid.Row(row);
+    for (std::size_t col = 0; col < kGridColumns; ++col) {
+      const std::string bytes = ToCodePage(cells[col], langCode);
+      // Widths count the characters as written, so a header such as ℃, which becomes °C in a
+      // code page without it, is measured after the conversion.
+      const std::size_t chars = bytes.size() == cells[col].size() && IsAscii(bytes)
+                                    ? bytes.size()
+                                    : Utf8ToCodePoints(CodePageToUtf8(bytes, langCode)).size();
+      out += bytes;
+      if (chars < static_cast<std::size_t>(kTextWidths[col]))
+        out.append(static_cast<std::size_t>(kTextWidths[col]) - chars, ' ');
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode) {
+  const std::string bytes = type == TExportType::Csv ? GridToCsv(grid, langCode) : GridToText(grid, langCode);
+  SaveFileAtomic(path, bytes, mode);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "uAnalyRec.h"
+
+class TLangIniObj;
+
+/// Number of columns of the record grid.
+inline constexpr std::size_t kGridColumns = 7;
+
+/// One row of the record grid: number, time, °C, %RH, pressure, dew point, °F.
+using TGridRow = std::array<std::string, kGridColumns>;
+
+/// A measured value as "#0.0": at least one integer digit, exactly one decimal, halves rounded
+/// away from zero; a value without a number gives an empty text.
+std::string FormatValue(double value, char decimalSeparator = '.');
+
+/// Header row of the record grid: the number column by language code ("序号", "序號", "  NO.",
+/// empty for other codes), the others from the language table's grid captions.
+TGridRow GridHeaderOf(const TLangIniObj& lang, int langCode);
+
+/// The texts of the record grid over the records on display, produced row by row on demand.
+///
+/// With N records shown the grid has N + 2 rows: the header, one row per shown record in the
+/// order of Values ("  " + its number counted from 1, "yyyy-MM-dd hh:mm:ss", five values with
+/// pressure before dew point), and an empty spare row. The grid refers to values and positions;
+/// both must outlive it.
+class TRecordGridTexts {
+ public:
+  /// A grid over values[positions[k]] for the shown records k.
+  TRecordGridTexts(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions, TGridRow header,
+                   char decimalSeparator = '.');
+
+  /// N + 2.
+  std::size_t RowCount() const { return FPositions.size() + 2; }
+  /// Always 7.
+  std::size_t ColCount() const { return kGridColumns; }
+  /// Number of record rows (N).
+  std::size_t RecordRows() const { return FPositions.size(); }
+  /// The texts of one row (0 is the header; N + 1 and beyond are empty).
+  TGridRow Row(std::size_t row) const;
+  /// The text of one cell.
+  std::string Cell(std::size_t row, std::size_t col) const;
+
+ private:
+  const std::vector<TAnalyValueRec>& FValues;
+  std::span<const uint32_t> FPositions;
+  TGridRow FHeader;
+  char FDecimalSeparator;
+};
