@@ -22,6 +22,7 @@ using TClock = std::chrono::steady_clock;
 // after that long will never be completed.
 constexpr auto kPartialRequestTimeout = std::chrono::milliseconds(800);
 constexpr auto kReopenDelay = std::chrono::seconds(1);
+constexpr auto kHangUpGrace = std::chrono::milliseconds(100);
 
 struct TPending {
   TEmuChunk Chunk;
@@ -116,6 +117,9 @@ void TEmuPty::Run(const volatile std::sig_atomic_t& stop) {
   std::vector<uint8_t> buf(4096);
 
   auto hangUp = [&]() {
+    // Closing the terminal discards what the host has not read yet; on a real line the
+    // bytes before the drop do arrive, so give the host a moment to take them.
+    SleepFor(kHangUpGrace, stop);
     Log("line dropped (hang-up); a new device side follows in a second");
     queue.clear();
     FLogger.DropPartialRequest();
