@@ -5,12 +5,12 @@
 #include <cstdint>
 
 double RoundOneDecimal(double x) {
-  if (x == 0 || !std::isfinite(x)) return x;
-  // The hundredfold value is formed in extended precision (x87 long double) and only then
-  // rounded to a double, as earlier versions of this program did, so results agree digit for
-  // digit with the offsets written by earlier calibrations.
-  const long double hundredfold = static_cast<long double>(x) * 10.0L * 10.0L;
-  const double e = std::fabs(static_cast<double>(hundredfold));
+  if (x == 0) return 0;
+  if (!std::isfinite(x)) return x;
+  // Earlier versions formed (x * 10) * 10 in x87 extended precision and rounded that to a
+  // double. Both products are exact in a 64-bit mantissa, so this is the exact x * 100
+  // rounded once: the same double that one IEEE multiplication gives on any platform.
+  const double e = std::fabs(x * 100.0);
   double n = std::trunc(e);
   if (IsJustBelowInteger(e)) n += 1;
   const double r = std::fmod(n, 10.0);

@@ -42,6 +42,24 @@ TEST(RoundOneDecimal, KnownAnswers) {
   }
 }
 
+TEST(RoundOneDecimal, NegativeZeroGivesZero) {
+  EXPECT_FALSE(std::signbit(RoundOneDecimal(-0.0)));
+}
+
+// The hundredfold value must be the double that (x * 10) * 10 in 64-bit-mantissa precision gives,
+// for differences of one-decimal readings as calibration forms them.
+TEST(RoundOneDecimal, HundredfoldAsInExtendedPrecision) {
+  if (std::numeric_limits<long double>::digits < 64) GTEST_SKIP() << "no extended precision here";
+  int mismatches = 0;
+  for (int a = -400; a <= 1200; a += 7)
+    for (int b = -400; b <= 1200; b += 3) {
+      const double x = a / 10.0 - (b / 10.0 + 0.05);
+      const auto extended = static_cast<double>(static_cast<long double>(x) * 10.0L * 10.0L);
+      if (extended != x * 100.0) ++mismatches;
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(IsJustBelowInteger, Cases) {
   const double below115 = std::nextafter(115.0, 0.0);
   EXPECT_TRUE(IsJustBelowInteger(below115));
