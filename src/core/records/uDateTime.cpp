@@ -96,10 +96,19 @@ std::string FormatDateTimeCompact(double dt) {
 
 std::optional<double> ParseDateTime(const std::string& text) {
   TCivilTime t;
-  char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.Year, &t.Month, &t.Day, &t.Hour,
-                            &t.Minute, &t.Second, &tail);
-  if (n == 3 || n == 6) return EncodeDateTime(t);
+  int used = -1;
+  // Either the date alone or date and time; anything left over means the text is not a time.
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &t.Year, &t.Month, &t.Day, &t.Hour, &t.Minute,
+                  &t.Second, &used) == 6 &&
+      used == static_cast<int>(text.size()))
+    return EncodeDateTime(t);
+  t = TCivilTime{};
+  used = -1;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &t.Year, &t.Month, &t.Day, &used) == 3 &&
+      used == static_cast<int>(text.size())) {
+    t.Hour = t.Minute = t.Second = 0;
+    return EncodeDateTime(t);
+  }
   return std::nullopt;
 }
 

@@ -45,5 +45,7 @@ TEST(DateTime, FormatAndParse) {
   EXPECT_FALSE(ParseDateTime("2024-13-06 00:00:00").has_value());
   EXPECT_FALSE(ParseDateTime("yesterday").has_value());
   EXPECT_FALSE(ParseDateTime("2024-05-06 13:45").has_value());
+  EXPECT_FALSE(ParseDateTime("2024-05-06abc").has_value());
+  EXPECT_FALSE(ParseDateTime("2024-05-06 13:45:30 tail").has_value());
   EXPECT_EQ(FormatDateTime(0), "1899-12-30 00:00:00");
 }
