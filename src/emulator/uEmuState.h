@@ -36,8 +36,9 @@ inline constexpr int kEmuMaxYear = 2255;
 
 /// Everything an emulated logger remembers while it runs.
 struct TEmuState {
-  uint8_t Model = 2;                                      ///< 0 = A, 1 = B, 2 = C
-  std::array<uint8_t, 10> Name{};                         ///< user name bytes as stored (written right-aligned)
+  uint8_t Model = 2;  ///< 0 = A, 1 = B, 2 = C
+  /// user name bytes as stored: right-aligned, blanks in front, as the host writes them
+  std::array<uint8_t, 10> Name{' ', ' ', ' ', 'L', 'G', 'R', '4', '7', '-', 'C'};
   std::array<uint8_t, 4> Serial{0x47, 0x00, 0x00, 0x01};  ///< identification number, shown as 8 hex digits
   uint32_t LogInterval = 300;                             ///< seconds, 1..86400
   uint16_t Capacity = 16000;                              ///< records the memory holds

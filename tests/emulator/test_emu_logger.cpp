@@ -362,4 +362,15 @@ TEST(EmuLoggerLive, KeepsLoggingAtTheIntervalUntilMemoryIsFull) {
   EXPECT_EQ(host.Cmd.LogCount, 4);  // full: logging stops
 }
 
+TEST(EmuLoggerDefaults, ADefaultStateIsAModelCLoggerWithItsFactoryName) {
+  TEmuLogger logger{TEmuState{}, EmuTestNow};
+  TEmuHost host(logger);
+  host.Cmd.SendReadInfo();
+  host.Exchange();
+  ASSERT_TRUE(host.Cmd.DecodeInfoReply());
+  EXPECT_EQ(host.Cmd.UserName, "LGR47-C");
+  EXPECT_EQ(host.Cmd.Model, 2);
+  EXPECT_EQ(host.Cmd.LogCount, 0);
+}
+
 }  // namespace
