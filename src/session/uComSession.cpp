@@ -174,8 +174,17 @@ void TComSession::ClosePort() {
 
 void TComSession::OnPortError() {
   FView.SetBusy(false);
+  if (FSending) {
+    // The sending operation starts the reply timer itself, so the exchange ends with a failed
+    // check. Clearing the counter here would grant a fresh retry on every failing write and
+    // retry for ever; the retry rule then allows one retry at most.
+    return;
+  }
+  const bool pending = FReplyTimer.isActive();
   FReplyTimer.stop();
   FSendCount = 0;
+  // Nothing will answer the exchange that was waiting: let whoever waits for it know.
+  if (pending) emit RequestFinished(FCmd.CmdType, false);
 }
 
 void TComSession::OnPortGone() {
@@ -222,9 +231,11 @@ bool TComSession::PortCheck(bool silent) {
 
 void TComSession::BeginSend() {
   FRxBuffer.clear();
+  FSending = true;
 }
 
 void TComSession::EndSend() {
+  FSending = false;
   FReplyTimer.start();
   ++FSendCount;
 }

@@ -193,7 +193,7 @@ class TComSession : public QObject {
   bool FShowResult = true;
   bool FFactoryMode = false;
   bool FRemoved = false;
-  bool FDownloading = false;
+  bool FSending = false;
   int FDeviceCount = 0;
   int FSendCount = 0;
   int FRxTotal = 0;

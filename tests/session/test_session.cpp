@@ -1,0 +1,562 @@
+// TComSession against the in-process emulated logger, with short reply and step intervals.
+#include <QTest>
+#include <cmath>
+#include <functional>
+
+#include "uEmuState.h"
+#include "uSessionRig.h"
+
+namespace {
+
+TEmuState LoggerWith(int records) {
+  TEmuState s;
+  s.Model = 2;
+  s.LogInterval = 60;
+  s.ClockOffset = 3600;
+  for (int i = 0; i < records; ++i)
+    s.Records.push_back(TEmuRecord{CivilToSeconds({2024, 5, 1, 8, 0, 0}) + 60 * i, static_cast<int16_t>(215 + i % 7),
+                                   static_cast<uint16_t>(480 + i % 5), static_cast<uint16_t>(10132)});
+  return s;
+}
+
+QString Msg(const char* key) {
+  return QStringLiteral("msg:") + QLatin1String(key);
+}
+
+// One row of the reply table: how to send the request and what an accepted reply must change.
+struct TRow {
+  const char* Name;
+  int Type;
+  uint8_t Code;
+  const char* OkMessage;  // shown once on success; "" for none
+  std::function<void(TSessionRig&)> Send;
+  std::function<bool(TSessionRig&)> Accepted;  // effects of an accepted reply
+};
+
+const std::vector<TRow>& Rows() {
+  static const std::vector<TRow> rows = {
+      {"read-info", ctReadInfo, ccReadInfo, "", [](TSessionRig& r) { r.Session.DoReadInfo(); },
+       [](TSessionRig& r) { return r.View.Count("setup-info") == 1 && r.View.CurrentModel == 2; }},
+      {"sync-time", ctSyncTime, ccSyncTime, "SynChroTime", [](TSessionRig& r) { r.Session.DoSyncTime(); },
+       [](TSessionRig& r) { return std::abs(r.Line.Logger.State().ClockOffset) <= 2; }},
+      {"password", ctPassword, ccPassword, "ChangePwsCmd", [](TSessionRig& r) { r.Session.DoPassword(); },
+       [](TSessionRig& r) { return r.Cmd.Password == "123456"; }},
+      {"read-offset", ctReadOffset, ccReadOffset, "", [](TSessionRig& r) { r.Session.DoReadOffset(); },
+       [](TSessionRig& r) { return r.View.Count("setup-offsets") == 1 && r.View.Count("calib-offsets") == 1; }},
+      {"delete", ctDeleteData, ccDeleteData, "DeleteDataOk", [](TSessionRig& r) { r.Session.DoDeleteData(); },
+       [](TSessionRig& r) { return r.Line.Logger.State().Records.empty(); }},
+      {"write-info", ctWriteInfo, ccWriteInfo, "CmdOk",
+       [](TSessionRig& r) {
+         r.View.UserName = QStringLiteral("NEWNAME");
+         r.View.PressSetupButton(TSetupButton::WriteInfo);
+       },
+       [](TSessionRig& r) {
+         return r.Cmd.UserName == "NEWNAME" && EmuNameText(r.Line.Logger.State().Name) == "NEWNAME";
+       }},
+      {"restore", ctRestoreFactory, ccRestoreFactory, "CmdOk", [](TSessionRig& r) { r.Session.DoRestoreFactory(); },
+       [](TSessionRig& r) {
+         TEmuState expected = LoggerWith(0);
+         RestoreEmuDefaults(expected);
+         return !r.Session.Connected() && r.View.Count("ask:restoryfact") >= 1 &&
+                r.Line.Logger.State().LogInterval == expected.LogInterval && r.View.Count("actions:0,1") == 1;
+       }},
+      {"disconnect", ctDisconnect, ccDisconnect, "", [](TSessionRig& r) { r.Session.DoDisconnect(); },
+       [](TSessionRig& r) {
+         return !r.Session.Connected() && !r.Session.IsPortOpen() && r.Session.LinkState() == TLinkState::Idle &&
+                r.View.Count("closed") == 1;
+       }},
+  };
+  return rows;
+}
+
+enum TScenario { kAccepted, kRetried, kReported, kReportedAtOnce };
+
+}  // namespace
+
+class TestSession : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void connectSequence() {
+    TSessionRig rig;
+    rig.Session.ConnExecute();
+    QVERIFY(rig.WaitFinished(ctReadInfo));
+    QVERIFY(rig.LastFinished(ctReadInfo, true));
+    QCOMPARE(rig.Line.Commands, (std::vector<uint8_t>{ccConnect, ccReadInfo}));
+    QVERIFY(rig.Session.Connected());
+    QCOMPARE(rig.Session.LinkState(), TLinkState::Connected);
+    QCOMPARE(rig.View.CurrentModel, 2);
+    QCOMPARE(rig.Session.SendCount(), 2);
+    const QStringList expected = {QStringLiteral("opened:emu0"), QStringLiteral("state:1"), QStringLiteral("state:2"),
+                                  QStringLiteral("actions:1,1")};
+    QCOMPARE(rig.View.Events, expected);  // setup dialog closed: no dialog filled
+  }
+
+  void connectRetriedOnceThenAccepted() {
+    TSessionRig rig;
+    rig.Fault(TEmuFaultKind::NoReply, ccConnect, 1);
+    QVERIFY(rig.Connect());
+    QCOMPARE(rig.Line.Count(ccConnect), 2);
+  }
+
+  void loggerNeverAnswers() {
+    TSessionRig rig;
+    rig.Fault(TEmuFaultKind::NoReply, ccConnect);
+    rig.Session.ConnExecute();
+    QVERIFY(rig.WaitFinished(ctConnect));
+    TSessionRig::Settle(6);
+    QCOMPARE(rig.Line.Count(ccConnect), 2);
+    QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
+    QCOMPARE(rig.Session.SendCount(), 0);
+    QVERIFY(!rig.Session.Connected());
+    QCOMPARE(rig.Session.LinkState(), TLinkState::Connecting);
+  }
+
+  void replyTable_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("scenario");
+    for (int i = 0; i < static_cast<int>(Rows().size()); ++i) {
+      const char* n = Rows()[i].Name;
+      QTest::addRow("%s accepted", n) << i << int(kAccepted);
+      // The logger carries out a password change whose acknowledgement is lost, so a repeated
+      // request names an old password it no longer has: no retry case for it.
+      if (Rows()[i].Type != ctPassword) QTest::addRow("%s retried", n) << i << int(kRetried);
+      QTest::addRow("%s reported after a retry", n) << i << int(kReported);
+      QTest::addRow("%s reported at once", n) << i << int(kReportedAtOnce);
+    }
+  }
+
+  void replyTable() {
+    QFETCH(int, row);
+    QFETCH(int, scenario);
+    const TRow& r = Rows()[row];
+    TSessionRig rig(LoggerWith(5));
+    rig.Session.SetFactoryMode(true);  // a restore does not reconnect here
+    rig.View.SetupOpen = true;
+    rig.View.CalibOpen = true;
+    QVERIFY(rig.Connect());
+    if (scenario == kRetried || scenario == kReported) QVERIFY(rig.ClearRetryCounter());
+    if (scenario == kRetried) rig.Fault(TEmuFaultKind::NoReply, r.Code, 1);
+    if (scenario == kReported || scenario == kReportedAtOnce) rig.Fault(TEmuFaultKind::NoReply, r.Code);
+    const int countBefore = rig.Session.SendCount();
+    const int requestsBefore = rig.Line.Count(r.Code);
+
+    r.Send(rig);
+    QVERIFY(rig.WaitFinished(r.Type));
+    TSessionRig::Settle();
+
+    const bool accepted = scenario == kAccepted || scenario == kRetried;
+    QVERIFY(rig.LastFinished(r.Type, accepted));
+    QCOMPARE(rig.Line.Count(r.Code) - requestsBefore, (scenario == kAccepted || scenario == kReportedAtOnce) ? 1 : 2);
+    if (accepted) {
+      QVERIFY2(r.Accepted(rig), qPrintable(rig.View.Events.join(QLatin1Char(' '))));
+      QCOMPARE(rig.View.Count(Msg("CmdFail")), 0);
+      if (*r.OkMessage) QCOMPARE(rig.View.Count(Msg(r.OkMessage)), 1);
+      QVERIFY(rig.Session.StepDone());
+      QCOMPARE(rig.Session.SendCount(), countBefore + (scenario == kRetried ? 2 : 1));
+    } else {
+      QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
+      QCOMPARE(rig.Session.SendCount(), 0);
+      QVERIFY(rig.Session.CmdIdle());
+    }
+    QVERIFY(!rig.View.Busy);
+  }
+
+  void offsetWriteRefused_data() {
+    QTest::addColumn<bool>("manufacturer");
+    QTest::addColumn<bool>("counterCleared");
+    QTest::newRow("user, after successes") << false << false;
+    QTest::newRow("user, retry allowed") << false << true;
+    QTest::newRow("manufacturer, after successes") << true << false;
+    QTest::newRow("manufacturer, retry allowed") << true << true;
+  }
+
+  void offsetWriteRefused() {
+    QFETCH(bool, manufacturer);
+    QFETCH(bool, counterCleared);
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    if (counterCleared) QVERIFY(rig.ClearRetryCounter());
+    const uint8_t code = manufacturer ? ccWriteMfrOffset : ccWriteUserOffset;
+    const int type = manufacturer ? ctWriteMfrOffset : ctWriteUserOffset;
+    rig.Fault(TEmuFaultKind::Status1, code);
+    const int countBefore = rig.Session.SendCount();
+    if (manufacturer)
+      rig.Session.DoWriteMfrOffset(0.5, -1.0, 0.0);
+    else
+      rig.Session.DoWriteUserOffset(0.5, -1.0, 0.0);
+    QVERIFY(rig.WaitFinished(type));
+    TSessionRig::Settle(6);
+    QVERIFY(rig.LastFinished(type, false));
+    QCOMPARE(rig.Line.Count(code), 1);
+    QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
+    QCOMPARE(rig.Session.SendCount(), countBefore + 1);  // a refusal does not clear the counter
+    QVERIFY(rig.Session.CmdIdle());
+  }
+
+  void offsetWriteAccepted_data() {
+    QTest::addColumn<bool>("showResult");
+    QTest::newRow("with result message") << true;
+    QTest::newRow("quiet") << false;
+  }
+
+  void offsetWriteAccepted() {
+    QFETCH(bool, showResult);
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    rig.Session.SetShowResult(showResult);
+    rig.Session.DoWriteUserOffset(0.5, -1.0, 0.3);
+    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
+    QVERIFY(rig.LastFinished(ctWriteUserOffset, true));
+    QCOMPARE(rig.View.Count(Msg("offSetOk")), showResult ? 1 : 0);
+    QCOMPARE(rig.Line.Logger.State().UserOffset, (std::array<int8_t, 3>{5, -10, 3}));
+  }
+
+  // Replies for the setup dialog are dropped without a word once it has been closed.
+  void setupReplyAfterDialogClosed_data() {
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < static_cast<int>(Rows().size()); ++i) {
+      const int type = Rows()[i].Type;
+      if (type == ctSyncTime || type == ctPassword || type == ctWriteInfo) QTest::addRow("%s", Rows()[i].Name) << i;
+    }
+  }
+
+  void setupReplyAfterDialogClosed() {
+    QFETCH(int, row);
+    const TRow& r = Rows()[row];
+    TSessionRig rig;
+    rig.View.SetupOpen = true;
+    QVERIFY(rig.Connect());
+    r.Send(rig);
+    rig.View.SetupOpen = false;
+    TSessionRig::Settle(8);
+    QCOMPARE(rig.Line.Count(r.Code), 1);
+    QVERIFY(rig.Finished.isEmpty());
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 0);
+  }
+
+  void informationWithSetupOpenFillsIt() {
+    TSessionRig rig;
+    rig.View.SetupOpen = true;
+    QVERIFY(rig.Connect());
+    rig.Session.DoReadInfo();
+    QVERIFY(rig.WaitFinished(ctReadInfo));
+    QCOMPARE(rig.View.Count(QStringLiteral("setup-info")), 1);
+    QCOMPARE(rig.View.Count(QStringLiteral("actions:1,1")), 1);
+  }
+
+  void download() {
+    TSessionRig rig(LoggerWith(300));
+    QVERIFY(rig.Connect());
+    rig.Session.DownLoadExecute();
+    QVERIFY(rig.WaitFinished(ctDownload));
+    QVERIFY(rig.LastFinished(ctDownload, true));
+    const QStringList& ev = rig.View.Events;
+    const int total = static_cast<int>(rig.Session.RxBuffer().size());
+    QCOMPARE(rig.Session.RxTotal(), total);
+    QCOMPARE(rig.Cmd.RecordCount, 300);
+    QCOMPARE(rig.View.Last(QStringLiteral("status:")), QStringLiteral("status:DownLoadCount %1").arg(total));
+    QCOMPARE(rig.View.RecordCount, 300);
+    QCOMPARE(rig.Cmd.AnalyRec.Count, 300);
+    // Order: start hint and suspended actions, byte counts, then decoded and handed over.
+    const int start = rig.View.IndexOf(QStringLiteral("hint:DownLoadStartHint:-1"));
+    const int suspend = rig.View.IndexOf(QStringLiteral("suspend:1"));
+    const int resume = rig.View.IndexOf(QStringLiteral("suspend:0"));
+    const int analysis = rig.View.IndexOf(QStringLiteral("hint:Analysis 300:-1"));
+    const int records = rig.View.IndexOf(QStringLiteral("records:300"));
+    QVERIFY2(start >= 0 && suspend > start && resume > suspend && analysis > resume && records > analysis,
+             qPrintable(ev.join(QLatin1Char(' '))));
+    QVERIFY(rig.View.IndexOf(QStringLiteral("hint:DownLoadDataOk:-1")) > resume);
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 0);
+  }
+
+  void downloadOfNoRecords() {
+    TSessionRig rig(LoggerWith(0));
+    QVERIFY(rig.Connect());
+    rig.Session.DownLoadExecute();
+    QVERIFY(rig.WaitFinished(ctDownload));
+    QCOMPARE(rig.View.Count(Msg("Analysis 0")), 1);
+    QCOMPARE(rig.View.RecordCount, -1);
+    QVERIFY(rig.View.IndexOf(QStringLiteral("close-hint")) < rig.View.IndexOf(Msg("Analysis 0")));
+    QVERIFY(rig.View.IndexOf(QStringLiteral("close-hint")) >= 0);
+    QCOMPARE(rig.View.Count(QStringLiteral("suspend:0")), 1);
+  }
+
+  void downloadWithWrongChecksum_data() {
+    QTest::addColumn<bool>("counterCleared");
+    QTest::newRow("retry allowed") << true;
+    QTest::newRow("after successes") << false;
+  }
+
+  void downloadWithWrongChecksum() {
+    QFETCH(bool, counterCleared);
+    TSessionRig rig(LoggerWith(20));
+    QVERIFY(rig.Connect());
+    if (counterCleared) QVERIFY(rig.ClearRetryCounter());
+    rig.Fault(TEmuFaultKind::BadCrc, ccDownload);
+    rig.Session.DownLoadExecute();
+    QVERIFY(rig.WaitFinished(ctDownload));
+    TSessionRig::Settle();
+    QVERIFY(rig.LastFinished(ctDownload, false));
+    QCOMPARE(rig.Line.Count(ccDownload), counterCleared ? 2 : 1);
+    QCOMPARE(rig.View.Count(QStringLiteral("hint:CmdRestart:-1")), counterCleared ? 1 : 0);
+    QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
+    QCOMPARE(rig.Session.SendCount(), 0);
+    QCOMPARE(rig.View.RecordCount, -1);
+    // After the report the hint is gone and the actions are back to normal.
+    const int fail = rig.View.IndexOf(Msg("CmdFail"));
+    QVERIFY(rig.View.Events.lastIndexOf(QStringLiteral("close-hint")) > fail);
+    QCOMPARE(rig.View.Last(QStringLiteral("suspend:")), QStringLiteral("suspend:0"));
+    QVERIFY(rig.View.Events.lastIndexOf(QStringLiteral("suspend:0")) > fail);
+  }
+
+  void bytesBeforeAnyRequest() {
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    rig.Cmd.CmdType = ctNone;  // as before the first request
+    rig.Device->Inject(QByteArray("\xAB\xCD\x03\x51\x70\xF3", 6));
+    TSessionRig::Settle(6);
+    QVERIFY(rig.View.Events.isEmpty());
+    QVERIFY(rig.Finished.isEmpty());
+    QVERIFY(rig.Session.RxBuffer().endsWith(QByteArray("\xAB\xCD\x03\x51\x70\xF3", 6)));
+    rig.Session.DoReadOffset();  // the next send empties the buffer; its own reply is accepted
+    QVERIFY(rig.Session.RxBuffer().isEmpty());
+    QVERIFY(rig.WaitFinished(ctReadOffset));
+    QVERIFY(rig.LastFinished(ctReadOffset, true));
+  }
+
+  // A newer request forgets the older one: the older reply's bytes already received are dropped.
+  void supersededRequest() {
+    TSessionRig rig;
+    rig.View.SetupOpen = true;
+    QVERIFY(rig.Connect());
+    rig.Session.DoReadOffset();
+    QVERIFY(QTest::qWaitFor([&] { return !rig.Session.RxBuffer().isEmpty(); }, 2000));
+    rig.Session.DoReadInfo();
+    QVERIFY(rig.WaitFinished(ctReadInfo));
+    TSessionRig::Settle();
+    QCOMPARE(rig.Finished.size(), 1);
+    QVERIFY(rig.LastFinished(ctReadInfo, true));
+    QCOMPARE(rig.View.Count(QStringLiteral("setup-offsets")), 0);
+    QCOMPARE(rig.View.Count(QStringLiteral("setup-info")), 1);
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 0);
+  }
+
+  void deleteAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << 1;
+    QTest::newRow("Cancel") << 2;
+  }
+
+  void deleteAsksFirst() {
+    QFETCH(int, answer);
+    TSessionRig rig(LoggerWith(3));
+    QVERIFY(rig.Connect());
+    rig.View.Answer = answer;
+    rig.Session.DeleteExecute();
+    TSessionRig::Settle();
+    QCOMPARE(rig.View.Count(QStringLiteral("ask:deleteQry")), 1);
+    QCOMPARE(rig.Line.Count(ccDeleteData), answer == 1 ? 1 : 0);
+    QCOMPARE(rig.Line.Logger.State().Records.empty(), answer == 1);
+    QVERIFY(!rig.View.Busy);
+  }
+
+  void restoreAsksFirstAndCancelSendsNothing() {
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    rig.View.Answer = 2;
+    rig.Session.RestoryFactExecute();
+    TSessionRig::Settle();
+    QCOMPARE(rig.View.Count(QStringLiteral("ask:restoryfact")), 1);
+    QCOMPARE(rig.Line.Count(ccRestoreFactory), 0);
+    QVERIFY(rig.Session.Connected());
+  }
+
+  // Outside factory mode the restore closes the port and the setup dialog and connects again.
+  void restoreReconnects() {
+    TSessionRig rig(LoggerWith(0));
+    rig.View.SetupOpen = true;
+    QVERIFY(rig.Connect());
+    rig.Session.DoRestoreFactory();
+    QVERIFY(rig.WaitFinished(ctRestoreFactory));
+    rig.Finished.clear();
+    QVERIFY(rig.WaitFinished(ctReadInfo));
+    QVERIFY(rig.Session.Connected());
+    QCOMPARE(rig.View.Count(Msg("CmdOk")), 1);
+    const int closed = rig.View.IndexOf(QStringLiteral("closed"));
+    QVERIFY(closed >= 0 && rig.View.IndexOf(QStringLiteral("setup-closed")) > closed);
+    QVERIFY(rig.View.IndexOf(QStringLiteral("opened:emu0")) > closed);
+    QCOMPARE(rig.Line.Count(ccConnect), 2);
+  }
+
+  void disconnectAction() {
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    rig.Session.DisConnExecute();
+    QVERIFY(rig.WaitFinished(ctDisconnect));
+    QVERIFY(!rig.Session.Connected());
+    QVERIFY(!rig.Session.IsPortOpen());
+    QCOMPARE(rig.Session.LinkState(), TLinkState::Idle);
+    QCOMPARE(rig.View.Count(QStringLiteral("actions:0,1")), 1);
+  }
+
+  // The reset chain: restore, delete (refused while the restore left the session unconnected),
+  // then, once a reply is accepted again, read, write the product model as name, set the clock, read.
+  void factoryResetChain() {
+    TSessionRig rig(LoggerWith(4));
+    rig.Session.SetFactoryMode(true);
+    rig.View.SetupOpen = true;
+    QVERIFY(rig.Connect());
+    rig.Session.DoFactoryReset();
+    QVERIFY(!rig.Session.ShowResult());
+    QVERIFY(rig.WaitFinished(ctRestoreFactory));
+    QVERIFY(!rig.Session.Connected());
+    // The chain waits until the user connects again.
+    QTest::qWait(kStepMs * 4);
+    QCOMPARE(rig.Line.Count(ccDeleteData), 0);
+    QCOMPARE(rig.Line.Count(ccReadInfo), 1);
+    QVERIFY(rig.Session.ResetChainActive());
+    QSignalSpy done(&rig.Session, &TComSession::ResetChainFinished);
+    rig.Session.DoConnect();
+    QVERIFY(done.wait(5000));
+    TSessionRig::Settle();
+    QCOMPARE(rig.View.Count(Msg("CmdOk")), 1);
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 1);
+    QCOMPARE(rig.View.Count(QStringLiteral("ask:restoryfact")), 1);
+    QVERIFY(rig.Session.ShowResult());
+    QVERIFY(!rig.Session.ResetChainActive());
+    QCOMPARE(EmuNameText(rig.Line.Logger.State().Name), std::string("R7052"));
+    QVERIFY(std::abs(rig.Line.Logger.State().ClockOffset) <= 2);
+    const std::vector<uint8_t> tail(rig.Line.Commands.end() - 6, rig.Line.Commands.end());
+    QCOMPARE(tail, (std::vector<uint8_t>{ccConnect, ccReadInfo, ccReadInfo, ccWriteInfo, ccSyncTime, ccReadInfo}));
+  }
+
+  void preconditions() {
+    TSessionRig rig;
+    rig.Session.DoReadInfo();  // not connected: nothing sent, nothing shown
+    rig.Session.DoDownload();
+    TSessionRig::Settle();
+    QVERIFY(rig.Line.Commands.empty());
+    QVERIFY(rig.View.Events.isEmpty());
+
+    QVERIFY(rig.Connect());
+    rig.View.SetupOpen = true;
+    rig.Session.DoSyncTime();  // clock request pending: CmdIdle false refuses the next two
+    rig.Session.DoWriteMfrOffset(1, 1, 1);
+    rig.Session.DoRestoreFactory();
+    QVERIFY(rig.WaitFinished(ctSyncTime));
+    QCOMPARE(rig.Line.Count(ccWriteMfrOffset), 0);
+    QCOMPARE(rig.View.Count(QStringLiteral("ask:restoryfact")), 0);
+  }
+
+  void portCheck_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("shown");
+    const QString en = QStringLiteral(
+        "msg:The serial port communication error, serial port does not support hot swappable, please restart the "
+        "software!");
+    QTest::newRow("read offsets, English") << 1033 << false << en;
+    QTest::newRow("read offsets, Simplified Chinese")
+        << 2052 << false << QStringLiteral("msg:串口通讯错误,串口不支持热插拔,请重新启动软件!");
+    QTest::newRow("read offsets, other language") << 1031 << false << QString();
+    QTest::newRow("delete, silent check") << 1033 << true << QString();
+  }
+
+  void portCheck() {
+    QFETCH(int, lang);
+    QFETCH(bool, silent);
+    QFETCH(QString, shown);
+    TSessionRig rig;
+    rig.Session.SetPlatform([&] {
+      // Presence is asked only when the operation runs; polling stays off.
+      TSessionPlatform p;
+      p.ListBridges = [] { return std::vector<TBridgeInfo>{{QStringLiteral("emu0"), 0, 0, {}}}; };
+      p.PortPresent = [&rig](const QString&) { return rig.Present; };
+      p.OpenPort = [&rig](const QString&, QString*) -> std::unique_ptr<QIODevice> {
+        return std::make_unique<TEmuDevice>(rig.Line);
+      };
+      p.WatchUdev = false;
+      p.PresencePollMs = 0;
+      return p;
+    }());
+    QVERIFY(rig.Connect());
+    rig.View.Lang = lang;
+    rig.Present = false;
+    const std::size_t before = rig.Line.Commands.size();
+    if (silent)
+      rig.Session.DoDeleteData();
+    else
+      rig.Session.DoReadOffset();
+    QCOMPARE(rig.Line.Commands.size(), before);
+    QCOMPARE(rig.View.Events, shown.isEmpty() ? QStringList() : QStringList{shown});
+  }
+
+  // Writes that fail while sending end the exchange with one retry at most.
+  void failingWritesRetryOnce() {
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    QVERIFY(rig.ClearRetryCounter());
+    rig.Line.Down = true;
+    rig.Session.DoReadOffset();
+    QVERIFY(rig.WaitFinished(ctReadOffset));
+    TSessionRig::Settle(8);
+    QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
+    QCOMPARE(rig.Finished.size(), 1);
+    QCOMPARE(rig.Session.SendCount(), 0);
+  }
+
+  // The logger's line drops in the middle of a download.
+  void hangUpDuringDownload() {
+    TSessionRig rig(LoggerWith(200));
+    QVERIFY(rig.Connect());
+    rig.Fault(TEmuFaultKind::HangUp, ccDownload, 0, 500);
+    QSignalSpy lost(&rig.Session, &TComSession::PortLost);
+    rig.Session.DownLoadExecute();
+    QVERIFY(lost.wait(3000));
+    TSessionRig::Settle(6);
+    QVERIFY(!rig.Session.Connected());
+    QVERIFY(!rig.Session.IsPortOpen());
+    QVERIFY(rig.Device.isNull());  // the dead handle is gone
+    QCOMPARE(rig.Session.LinkState(), TLinkState::Removed);
+    QCOMPARE(rig.View.Count(QStringLiteral(
+                 "ask:Equipment has been pulled out, the program does not close properly, please restart the program")),
+             1);
+    QCOMPARE(rig.View.Last(QStringLiteral("actions:")), QStringLiteral("actions:0,0"));
+    QCOMPARE(rig.View.Last(QStringLiteral("suspend:")), QStringLiteral("suspend:0"));
+    QVERIFY(rig.View.Count(QStringLiteral("close-hint")) >= 1);
+    QCOMPARE(rig.View.Count(Msg("CmdFail")), 0);
+    QCOMPARE(rig.View.RecordCount, -1);
+  }
+
+  void portNodeVanishes_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("connected") << true;
+    QTest::newRow("still connecting") << false;
+  }
+
+  void portNodeVanishes() {
+    QFETCH(bool, connected);
+    TSessionRig rig;
+    if (connected) {
+      QVERIFY(rig.Connect());
+    } else {
+      rig.Fault(TEmuFaultKind::NoReply, ccConnect);
+      rig.Session.ConnExecute();
+      rig.Clear();
+    }
+    QSignalSpy lost(&rig.Session, &TComSession::PortLost);
+    rig.Present = false;
+    QVERIFY(lost.wait(2000));
+    TSessionRig::Settle(6);
+    QVERIFY(!rig.Session.IsPortOpen());
+    QVERIFY(!rig.Session.Connected());
+    QCOMPARE(rig.Session.LinkState(), connected ? TLinkState::Removed : TLinkState::Idle);
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("ask:Equipment has been pulled out")), connected ? 1 : 0);
+    QCOMPARE(rig.View.Count(Msg("CmdFail")), 0);
+    QCOMPARE(rig.View.Count(QStringLiteral("closed")), 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
