@@ -73,7 +73,7 @@ void TEmuLogger::AddFault(const TEmuFault& fault) {
 void TEmuLogger::SetLiveLogging(bool on) {
   FLive = on;
   if (!on) return;
-  const int64_t now = DeviceNow(), interval = FState.LogInterval;
+  const int64_t now = DeviceNow(), interval = std::max<int64_t>(1, FState.LogInterval);
   // The next moment on the interval's grid, but never a time before the newest record.
   FNextLog = now - ((now % interval) + interval) % interval + interval;
   if (!FState.Records.empty()) FNextLog = std::max(FNextLog, FState.Records.back().Time + interval);
@@ -81,7 +81,7 @@ void TEmuLogger::SetLiveLogging(bool on) {
 
 void TEmuLogger::CatchUpLogging() {
   if (!FLive) return;
-  const int64_t now = DeviceNow(), interval = FState.LogInterval;
+  const int64_t now = DeviceNow(), interval = std::max<int64_t>(1, FState.LogInterval);
   if (FNextLog > now) return;
   // After a long jump of the clock only the most recent records could still fit in memory.
   const int64_t missed = (now - FNextLog) / interval;

@@ -25,7 +25,9 @@ inline constexpr int kEmuLineBytesPerSecond = 11520;
 /// A transport feeds it the bytes the host sent (in any pieces) and plays the chunks it
 /// returns with their delays. Requests are framed AB CD, length, command, payload, CRC-16/MODBUS;
 /// bytes before AB CD and frames with a wrong CRC are skipped. Every request of the command set
-/// is answered as the logger answers it, and writes change the state.
+/// is answered as the logger answers it, and writes change the state; a write with a value the
+/// logger does not accept, or a request of the wrong size, gets an acknowledgement with status 1
+/// and changes nothing; an unknown command gets no reply. Not thread-safe: one transport drives it.
 class TEmuLogger {
  public:
   /// The computer's clock in seconds since 1899-12-30 00:00; the logger's clock runs with it.
