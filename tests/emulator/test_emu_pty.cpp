@@ -98,6 +98,16 @@ TEST_F(EmuPtyTest, HangUpDropsTheLineAndANewDeviceFollows) {
   EXPECT_TRUE(Cmd.DecodeInfoReply());
 }
 
+TEST_F(EmuPtyTest, AnIncompleteRequestIsForgottenAfterTheLineFallsSilent) {
+  Start({});
+  OpenPort();
+  const std::vector<uint8_t> cut{0xAB, 0xCD, 0x1A, 0x10, 0x20, 0x20};  // a parameter write, cut off
+  ASSERT_EQ(::write(Port, cut.data(), cut.size()), 6);
+  ::poll(nullptr, 0, 1000);
+  Cmd.ReplyText = Ask(kConnect);
+  EXPECT_TRUE(Cmd.DecodeConnectReply());
+}
+
 TEST(EmuProgram, BadArgumentsStopWithAClearMessage) {
   TChildProcess emu(kEmu, {"--records", "lots"});
   ASSERT_TRUE(emu.Started());
