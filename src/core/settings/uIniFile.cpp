@@ -124,6 +124,69 @@ std::string Utf8ToUtf16(std::string_view s, bool bigEndian) {
   return out;
 }
 
+// Comment lines after the last section or key line (SimpleIni keeps only the comments in
+// front of an entry and the file's first comment block, so these would be lost on writing).
+std::string TrailingComments(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  auto isComment = [](std::string_view l) {
+    l = Trim(l);
+    return !l.empty() && (l.front() == ';' || l.front() == '#');
+  };
+  auto isEntry = [&](std::string_view l) { return !Trim(l).empty() && !isComment(l); };
+  std::size_t from = lines.size();
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (isEntry(lines[i])) {
+      from = i + 1;
+      break;
+    }
+  if (from == lines.size() && std::none_of(lines.begin(), lines.end(), isEntry)) {
+    // Only comments: SimpleIni keeps the first block as the file comment.
+    from = 0;
+    while (from < lines.size() && Trim(lines[from]).empty()) ++from;
+    while (from < lines.size() && isComment(lines[from])) ++from;
+  }
+  while (from < lines.size() && Trim(lines[from]).empty()) ++from;
+  std::size_t to = lines.size();
+  while (to > from && Trim(lines[to - 1]).empty()) --to;
+  std::string trailer;
+  bool any = false;
+  for (std::size_t i = from; i < to; ++i) {
+    trailer += lines[i];
+    trailer += '\n';
+    any = any || isComment(lines[i]);
+  }
+  return any ? trailer : std::string();
+}
+
+// Line ends made "\n" (CR LF and a lone CR alike), and a section line without its "]" closed on
+// its own line, so that SimpleIni never reads a section name across lines.
+std::string NormalizeLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(i, end - i);
+    out += line;
+    const std::string_view t = Trim(line);
+    if (!t.empty() && t.front() == '[' && t.find(']') == std::string_view::npos) out += ']';
+    if (end == text.size()) break;
+    out += '\n';
+    i = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return out;
+}
+
 std::string NoLineBreaks(std::string_view v) {
   std::string s(v);
   for (char& c : s)
@@ -205,21 +268,54 @@ std::string TIniFile::DecodeToUtf8(std::string_view bytes, TEncoding& encoding) 
   return std::string(bytes);
 }
 
+bool TIniFile::IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (c < 0x80) len = 1, cp = c;
+    else if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+    else return false;
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
 bool TIniFile::LoadFromBytes(std::string_view bytes) {
   FImpl = std::make_unique<TImpl>();
   std::string text = DecodeToUtf8(bytes, FEncoding);
   // A NUL would end SimpleIni's parsing early; nothing in an ini file needs one.
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   FCrLf = text.find("\r\n") != std::string::npos;
+  text = NormalizeLines(text);
+  FTrailer = TrailingComments(text);
   const SI_Error rc = FImpl->Ini.LoadData(text.data(), text.size());
   FLoaded = rc >= 0;
-  if (!FLoaded) FImpl = std::make_unique<TImpl>();
+  if (!FLoaded) {
+    FImpl = std::make_unique<TImpl>();
+    FTrailer.clear();
+  }
   return FLoaded;
 }
 
 std::string TIniFile::SaveToBytes() const {
   std::string text;
   FImpl->Ini.Save(text, false);
+  if (!FTrailer.empty()) {
+    if (!text.empty()) text += text.back() == '\n' ? "\n" : "\n\n";
+    text += FTrailer;
+  }
   if (FCrLf) {
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);

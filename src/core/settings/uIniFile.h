@@ -86,6 +86,8 @@ public:
   static bool TextToInt(std::string_view text, int& value);
   /// UTF-8 text of file bytes in any of the encodings above (BOM removed); sets encoding.
   static std::string DecodeToUtf8(std::string_view bytes, TEncoding& encoding);
+  /// True when text is well-formed UTF-8.
+  static bool IsValidUtf8(std::string_view text);
 
 private:
   struct TImpl;
@@ -94,4 +96,5 @@ private:
   bool FLoaded = false;
   TEncoding FEncoding = TEncoding::Utf8;
   bool FCrLf = false;
+  std::string FTrailer;  // comment lines after the last entry, which SimpleIni drops
 };

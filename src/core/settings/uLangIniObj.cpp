@@ -1,11 +1,14 @@
 #include "uLangIniObj.h"
 
+#include "uCodePage.h"
 #include "uIniFile.h"
 #include "uPubShareInfo.h"
 #include "uSysFunc.h"
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -55,13 +58,22 @@ void TLangIniObj::BuildFileName(const TPubShareInfo& share) {
 void TLangIniObj::BuildFileName(const std::string& settingsDir, int langCode, const std::string& exePath) {
   FileName = settingsDir + "/lang/" + std::to_string(langCode) + ".ini";
   FExeName = exePath;
+  FLangCode = langCode;
 }
 
 bool TLangIniObj::Load() {
   std::error_code ec;
   if (FileName.empty() || !std::filesystem::exists(FileName, ec)) return false;
-  const TIniFile ini(FileName);
-  if (!ini.Loaded()) throw TLangFileError("cannot read the language file " + FileName);
+  std::ifstream in(FileName, std::ios::binary);
+  if (!std::filesystem::is_regular_file(FileName, ec) || !in)
+    throw TLangFileError("cannot read the language file " + FileName);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw TLangFileError("cannot read the language file " + FileName);
+  TIniFile::TEncoding encoding;
+  std::string text = TIniFile::DecodeToUtf8(bytes, encoding);
+  if (encoding == TIniFile::TEncoding::Utf8 && !TIniFile::IsValidUtf8(text)) text = CodePageToUtf8(bytes, FLangCode);
+  TIniFile ini;
+  if (!ini.LoadFromBytes(text)) throw TLangFileError("cannot read the language file " + FileName);
   ReadIni(ini);
   return true;
 }

@@ -187,7 +187,9 @@ public:
   void BuildFileName(const std::string& settingsDir, int langCode, const std::string& exePath = {});
 
   /// Reads `FileName` when it exists (returns true), otherwise changes nothing (returns false).
-  /// Throws TLangFileError when the file exists but cannot be read.
+  /// Throws TLangFileError when the file exists but cannot be read. Besides UTF-8 and UTF-16
+  /// with mark, a file that is not UTF-8 is read in the code page of its language code (a
+  /// language file of the original Windows program: 2052 CP936, 1028 CP950, others CP1252).
   bool Load();
   /// Reads every key (missing keys take their default) and computes `VersionText` from the
   /// program's file version; `SoftCaption` becomes the value read + "(" + VersionText + ")".
@@ -205,4 +207,5 @@ public:
 
 private:
   std::string FExeName;
+  int FLangCode = 0;
 };

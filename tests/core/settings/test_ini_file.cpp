@@ -204,3 +204,52 @@ TEST(IniFile, SectionsAndKeysInFileOrder) {
   ini.EraseSection("A");
   EXPECT_FALSE(ini.SectionExists("a"));
 }
+
+TEST(IniFile, CommentsAfterTheLastEntryAreKept) {
+  TIniFile ini;
+  ini.LoadFromBytes("; head\n\n[a]\nk=1\n; between\nj=2\n\n; tail 1\n\n# tail 2\n");
+  ini.WriteString("a", "k", "3");
+  ini.WriteString("a", "n", "4");
+  const std::string text = ini.SaveToBytes();
+  EXPECT_NE(text.find("; head"), std::string::npos) << text;
+  EXPECT_NE(text.find("; between\nj=2"), std::string::npos) << text;
+  EXPECT_NE(text.find("; tail 1\n\n# tail 2\n"), std::string::npos) << text;
+  TIniFile again;
+  again.LoadFromBytes(text);
+  EXPECT_EQ(again.SaveToBytes(), text);  // stable: nothing added or lost on a second round
+
+  TIniFile onlyComments;
+  onlyComments.LoadFromBytes("; a\n\n; b\n");
+  const std::string c = onlyComments.SaveToBytes();
+  EXPECT_NE(c.find("; a"), std::string::npos) << c;
+  EXPECT_NE(c.find("; b"), std::string::npos) << c;
+}
+
+TEST(IniFile, Utf8Check) {
+  EXPECT_TRUE(TIniFile::IsValidUtf8("abc \xE4\xB8\xAD \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(TIniFile::IsValidUtf8("\xC3\xFC\xC1\xEE"));
+  EXPECT_FALSE(TIniFile::IsValidUtf8("\xE4\xB8"));
+  EXPECT_FALSE(TIniFile::IsValidUtf8("\xED\xA0\x80"));  // a surrogate
+  EXPECT_FALSE(TIniFile::IsValidUtf8("\xC0\xAF"));      // overlong
+}
+
+TEST(IniFile, RandomBytesLoadSaveAndReloadTheSameValues) {
+  // (No FF/FE bytes: at the start of a file they would read as a UTF-16 mark.)
+  const std::string alphabet = "[]=;#\n\r \t\"'abcK0\xE4\xB8\xAD";
+  unsigned state = 777;
+  auto next = [&]() { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const unsigned len = next() % 80;
+    for (unsigned i = 0; i < len; ++i) bytes += alphabet[next() % alphabet.size()];
+    TIniFile ini;
+    ini.LoadFromBytes(bytes);
+    ini.WriteString("sys", "LangCode", "1033");
+    TIniFile again;
+    ASSERT_TRUE(again.LoadFromBytes(ini.SaveToBytes())) << bytes;
+    EXPECT_EQ(again.ReadString("sys", "LangCode", ""), "1033") << bytes;
+    for (const auto& s : ini.ReadSections())
+      for (const auto& k : ini.ReadSection(s))
+        EXPECT_EQ(again.ReadString(s, k, "<none>"), ini.ReadString(s, k, "<none>")) << bytes;
+  }
+}

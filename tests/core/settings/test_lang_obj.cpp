@@ -182,3 +182,28 @@ TEST(LangIniObj, TextWithoutPlaceholderOmitsTheValue) {
   EXPECT_EQ(lang.Format("message", "maxValue", {TFmtArg(25.0)}), "Max   25.0 %s");
   EXPECT_EQ(lang.Format("message", "maxValue", {TFmtArg(25.0)}, ','), "Max   25,0 %s");
 }
+
+TEST(LangIniObj, EmptyFileGivesTheDefaults) {
+  ProgDir d;
+  d.Write("SystemIni/lang/1033.ini", "");
+  TLangIniObj lang;
+  lang.BuildFileName((d.Root / "SystemIni").string(), 1033);
+  ASSERT_TRUE(lang.Load());
+  EXPECT_EQ(lang.actOpen, "Open");
+  EXPECT_EQ(lang.StartError, "Hint message not exist");
+  EXPECT_EQ(lang.SoftCaption, "R7052 Analyzer Soft(0.0.0.0)");
+}
+
+TEST(LangIniObj, LanguageFileOfTheOriginalProgramInItsCodePage) {
+  ProgDir d;
+  // "命令执行成功" in GBK (CP936) and "命令執行成功" in Big5 (CP950), as the Windows program kept them.
+  d.Write("SystemIni/lang/2052.ini", "[message]\r\nCmdOk=\xC3\xFC\xC1\xEE\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6\r\n");
+  d.Write("SystemIni/lang/1028.ini", "[message]\r\nCmdOk=\xA9\x52\xA5\x4F\xB0\xF5\xA6\xE6\xA6\xA8\xA5\x5C\r\n");
+  TLangIniObj zh, tw;
+  zh.BuildFileName((d.Root / "SystemIni").string(), 2052);
+  tw.BuildFileName((d.Root / "SystemIni").string(), 1028);
+  ASSERT_TRUE(zh.Load());
+  ASSERT_TRUE(tw.Load());
+  EXPECT_EQ(zh.CmdOk, "命令执行成功");
+  EXPECT_EQ(tw.CmdOk, "命令執行成功");
+}

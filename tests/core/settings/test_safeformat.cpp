@@ -113,3 +113,27 @@ TEST(SafeFormat, ArgumentsListedDirectly) {
             "300 records of LOGGER, max   25.0");
   EXPECT_EQ(SafeFormatArgs("%d", true), "1");
 }
+
+TEST(SafeFormat, RandomTextsNeverMisbehave) {
+  // Texts made of the characters that matter to a printf parser, with random arguments.
+  const std::string alphabet = "%%%%sdfiuxXeEgGnpc*:.-+ #0123456789lhLzq\xE6\xB8\xA9a";
+  unsigned state = 12345;
+  auto next = [&]() { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const unsigned len = next() % 24;
+    for (unsigned i = 0; i < len; ++i) text += alphabet[next() % alphabet.size()];
+    std::vector<TFmtArg> args;
+    const unsigned count = next() % 4;
+    for (unsigned i = 0; i < count; ++i) {
+      switch (next() % 3) {
+        case 0: args.emplace_back(std::string("t%s%n")); break;
+        case 1: args.emplace_back(static_cast<long long>(next()) - 16000); break;
+        default: args.emplace_back(static_cast<double>(next()) / 7.0 - 2000.0); break;
+      }
+    }
+    const std::string out = SafeFormat(text, args);
+    // Each placeholder adds at most its width (<= 1000) or its argument's text (< 400 bytes).
+    EXPECT_LE(out.size(), text.size() + count * 1500u) << text;
+  }
+}
