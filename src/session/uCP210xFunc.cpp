@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <algorithm>
 
 namespace {
@@ -56,11 +55,12 @@ bool NaturalLess(const QString& a, const QString& b) {
 // Whether a character-device major number belongs to a terminal driver, by its name in /proc/devices.
 bool IsTtyMajor(unsigned major) {
   QFile f(QStringLiteral("/proc/devices"));
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-  QTextStream in(&f);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  // A /proc file reports size 0, so it is read to its end rather than line by line up to its size.
+  const QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
   bool inChar = false;
-  while (!in.atEnd()) {
-    const QString line = in.readLine().trimmed();
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
     if (line.startsWith(QStringLiteral("Character devices"))) {
       inChar = true;
       continue;
