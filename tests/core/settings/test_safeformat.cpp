@@ -116,7 +116,7 @@ TEST(SafeFormat, ArgumentsListedDirectly) {
 
 TEST(SafeFormat, RandomTextsNeverMisbehave) {
   // Texts made of the characters that matter to a printf parser, with random arguments.
-  const std::string alphabet = "%%%%sdfiuxXeEgGnpc*:.-+ #0123456789lhLzq\xE6\xB8\xA9a";
+  const std::string alphabet = "%%%%sdfiuxXeEgGnpc*:.-+ #0123456789lhLzq\xE6\xB8\xA9" "a";
   unsigned state = 12345;
   auto next = [&]() { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
   for (int round = 0; round < 20000; ++round) {
