@@ -1,0 +1,217 @@
+// The tool lgr47 run as a process on the golden history files.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = LGR47_TEST_DATA_DIR;
+const std::string kSettings = kData + "/cli/SystemIni";
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct TRun {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+class CliFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() / ("lgr47_cli_" + std::to_string(::getpid()));
+    fs::remove_all(FDir);
+    fs::create_directories(FDir);
+  }
+  void TearDown() override { fs::remove_all(FDir); }
+
+  // Runs the tool with the test settings folder and the given locale for numbers.
+  TRun Run(std::vector<std::string> args, const std::string& locale = "C") const {
+    std::vector<std::string> argv = {std::string(LGR47_BIN_DIR) + "/lgr47", "--settings-dir", kSettings};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    std::vector<std::string> env = {"LC_ALL=" + locale, "LANG=" + locale, "PATH=/usr/bin:/bin"};
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    const std::string out = (FDir / "stdout").string(), err = (FDir / "stderr").string();
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    TRun r;
+    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.Out = Slurp(out);
+    r.Err = Slurp(err);
+    return r;
+  }
+
+  std::string Out(const std::string& name) const { return (FDir / name).string(); }
+  fs::path FDir;
+};
+
+std::string History(const std::string& name) {
+  return kData + "/history/" + name;
+}
+std::string Golden(const std::string& name) {
+  return Slurp(kData + "/cli/" + name);
+}
+
+TEST_F(CliFiles, ExportsMatchTheGoldenFiles) {
+  struct Case {
+    std::vector<std::string> args;  // OUT stands for the output file
+    std::string output;             // its name; the type follows the extension
+    std::string golden;
+    std::string locale = "C";
+  };
+  const std::string span1[] = {"--from", "2024-03-05 14:07:09", "--to", "2024-03-05 14:07:59"};
+  const Case cases[] = {
+      {{History("lab1.log")}, "lab1.log.csv", "lab1.csv"},
+      {{History("lab1.log")}, "lab1.log.TXT", "lab1.txt"},
+      {{History("lab1.log"), span1[0], span1[1], span1[2], span1[3]}, "one.csv", "lab1_one.csv"},
+      {{History("lab1.log"), "--from=2024-03-05 14:07:09", "--to=2024-03-05 14:07:59"}, "one.txt", "lab1_one.txt"},
+      {{History("lab1.log"), "--lang", "2052"}, "zh.csv", "lab1_2052.csv"},
+      {{History("lab1.log"), "--lang", "2052"}, "zh.txt", "lab1_2052.txt"},
+      {{History("lab1.log")}, "comma.csv", "lab1_comma.csv", "de_DE.UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::vector<std::string> args = {"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", Out(c.output)});
+    const TRun r = Run(args, c.locale);
+    EXPECT_EQ(0, r.Exit) << r.Err;
+    const std::string golden = Golden(c.golden);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(golden, Slurp(Out(c.output)));
+  }
+}
+
+TEST_F(CliFiles, StatsMatchTheGoldenTexts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string golden;
+  };
+  const Case cases[] = {
+      {{History("lab1.log")}, "lab1.stats.txt"},
+      {{History("lab1.log"), "--json"}, "lab1.stats.json"},
+      {{"--json", History("lab1.log"), "--from", "2024-03-05 14:08:00"}, "lab1_from.stats.json"},
+      // A span without records: count and statistics 0, the times of the whole set stay.
+      {{History("lab1.log"), "--json", "--from", "2030-01-01", "--to", "2030-01-02"}, "lab1_none.stats.json"},
+      {{History("lab1.log"), "--lang", "2052"}, "lab1_2052.stats.txt"},
+      {{History("empty.log")}, "empty.stats.txt"},
+      {{History("cn.log"), "--lang", "2052", "--json"}, "cn.stats.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::vector<std::string> args = {"stats"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const TRun r = Run(args);
+    EXPECT_EQ(0, r.Exit) << r.Err;
+    const std::string golden = Golden(c.golden);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(golden, r.Out);
+  }
+}
+
+TEST_F(CliFiles, FailuresGiveTheirExitCodes) {
+  const std::string taken = Out("taken.csv");
+  std::ofstream(taken) << "keep me";
+  const std::string cut = Out("cut.log");
+  {
+    const std::string bytes = Slurp(History("lab1.log"));
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, 200);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string err;  // part of the message on stderr
+  };
+  const Case cases[] = {
+      {{}, 2, "Usage"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{"export", History("lab1.log")}, 2, "no output file"},
+      {{"export", History("lab1.log"), "-o", Out("x.log")}, 2, ".csv or .txt"},
+      {{"export", History("lab1.log"), "-o", Out("x.csv"), "--from", "yesterday"}, 2, "not a time"},
+      {{"stats", History("lab1.log"), "--bogus"}, 2, "unknown option"},
+      {{"stats"}, 2, "no history file"},
+      {{"stats", History("lab1.log"), History("cn.log")}, 2, "one history file"},
+      {{"--lang", "english", "stats", History("lab1.log")}, 2, "--lang"},
+      {{"stats", Out("missing.log")}, 3, "No such file"},
+      {{"stats", cut}, 3, "Log File is Error,Unable to load"},
+      {{"stats", kSettings + "/sys.ini"}, 3, "Log File is Error,Unable to load"},
+      {{"--lang", "2052", "stats", cut}, 3, "日志文件错误,无法加载"},
+      {{"export", History("lab1.log"), "-o", taken}, 3, "File already exists, please rename the file name!"},
+      {{"export", History("lab1.log"), "-o", Out("nofolder/x.csv")}, 3, "No such file"},
+      {{"export", History("empty.log"), "-o", Out("empty.csv")}, 1, "No Data Need to Export!"},
+      {{"export", History("lab1.log"), "-o", Out("none.csv"), "--from", "2030-01-01"}, 1, "No Data Need to Export!"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const TRun r = Run(c.args);
+    EXPECT_EQ(c.exit, r.Exit);
+    EXPECT_NE(std::string::npos, r.Err.find(c.err)) << r.Err;
+  }
+  EXPECT_EQ("keep me", Slurp(taken));
+  EXPECT_FALSE(fs::exists(Out("empty.csv")));
+  EXPECT_FALSE(fs::exists(Out("none.csv")));
+}
+
+TEST_F(CliFiles, MillionMeasurementsExportAndStats) {
+  // A file far beyond a logger's memory: counts, sums and the export must hold up.
+  const std::size_t n = 1000000;
+  std::string bytes = Slurp(History("empty.log"));
+  ASSERT_EQ(196u, bytes.size());
+  const double base = 45356.0;  // 2024-03-05
+  std::string values(48 * n, '\0');
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v[6] = {base + static_cast<double>(i) / 86400.0, 20.5, 50.0, 1013.2, 9.8, 68.9};
+    std::memcpy(values.data() + 48 * i, v, 48);
+  }
+  const int32_t count = static_cast<int32_t>(n);
+  std::memcpy(bytes.data() + 140, &count, 4);
+  bytes.insert(144, values);
+  const std::string big = Out("big.log");
+  std::ofstream(big, std::ios::binary) << bytes;
+
+  const TRun stats = Run({"stats", big, "--json"});
+  ASSERT_EQ(0, stats.Exit) << stats.Err;
+  EXPECT_NE(std::string::npos, stats.Out.find("\"Count\": 1000000,"));
+  EXPECT_NE(std::string::npos, stats.Out.find("\"Pressure\": {\"Max\": 1013.2, \"Min\": 1013.2, \"Avg\": 1013.2}"));
+  EXPECT_NE(std::string::npos, stats.Out.find("\"LastTime\": \"2024-03-16 13:46:39\""));
+
+  const TRun exp = Run({"export", big, "-o", Out("big.csv")});
+  ASSERT_EQ(0, exp.Exit) << exp.Err;
+  const std::string csv = Slurp(Out("big.csv"));
+  EXPECT_NE(std::string::npos,
+            csv.find("\"  1000000\",\"2024-03-16 13:46:39\",20.5,50.0,1013.2,9.8,68.9\r\n,,,,,,\r\n"));
+}
+
+}  // namespace
