@@ -240,111 +240,124 @@ void TComSession::EndSend() {
   ++FSendCount;
 }
 
-void TComSession::DoConnect() {
+bool TComSession::DoConnect() {
   BeginSend();
   FCmd.SendConnect();
   EndSend();
+  return true;
 }
 
-void TComSession::DoReadInfo() {
-  if (!FConnected || !PortCheck(false)) return;
+bool TComSession::DoReadInfo() {
+  if (!FConnected || !PortCheck(false)) return false;
   FView.SetBusy(true);
   FReplyTimer.stop();
   BeginSend();
   FCmd.SendReadInfo();
   EndSend();
+  return true;
 }
 
-void TComSession::DoDisconnect() {
-  if (!PortCheck(true) || !FCmdIdle) return;
+bool TComSession::DoDisconnect() {
+  if (!PortCheck(true) || !FCmdIdle) return false;
   BeginSend();
   FCmd.SendDisconnect();
   EndSend();
+  return true;
 }
 
-void TComSession::DoSyncTime() {
-  if (!FConnected || !PortCheck(false)) return;
+bool TComSession::DoSyncTime() {
+  if (!FConnected || !PortCheck(false)) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendSyncTime();
   EndSend();
   FCmdIdle = false;
+  return true;
 }
 
-void TComSession::DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode,
+bool TComSession::DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode,
                               int startMode, const std::string& delay, const std::string& ch1High,
                               const std::string& ch1Low, const std::string& ch2High, const std::string& ch2Low) {
-  if (!FConnected || !PortCheck(false)) return;
+  if (!FConnected || !PortCheck(false)) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendWriteInfo(userName, logInterval, recordMode, startMode, delay, ch1High, ch1Low, ch2High, ch2Low);
   EndSend();
+  return true;
 }
 
-void TComSession::DoPassword() {
-  if (!FConnected || !PortCheck(true)) return;
+bool TComSession::DoPassword() {
+  if (!FConnected || !PortCheck(true)) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendPassword(FView.SetupPasswordText().toStdString());
   EndSend();
+  return true;
 }
 
-void TComSession::DoReadOffset() {
-  if (!FConnected || !PortCheck(false)) return;
+bool TComSession::DoReadOffset() {
+  if (!FConnected || !PortCheck(false)) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendReadOffset();
   EndSend();
+  return true;
 }
 
-void TComSession::DoWriteUserOffset(double t, double h, double p) {
-  if (!FConnected || !PortCheck(false)) return;
+bool TComSession::DoWriteUserOffset(double t, double h, double p) {
+  if (!FConnected || !PortCheck(false)) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendWriteUserOffset(t, h, p);
   EndSend();
+  return true;
 }
 
-void TComSession::DoWriteMfrOffset(double t, double h, double p) {
-  if (!FConnected || !FCmdIdle || !PortCheck(false)) return;
+bool TComSession::DoWriteMfrOffset(double t, double h, double p) {
+  if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendWriteMfrOffset(t, h, p);
   EndSend();
+  return true;
 }
 
-void TComSession::DoDeleteData() {
-  if (!FConnected || !PortCheck(true)) return;
+bool TComSession::DoDeleteData() {
+  if (!FConnected || !PortCheck(true)) return false;
   BeginSend();
   FCmd.SendDeleteData();
   EndSend();
+  return true;
 }
 
-void TComSession::DoDownload() {
-  if (!FConnected || !PortCheck(false)) return;
+bool TComSession::DoDownload() {
+  if (!FConnected || !PortCheck(false)) return false;
   FView.SetBusy(true);
   FRxTotal = 0;
   BeginSend();
   FCmd.SendDownload();
   EndSend();
+  return true;
 }
 
-void TComSession::DoRestoreFactory() {
-  if (!FConnected || !FCmdIdle || !PortCheck(false)) return;
-  if (FView.ShowMessageHint(Text("restoryfact"), true) != 1) return;
+bool TComSession::DoRestoreFactory() {
+  if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
+  if (FView.ShowMessageHint(Text("restoryfact"), true) != 1) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendRestoreFactory();
   EndSend();
+  return true;
 }
 
-void TComSession::DoFactoryReset() {
-  if (!FConnected || !FCmdIdle || !PortCheck(false)) return;
+bool TComSession::DoFactoryReset() {
+  if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
   FView.SetBusy(true);
-  if (!FView.IsSetupOpen()) return;
+  if (!FView.IsSetupOpen()) return false;
   FShowResult = false;
   FStepDone = false;
   FStepTimers[kTmr2].start();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -76,36 +76,37 @@ class TComSession : public QObject {
   /// The restore-factory action.
   void RestoryFactExecute();
 
-  // Sending operations (each checks its preconditions and does nothing when they fail)
+  // Sending operations. Each checks its preconditions and does nothing when they fail; the result
+  // tells whether a request went out (for DoFactoryReset: whether the chain started).
 
   /// Sends the connect request.
-  void DoConnect();
+  bool DoConnect();
   /// Reads the device information.
-  void DoReadInfo();
+  bool DoReadInfo();
   /// Ends the session with the logger.
-  void DoDisconnect();
+  bool DoDisconnect();
   /// Sets the logger's clock to the computer's time.
-  void DoSyncTime();
+  bool DoSyncTime();
   /// Writes the recording parameters and thresholds (texts as the setup dialog holds them).
-  void DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode, int startMode,
+  bool DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode, int startMode,
                    const std::string& delay, const std::string& ch1High, const std::string& ch1Low,
                    const std::string& ch2High, const std::string& ch2Low);
   /// Changes the device password to the setup dialog's new password.
-  void DoPassword();
+  bool DoPassword();
   /// Reads the current values and offsets.
-  void DoReadOffset();
+  bool DoReadOffset();
   /// Writes the user offsets.
-  void DoWriteUserOffset(double t, double h, double p);
+  bool DoWriteUserOffset(double t, double h, double p);
   /// Writes the manufacturer offsets.
-  void DoWriteMfrOffset(double t, double h, double p);
+  bool DoWriteMfrOffset(double t, double h, double p);
   /// Clears the logger's memory.
-  void DoDeleteData();
+  bool DoDeleteData();
   /// Requests every logged record.
-  void DoDownload();
+  bool DoDownload();
   /// Restores the logger's defaults after asking the user.
-  void DoRestoreFactory();
+  bool DoRestoreFactory();
   /// Starts the factory reset chain (only while the setup dialog is open).
-  void DoFactoryReset();
+  bool DoFactoryReset();
 
   // State
 

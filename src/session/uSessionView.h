@@ -71,7 +71,8 @@ class TSessionView {
 
   // Setup dialog and calibration window
 
-  /// Whether the device setup dialog is open.
+  /// Whether the device setup dialog is open; replies to the clock, password and parameter writes
+  /// are dropped while it is not, so a view without dialogs answers true while it runs such a command.
   virtual bool IsSetupOpen() const = 0;
   /// Whether the fast calibration window is open.
   virtual bool IsCalibOpen() const = 0;
