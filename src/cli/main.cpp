@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "uCliDeviceCmds.h"
 #include "uCliEnv.h"
 #include "uCliFileCmds.h"
 #include "uLangIniObj.h"
@@ -33,7 +34,7 @@ namespace {
 
 // Every table of commands the tool knows; a new family of commands adds its table here.
 std::vector<std::span<const TCliCommand>> CommandTables() {
-  return {FileCommands()};
+  return {FileCommands(), DeviceCommands()};
 }
 
 std::string UsageText() {
@@ -48,8 +49,9 @@ std::string UsageText() {
        "  --settings-dir DIR  folder holding sys.ini and lang/ (default: SystemIni beside the program)\n"
        "  --lang CODE         language code 2052, 1028 or 1033 (default: LangCode of sys.ini)\n"
        "\n"
-       "Exit codes: 0 success, 1 nothing to export, 2 usage error, 3 a file that cannot be read or\n"
-       "written (a damaged history file, an output file that already exists).\n";
+       "Exit codes: 0 success, 1 nothing to export, or the logger did not answer, refused, vanished or\n"
+       "no bridge was found, 2 usage error, 3 a file that cannot be read or written (a damaged history\n"
+       "file, an output file that already exists).\n";
   return s;
 }
 
