@@ -146,7 +146,8 @@ void TComSession::AttachPort(std::unique_ptr<QIODevice> device) {
   connect(FPort.get(), &QIODevice::readChannelFinished, this, &TComSession::OnPortGone);
   if (auto* serial = qobject_cast<QSerialPort*>(FPort.get())) {
     connect(serial, &QSerialPort::errorOccurred, this, [this, serial](QSerialPort::SerialPortError e) {
-      if (e == QSerialPort::NoError) return;
+      // A pseudo-terminal has no modem lines; refusing to change them is no port failure.
+      if (e == QSerialPort::NoError || e == QSerialPort::UnsupportedOperationError) return;
       if (IsFatal(e)) {
         OnPortGone();
       } else {
@@ -162,11 +163,14 @@ void TComSession::AttachPort(std::unique_ptr<QIODevice> device) {
 
 void TComSession::ClosePort() {
   if (!FPort) return;
-  FWatch.reset();
+  // The watch and the port may be what is reporting right now, so both are deleted later.
+  if (FWatch) {
+    FWatch->disconnect(this);
+    FWatch.release()->deleteLater();
+  }
   FPort->disconnect(this);
   FPort->close();
   FAdapter.SetDevice(nullptr);
-  // The port may be closed from inside one of its own signals, so it is deleted later.
   FPort.release()->deleteLater();
   FView.PortClosed();
   SetLinkState(FRemoved ? TLinkState::Removed : TLinkState::Idle);
