@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>

@@ -531,13 +531,17 @@ class TestSession : public QObject {
 
   void portNodeVanishes_data() {
     QTest::addColumn<bool>("connected");
-    QTest::newRow("connected") << true;
-    QTest::newRow("still connecting") << false;
+    QTest::addColumn<int>("lang");
+    QTest::newRow("connected") << true << 1033;
+    QTest::newRow("connected, other language: no message") << true << 1031;
+    QTest::newRow("still connecting") << false << 1033;
   }
 
   void portNodeVanishes() {
     QFETCH(bool, connected);
+    QFETCH(int, lang);
     TSessionRig rig;
+    rig.View.Lang = lang;
     if (connected) {
       QVERIFY(rig.Connect());
     } else {
@@ -552,7 +556,10 @@ class TestSession : public QObject {
     QVERIFY(!rig.Session.IsPortOpen());
     QVERIFY(!rig.Session.Connected());
     QCOMPARE(rig.Session.LinkState(), connected ? TLinkState::Removed : TLinkState::Idle);
-    QCOMPARE(rig.View.CountPrefix(QStringLiteral("ask:Equipment has been pulled out")), connected ? 1 : 0);
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("ask:")), connected && lang == 1033 ? 1 : 0);
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("ask:Equipment has been pulled out")),
+             connected && lang == 1033 ? 1 : 0);
+    if (connected) QCOMPARE(rig.View.Last(QStringLiteral("actions:")), QStringLiteral("actions:0,0"));
     QCOMPARE(rig.View.Count(Msg("CmdFail")), 0);
     QCOMPARE(rig.View.Count(QStringLiteral("closed")), 1);
   }
