@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
