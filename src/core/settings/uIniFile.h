@@ -15,9 +15,11 @@
 /// with byte-order mark (converted to UTF-8); bytes that are not UTF-8 are kept as they are.
 ///
 /// Writing changes the text in memory only; `UpdateFile` writes it back, keeping the other
-/// sections, keys and the comments in front of them, the file's encoding (UTF-8 with or
-/// without mark, UTF-16 LE/BE) and its line ends (CR LF or LF). A new file is UTF-8 without
-/// mark with LF line ends. No operation throws for a missing, unreadable or unwritable file.
+/// sections, keys, the comments in front of them and after the last entry, the file's encoding
+/// (UTF-8 with or without mark, UTF-16 LE/BE) and its line ends (CR LF or LF). A new file is
+/// UTF-8 without mark with LF line ends. Sections of the same name are merged on writing; lines
+/// that are neither comment, section nor key are dropped; a section line without "]" ends at
+/// its line end. No operation throws for a missing, unreadable or unwritable file.
 class TIniFile {
 public:
   /// The encoding a file was read in, kept when it is written back.
