@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-/// A Windows-style ini file (Part 6.2, 6.1, 4.1), kept in memory on SimpleIni.
+/// A Windows-style ini file (settings, language and calibration files), kept in memory on SimpleIni.
 ///
 /// Reading follows the Windows profile functions: sections and keys are looked up without
 /// regard to (ASCII) case, the first occurrence of a key wins, blanks around section names,

@@ -12,10 +12,10 @@ class TIniFile;
 class TPubShareInfo;
 struct TFileVersion;
 
-/// Default of the message keys that have no text of their own (Part 6.1).
+/// Default of the message keys that have no text of their own.
 inline constexpr const char* kHintMessageNotExist = "Hint message not exist";
 
-// Every key of Part 6.1, in the order of its tables: X(section, key, default).
+// Every language key, section by section: X(section, key, default).
 #define LGR47_LANG_KEYS(X)                                                        \
   X(sys, KQBrand, "R7052")                                                        \
   X(sys, KQCopyright, "")                                                         \
@@ -138,14 +138,14 @@ inline constexpr const char* kHintMessageNotExist = "Hint message not exist";
   X(gridCap, DPcol, "DP")                                                         \
   X(gridCap, Fcol, "\u2109")
 
-/// Raised by `Load` when the language file exists but cannot be read (Part 6.1: the main
+/// Raised by `Load` when the language file exists but cannot be read (the main
 /// window shows `StartError` and closes).
 class TLangFileError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-/// The language string table of Part 6.1: one text field per key, named after the key.
+/// The language string table: one text field per key, named after the key.
 ///
 /// All fields are empty until `ReadIni` runs. `Load` reads the file only when it exists, so a
 /// language code without a file leaves every text, `VersionText` and the caption empty; in an
@@ -168,16 +168,16 @@ public:
   LGR47_LANG_KEYS(LGR47_LANG_FIELD)
 #undef LGR47_LANG_FIELD
 
-  /// Every key of Part 6.1, in the order of its tables.
+  /// Every language key, section by section.
   static std::span<const TKeyInfo> Keys();
   /// The key of section and key (both without regard to case), or nullptr.
   static const TKeyInfo* FindKey(std::string_view section, std::string_view key);
-  /// The sections of Part 6.1: sys, act, menu, device, message, gridCap.
+  /// The sections of a language file: sys, act, menu, device, message, gridCap.
   static std::span<const char* const> Sections();
 
   /// An empty table without a file (every text empty).
   TLangIniObj();
-  /// Creation of Part 6.1: `BuildFileName` from the settings object, then `Load`.
+  /// Creation: `BuildFileName` from the settings object, then `Load`.
   explicit TLangIniObj(const TPubShareInfo& share);
 
   /// `FileName` from `SettingsDir` and `LangCode` of the settings object; the version is taken
@@ -199,7 +199,7 @@ public:
 
   /// The text of section and key (without regard to case); empty for an unknown key.
   const std::string& Text(std::string_view section, std::string_view key) const;
-  /// The text of a key in whatever section holds it (the keys of Part 6.1 are unique).
+  /// The text of a key in whatever section holds it (every key is unique across sections).
   const std::string& Text(std::string_view key) const;
   /// The text of section and key with its placeholders filled by `SafeFormat`.
   std::string Format(std::string_view section, std::string_view key, const std::vector<TFmtArg>& args,

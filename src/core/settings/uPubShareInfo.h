@@ -8,8 +8,8 @@ class TIniFile;
 
 /// Manufacturer mode and factory flag of the running program, decided from its file name.
 struct TProgramMode {
-  bool MfrMode = false;      ///< manufacturer mode (Parts 2.1, 3.2, 6.2)
-  bool FactoryMode = false;  ///< factory flag of Part 2.1
+  bool MfrMode = false;      ///< manufacturer mode
+  bool FactoryMode = false;  ///< factory flag (program named LGR47ABC_Factory)
 };
 
 /// The one rule for both flags (the GUI and the command-line tool call it with the program's
@@ -20,7 +20,7 @@ struct TProgramMode {
 ///   given (it implies manufacturer mode).
 TProgramMode ProgramModeOf(std::string_view exePathOrName);
 
-/// The application-wide settings and state object of Part 6.2.
+/// The application-wide settings and state object.
 ///
 /// Paths use "/" on this platform: `ExeDir` ends with "/", `SettingsDir` = `ExeDir` +
 /// "SystemIni", `SettingsFile` = `SettingsDir` + "/sys.ini", `HelpDir` = `ExeDir` + "Help/".

@@ -9,7 +9,7 @@
 /// One argument of a language text: a text, an integer or a floating-point number.
 using TFmtArg = std::variant<std::string, long long, double>;
 
-/// Formats a printf-style language text (Part 6.1: %s, %d, %6.1f) safely; never calls printf.
+/// Formats a printf-style language text (%s, %d, %6.1f) safely; never calls printf.
 ///
 /// Placeholders: "%" [flags "-+ 0#"] [width] ["." precision] [length "h", "l", "ll", "L", "z",
 /// "j", "t", "q", ignored] conversion, where the conversion is one of s, d, i, u, x, X, f, F,
