@@ -12,8 +12,6 @@
 
 #include "uFileStore.h"
 #include "uHistoryFile.h"
-#include "uMemStream.h"
-#include "uQvDynamic.h"
 
 namespace {
 
@@ -49,10 +47,8 @@ void BM_HistoryWrite(benchmark::State& state) {
   const TAnalyRec& rec = BigRecord();
   const std::string path = TempPath("history.log");
   for (auto _ : state) {
-    TMemoryStream s;
-    TQvDynamic::WriteRecord(s, rec, kHistoryDataVersion, kHistoryFileOptions, true, 1033);
-    const auto& b = s.Bytes();
-    SaveFileAtomic(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), TSaveMode::Replace);
+    std::filesystem::remove(path);
+    SaveHistoryFile(path, rec, 1033);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
@@ -106,9 +102,15 @@ void BM_PlainRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HistoryWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HistoryRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainWrite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

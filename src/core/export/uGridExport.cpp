@@ -7,17 +7,12 @@
 
 namespace {
 
+// ASCII is the same in every code page in use, and the record rows are ASCII, so only the header
+// goes through the conversion.
 bool IsAscii(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
-}
-
-// ASCII is the same in every code page in use, and the record rows are ASCII, so only the header
-// goes through the conversion.
-std::string ToCodePage(std::string_view utf8, int langCode) {
-  if (IsAscii(utf8)) return std::string(utf8);
-  return Utf8ToCodePage(std::string(utf8), langCode);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -45,7 +40,9 @@ std::string PadRight(std::string_view text, int width) {
   return PadRightStr(text, width);
 }
 
-std::string CsvCell(std::string_view cell) {
+namespace {
+
+void AppendCsvCell(std::string& out, std::string_view cell) {
   bool quote = false;
   for (char c : cell) {
     const auto u = static_cast<unsigned char>(c);
@@ -54,13 +51,23 @@ std::string CsvCell(std::string_view cell) {
       break;
     }
   }
-  if (!quote) return std::string(cell);
-  std::string out = "\"";
+  if (!quote) {
+    out += cell;
+    return;
+  }
+  out += '"';
   for (char c : cell) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+}  // namespace
+
+std::string CsvCell(std::string_view cell) {
+  std::string out;
+  AppendCsvCell(out, cell);
   return out;
 }
 
@@ -68,12 +75,13 @@ std::string GridToCsv(const TRecordGridTexts& grid, int langCode) {
   std::string out;
   out.reserve(grid.RowCount() * 64);
   std::string line;
+  TGridRow cells;
   for (std::size_t row = 0; row < grid.RowCount(); ++row) {
-    const TGridRow cells = grid.Row(row);
+    grid.RowInto(row, cells);
     line.clear();
     for (std::size_t col = 0; col < kGridColumns; ++col) {
       if (col > 0) line += ',';
-      line += CsvCell(cells[col]);
+      AppendCsvCell(line, cells[col]);
     }
     if (IsAscii(line))
       out += line;
@@ -87,16 +95,21 @@ std::string GridToCsv(const TRecordGridTexts& grid, int langCode) {
 std::string GridToText(const TRecordGridTexts& grid, int langCode) {
   std::string out;
   out.reserve(grid.RowCount() * 90);
+  TGridRow cells;
   for (std::size_t row = 0; row < grid.RowCount(); ++row) {
-    const TGridRow cells = grid.Row(row);
+    grid.RowInto(row, cells);
     for (std::size_t col = 0; col < kGridColumns; ++col) {
-      const std::string bytes = ToCodePage(cells[col], langCode);
-      // Widths count the characters as written, so a header such as ℃, which becomes °C in a
-      // code page without it, is measured after the conversion.
-      const std::size_t chars = bytes.size() == cells[col].size() && IsAscii(bytes)
-                                    ? bytes.size()
-                                    : Utf8ToCodePoints(CodePageToUtf8(bytes, langCode)).size();
-      out += bytes;
+      const std::string& cell = cells[col];
+      std::size_t chars = cell.size();
+      if (IsAscii(cell)) {
+        out += cell;
+      } else {
+        // Widths count the characters as written, so a header such as ℃, which becomes °C in a
+        // code page without it, is measured after the conversion.
+        const std::string bytes = Utf8ToCodePage(cell, langCode);
+        chars = Utf8ToCodePoints(CodePageToUtf8(bytes, langCode)).size();
+        out += bytes;
+      }
       if (chars < static_cast<std::size_t>(kTextWidths[col]))
         out.append(static_cast<std::size_t>(kTextWidths[col]) - chars, ' ');
     }

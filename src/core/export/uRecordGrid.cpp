@@ -16,11 +16,14 @@ void PutDigits(char* out, int value, int count) {
   }
 }
 
-// "yyyy-MM-dd hh:mm:ss" written digit by digit: the export formats millions of these.
-std::string FormatGridTime(double dt) {
+// "yyyy-MM-dd hh:mm:ss" written digit by digit into a reused text: the export formats millions.
+void FormatGridTime(double dt, std::string& s) {
   const TCivilTime t = DecodeDateTime(dt);
-  if (t.Year < 0 || t.Year > 9999) return FormatDateTime(dt);
-  std::string s(19, ' ');
+  if (t.Year < 0 || t.Year > 9999) {
+    s = FormatDateTime(dt);
+    return;
+  }
+  s.assign(19, ' ');
   PutDigits(&s[0], t.Year, 4);
   s[4] = '-';
   PutDigits(&s[5], t.Month, 2);
@@ -31,29 +34,37 @@ std::string FormatGridTime(double dt) {
   PutDigits(&s[14], t.Minute, 2);
   s[16] = ':';
   PutDigits(&s[17], t.Second, 2);
-  return s;
+}
+
+void FormatValueInto(double value, char decimalSeparator, std::string& s) {
+  s.clear();
+  if (std::isnan(value)) return;
+  if (std::isinf(value)) {
+    s = value < 0 ? "-INF" : "INF";
+    return;
+  }
+  char buf[400];
+  if (std::fabs(value) >= 1e15) {  // beyond exact tenths in 64 bits
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+    s.assign(buf, res.ptr);
+    s[s.size() - 2] = decimalSeparator;
+    return;
+  }
+  const long long tenths = std::llround(RoundTo1Decimal(value) * 10.0);
+  const unsigned long long mag = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
+  char* p = buf;
+  if (tenths < 0) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, mag / 10).ptr;
+  *p++ = decimalSeparator;
+  *p++ = static_cast<char>('0' + mag % 10);
+  s.assign(buf, p);
 }
 
 }  // namespace
 
 std::string FormatValue(double value, char decimalSeparator) {
-  if (std::isnan(value)) return {};
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  char buf[64];
-  if (std::fabs(value) >= 1e15) {  // beyond exact tenths in 64 bits
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
-    std::string s(buf, res.ptr);
-    s[s.size() - 2] = decimalSeparator;
-    return s;
-  }
-  const long long tenths = std::llround(RoundTo1Decimal(value) * 10.0);
-  const unsigned long long mag = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
   std::string s;
-  if (tenths < 0) s += '-';
-  const auto res = std::to_chars(buf, buf + sizeof buf, mag / 10);
-  s.append(buf, res.ptr);
-  s += decimalSeparator;
-  s += static_cast<char>('0' + mag % 10);
+  FormatValueInto(value, decimalSeparator, s);
   return s;
 }
 
@@ -73,16 +84,29 @@ TRecordGridTexts::TRecordGridTexts(const std::vector<TAnalyValueRec>& values, st
     : FValues(values), FPositions(positions), FHeader(std::move(header)), FDecimalSeparator(decimalSeparator) {}
 
 TGridRow TRecordGridTexts::Row(std::size_t row) const {
-  if (row == 0) return FHeader;
-  if (row > FPositions.size()) return {};
+  TGridRow out;
+  RowInto(row, out);
+  return out;
+}
+
+void TRecordGridTexts::RowInto(std::size_t row, TGridRow& out) const {
+  if (row == 0) {
+    out = FHeader;
+    return;
+  }
+  if (row > FPositions.size()) {
+    for (auto& cell : out) cell.clear();
+    return;
+  }
   const TAnalyValueRec& r = FValues[FPositions[row - 1]];
-  return {"  " + std::to_string(row),
-          FormatGridTime(r.DateTime),
-          FormatValue(r.TempC, FDecimalSeparator),
-          FormatValue(r.Humidity, FDecimalSeparator),
-          FormatValue(r.Pressure, FDecimalSeparator),
-          FormatValue(r.DewPoint, FDecimalSeparator),
-          FormatValue(r.TempF, FDecimalSeparator)};
+  char buf[24] = {' ', ' '};
+  out[0].assign(buf, std::to_chars(buf + 2, buf + sizeof buf, row).ptr);
+  FormatGridTime(r.DateTime, out[1]);
+  FormatValueInto(r.TempC, FDecimalSeparator, out[2]);
+  FormatValueInto(r.Humidity, FDecimalSeparator, out[3]);
+  FormatValueInto(r.Pressure, FDecimalSeparator, out[4]);
+  FormatValueInto(r.DewPoint, FDecimalSeparator, out[5]);
+  FormatValueInto(r.TempF, FDecimalSeparator, out[6]);
 }
 
 std::string TRecordGridTexts::Cell(std::size_t row, std::size_t col) const {

@@ -45,6 +45,8 @@ class TRecordGridTexts {
   std::size_t RecordRows() const { return FPositions.size(); }
   /// The texts of one row (0 is the header; N + 1 and beyond are empty).
   TGridRow Row(std::size_t row) const;
+  /// Row into an existing row, reusing its texts' storage (for writers that go through every row).
+  void RowInto(std::size_t row, TGridRow& out) const;
   /// The text of one cell.
   std::string Cell(std::size_t row, std::size_t col) const;
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "uFileStream.h"
+
 namespace {
 
 std::string Reason(const std::string& path, int err) {
@@ -65,23 +67,6 @@ int CreateTemp(const std::string& path, std::string& tempPath) {
   return -1;
 }
 
-// 0 when every byte was written, otherwise the system's error number.
-int WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 // Moves the finished file onto the target without ever replacing an existing file.
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -94,13 +79,20 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+int OpenFileForReading(const std::string& path) {
   TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) throw EFileError(Reason(path, errno));
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) throw EFileError(Reason(path, errno));
   // A device or pipe could deliver bytes without end.
   if (!S_ISREG(st.st_mode)) throw EFileError(path + ": not a regular file");
+  return fd.Release();
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  TFd fd(OpenFileForReading(path));
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) throw EFileError(Reason(path, errno));
   std::vector<uint8_t> bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
@@ -119,6 +111,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode) {
+  SaveFileAtomicWith(path, mode, [bytes](TStream& s) { s.WriteBuffer(bytes.data(), bytes.size()); });
+}
+
+void SaveFileAtomicWith(const std::string& path, TSaveMode mode, const std::function<void(TStream&)>& write) {
   if (mode == TSaveMode::KeepExisting) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) throw EFileExists(Reason(path, EEXIST));
@@ -126,8 +122,18 @@ void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode m
   std::string tempPath;
   TFd fd(CreateTemp(path, tempPath));
   if (fd.Get() < 0) throw EFileError(Reason(path, errno));
+  int err = 0;
+  TFileStream stream(fd.Get());
+  try {
+    write(stream);
+  } catch (const EStreamError&) {
+    err = stream.LastError() != 0 ? stream.LastError() : EIO;
+  } catch (...) {
+    ::close(fd.Release());
+    ::unlink(tempPath.c_str());
+    throw;
+  }
   // Flushed to disk before the rename, so the name never points at bytes that are not there yet.
-  int err = WriteAll(fd.Get(), bytes);
   if (err == 0 && ::fsync(fd.Get()) != 0) err = errno;
   if (::close(fd.Release()) != 0 && err == 0) err = errno;
   if (err == 0) {

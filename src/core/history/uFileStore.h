@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,3 +33,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 /// The bytes go to a temporary file in the target's folder, which is flushed to disk and then
 /// renamed onto the target, so a failure never leaves a half-written file under that name.
 void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode);
+
+class TStream;
+
+/// SaveFileAtomic with the content written by write into a stream on the temporary file.
+///
+/// A stream error raised by write fails the save like a failed write of the bytes.
+void SaveFileAtomicWith(const std::string& path, TSaveMode mode, const std::function<void(TStream&)>& write);
+
+/// Opens a regular file for reading; raises EFileError when it cannot. The caller closes it.
+int OpenFileForReading(const std::string& path);

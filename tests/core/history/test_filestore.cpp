@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -95,6 +96,32 @@ TEST_F(FileStore, HistoryFileRoundTripKeepsExistingFiles) {
   SaveFileAtomic(Path("short.log"), std::string("\x01\x09\x01\x00", 4), TSaveMode::KeepExisting);
   EXPECT_THROW(LoadHistoryFile(Path("short.log"), back, 1033), EStreamReadError);
   EXPECT_EQ("LAB1", back.DeviceName);
+}
+
+TEST_F(FileStore, WriterFailuresLeaveNothingBehind) {
+  EXPECT_THROW(SaveFileAtomicWith(Path("a.csv"), TSaveMode::Replace, [](TStream&) { throw EStreamWriteError(); }),
+               EFileError);
+  EXPECT_THROW(
+      SaveFileAtomicWith(Path("b.csv"), TSaveMode::Replace, [](TStream&) { throw std::runtime_error("stop"); }),
+      std::runtime_error);
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(FileStore, DamagedHistoryFilesAreRefusedFromDisk) {
+  TAnalyRec r;
+  r.Values.resize(2);
+  SaveHistoryFile(Path("ok.log"), r, 1033);
+  std::string bytes = Content(Path("ok.log"));
+  ASSERT_EQ(196u + 96u, bytes.size());
+  const int32_t hostile = INT32_MAX;
+  std::memcpy(bytes.data() + 140, &hostile, 4);
+  SaveFileAtomic(Path("hostile.log"), bytes, TSaveMode::KeepExisting);
+  TAnalyRec back;
+  EXPECT_THROW(LoadHistoryFile(Path("hostile.log"), back, 1033), EStreamReadError);
+  SaveFileAtomic(Path("cut.log"), Content(Path("ok.log")).substr(0, 250), TSaveMode::KeepExisting);
+  EXPECT_THROW(LoadHistoryFile(Path("cut.log"), back, 1033), EStreamReadError);
+  ASSERT_TRUE(LoadHistoryFile(Path("ok.log"), back, 1033));
+  EXPECT_EQ(2u, back.Values.size());
 }
 
 }  // namespace
