@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -153,6 +154,12 @@ int main(int argc, char** argv) {
   env.ExePath = ExecutablePath();
   TPubShareInfo share(env.ExePath);
   if (!g.SettingsDir.empty()) {
+    // A mistyped folder would silently run with empty texts.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(g.SettingsDir, ec)) {
+      WriteErrLine("lgr47: --settings-dir: not a folder: " + g.SettingsDir);
+      return ceUsage;
+    }
     share.SettingsDir = g.SettingsDir;
     share.SettingsFile = g.SettingsDir + "/sys.ini";
     share.Load();

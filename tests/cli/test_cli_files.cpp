@@ -162,6 +162,7 @@ TEST_F(CliFiles, FailuresGiveTheirExitCodes) {
       {{"stats"}, 2, "no history file"},
       {{"stats", History("lab1.log"), History("cn.log")}, 2, "one history file"},
       {{"--lang", "english", "stats", History("lab1.log")}, 2, "--lang"},
+      {{"--settings-dir", kData + "/nowhere", "stats", History("lab1.log")}, 2, "not a folder"},
       {{"stats", Out("missing.log")}, 3, "No such file"},
       {{"stats", cut}, 3, "Log File is Error,Unable to load"},
       {{"stats", kSettings + "/sys.ini"}, 3, "Log File is Error,Unable to load"},
