@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "uCodePage.h"
+#include "uLargeBlock.h"
 #include "uSysFunc.h"
 
 namespace {
@@ -74,6 +75,7 @@ std::string CsvCell(std::string_view cell) {
 std::string GridToCsv(const TRecordGridTexts& grid, int langCode) {
   std::string out;
   out.reserve(grid.RowCount() * 64);
+  AdviseHugePages(out.data(), out.capacity());
   std::string line;
   TGridRow cells;
   for (std::size_t row = 0; row < grid.RowCount(); ++row) {
@@ -95,6 +97,7 @@ std::string GridToCsv(const TRecordGridTexts& grid, int langCode) {
 std::string GridToText(const TRecordGridTexts& grid, int langCode) {
   std::string out;
   out.reserve(grid.RowCount() * 90);
+  AdviseHugePages(out.data(), out.capacity());
   TGridRow cells;
   for (std::size_t row = 0; row < grid.RowCount(); ++row) {
     grid.RowInto(row, cells);

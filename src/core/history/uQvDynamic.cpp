@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "uCodePage.h"
+#include "uLargeBlock.h"
 
 static_assert(std::endian::native == std::endian::little, "the file layout is the little-endian memory image");
 static_assert(sizeof(double) == 8);
@@ -114,6 +115,8 @@ bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersio
   }
   // A damaged or hostile count must not make us allocate what the stream cannot hold.
   if (count < 0 || static_cast<uint64_t>(count) > stream.Remaining() / sizeof(TAnalyValueRec)) throw EStreamReadError();
+  out.Values.reserve(static_cast<std::size_t>(count));
+  AdviseHugePages(out.Values.data(), out.Values.capacity() * sizeof(TAnalyValueRec));
   out.Values.resize(static_cast<std::size_t>(count));
   stream.ReadBuffer(out.Values.data(), out.Values.size() * sizeof(TAnalyValueRec));
 
