@@ -389,6 +389,7 @@ int RunDownload(const QStringList& args, const TCliEnv& env) {
   run.View().OnRecordSet = [&](const TAnalyRec& rec) {
     gotSet = true;
     const qint64 lastByte = run.View().LastChunkMs();
+    run.View().Trace(QStringLiteral("%1 records decoded").arg(rec.Values.size()));
     saved = SaveDownloadedSet(rec, out.toStdString(), *kind, env);
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));

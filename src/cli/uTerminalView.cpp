@@ -121,7 +121,11 @@ void TTerminalView::ShowStatusHint(const QString& text) {
 }
 
 void TTerminalView::ShowProgressHint(const QString& text, int) {
-  if (!text.isEmpty()) WriteLine(text);
+  if (text.isEmpty()) return;
+  if (FOptions.Verbose)
+    Trace(text);
+  else
+    WriteLine(text);
 }
 
 void TTerminalView::CloseProgressHint() {

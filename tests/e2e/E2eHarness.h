@@ -162,6 +162,8 @@ class TProcess {
 
   /// What it wrote on stderr so far.
   std::string ErrSoFar() const { return ReadFile(FErr); }
+  /// What it wrote on stdout and stderr so far.
+  std::string OutputSoFar() const { return ReadFile(FOut) + ReadFile(FErr); }
 
  private:
   pid_t FPid = -1;
@@ -195,6 +197,8 @@ class TEmulator {
   std::string Port() const { return FLink.string(); }
   /// Whether it still runs.
   bool Running() { return FProc->Running(); }
+  /// Its log so far (one line per request handled).
+  std::string Log() const { return FProc->OutputSoFar(); }
 
  private:
   fs::path FLink;

@@ -1,0 +1,99 @@
+// The lgr47 tool against an emulated logger that misbehaves in each way lgr47-emu offers.
+
+#include "E2eTool.h"
+
+namespace e2e {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct TFaultCase {
+  const char* Fault;                 // --fault of the emulator
+  std::vector<std::string> Command;  // lgr47 command and its arguments (-o FILE added for a download)
+  int Exit;
+  std::vector<std::string> Absent;  // texts that must not be on stderr
+};
+
+class FaultTest : public ToolTest, public ::testing::WithParamInterface<TFaultCase> {};
+
+TEST_P(FaultTest, EndsAsTheRetryRuleSays) {
+  const TFaultCase& c = GetParam();
+  StartEmu({"--model", "C", "--records", "500", "--fault", c.Fault});
+  std::vector<std::string> args = c.Command;
+  const bool download = args.front() == "download";
+  const fs::path out = FDir / "out.log";
+  if (download) args.insert(args.end(), {"-o", out.string()});
+  const TRunResult r = Device(args);
+  EXPECT_FALSE(r.TimedOut);
+  EXPECT_EQ(r.ExitCode, c.Exit) << r.Err;
+  EXPECT_EQ(Has(r.Err, "<CmdFail>"), c.Exit != 0) << r.Err;
+  for (const std::string& text : c.Absent) EXPECT_FALSE(Has(r.Err, text)) << text << "\n" << r.Err;
+  // A failed download keeps nothing.
+  if (download) {
+    EXPECT_EQ(fs::exists(out), c.Exit == 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, FaultTest,
+    ::testing::Values(
+        // A logger that never answers: one resend of the connect request, then the report.
+        TFaultCase{"no-reply", {"info"}, 1, {}},
+        // The first request after start gets its one retry.
+        TFaultCase{"no-reply,first=1", {"info"}, 0, {}}, TFaultCase{"bad-crc,cmd=0x51,first=1", {"info"}, 0, {}},
+        TFaultCase{"garbage,cmd=0x51,first=1", {"info"}, 0, {}},
+        // After two sends without a failure no retry is left: the first failure is reported.
+        TFaultCase{"bad-crc,cmd=0x11", {"info"}, 1, {}}, TFaultCase{"split,cmd=0x11", {"info"}, 1, {}},
+        TFaultCase{"bad-crc,cmd=0x19,first=1", {"download"}, 1, {"<CmdRestart>", "<Analysis>"}},
+        TFaultCase{"truncate", {"download"}, 1, {"<CmdRestart>", "<Analysis>"}},
+        TFaultCase{"garbage,cmd=0x19", {"download"}, 1, {"<Analysis>"}},
+        TFaultCase{"status1,cmd=0x10", {"configure", "--name", "X"}, 1, {"<CmdOk>"}},
+        TFaultCase{"status1,cmd=0x18", {"clear", "--yes"}, 1, {"<DeleteDataOk>"}},
+        TFaultCase{"no-reply,cmd=0x12", {"set-clock"}, 1, {"<SynChroTime>"}}),
+    [](const ::testing::TestParamInfo<TFaultCase>& info) {
+      std::string name = std::to_string(info.index) + "_" + info.param.Fault + "_" + info.param.Command.front();
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// An offset write refused with status 1 is reported at once and never sent again.
+TEST_F(ToolTest, RefusedOffsetWriteIsReportedWithoutRetry) {
+  StartEmu({"--model", "C", "--fault", "status1,cmd=0x16"});
+  const TRunResult r = Device({"offsets", "--set", "1,1,1"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_EQ(Occurrences(r.Err, "<CmdFail>"), 1u) << r.Err;
+  EXPECT_EQ(Occurrences(FEmu->Log(), "request 0x16"), 1u) << FEmu->Log();
+  EXPECT_DOUBLE_EQ(Json({"offsets", "--json"})["UserTOffset"].toDouble(), 0.0);
+}
+
+// The line drops in the middle of a download: the tool ends at once with exit 1, keeps nothing,
+// and does not spin on the dead port.
+TEST_F(ToolTest, HangUpDuringDownloadEndsCleanly) {
+  StartEmu({"--model", "C", "--records", "20000", "--pace", "--fault", "hangup,cmd=0x19,bytes=20000"});
+  const fs::path out = FDir / "cut.log";
+  const TRunResult r = Device({"download", "-o", out.string()});
+  EXPECT_FALSE(r.TimedOut);
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(Has(r.Err, "<DownLoadCount>")) << r.Err;  // it was receiving when the line dropped
+  // 20,000 bytes take under two seconds on the line; a process spinning on read errors would burn
+  // its whole run time instead of a few milliseconds.
+  EXPECT_LT(r.CpuSeconds, 0.5 * r.WallSeconds) << "cpu " << r.CpuSeconds << " s of " << r.WallSeconds << " s";
+  EXPECT_LT(r.WallSeconds, 15.0);
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(FDir.Path()))
+    if (e.path().filename().string().rfind("cut", 0) == 0) left.push_back(e.path());
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+}  // namespace
+}  // namespace e2e
