@@ -153,6 +153,13 @@ class TDeviceRun : public QObject {
     // (clock, parameters) are handled.
     FView.SetSetupOpen(true);
     TSessionPlatform platform = TSessionPlatform::System();
+    // The session shows only its fixed "cannot open" message; the terminal also gets the reason.
+    platform.OpenPort = [open = platform.OpenPort, this](const QString& name, QString* error) {
+      std::unique_ptr<QIODevice> device = open(name, error);
+      if (!device && error != nullptr && !error->isEmpty())
+        FView.Note(QStringLiteral("lgr47: %1: %2").arg(name, *error));
+      return device;
+    };
     if (!FPort.isEmpty()) {
       const QString port = FPort;
       platform.ListBridges = [port] { return std::vector<TBridgeInfo>{TBridgeInfo{port, 0, 0, QString()}}; };
@@ -324,7 +331,8 @@ void PrintTable(const QList<QPair<QString, QString>>& rows) {
 
 void PrintInfo(const TComPortCmd& c) {
   PrintTable({{"UserName", QString::fromStdString(c.UserName)},
-              {"Model", QStringLiteral("%1 (%2)").arg(c.Model).arg(QChar('A' + std::clamp<int>(c.Model, 0, 25)))},
+              {"Model", c.Model >= 0 && c.Model <= 2 ? QStringLiteral("%1 (%2)").arg(c.Model).arg(QChar('A' + c.Model))
+                                                     : QString::number(c.Model)},
               {"IdSerial", QString::fromStdString(c.IdSerial)},
               {"LogInterval", QString::number(c.LogInterval)},
               {"LogCount", QString::number(c.LogCount)},

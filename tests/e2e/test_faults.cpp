@@ -22,6 +22,11 @@ struct TFaultCase {
   std::vector<std::string> Absent;  // texts that must not be on stderr
 };
 
+// Shown in test lists instead of the object's bytes.
+void PrintTo(const TFaultCase& c, std::ostream* os) {
+  *os << c.Fault << " / " << c.Command.front();
+}
+
 class FaultTest : public ToolTest, public ::testing::WithParamInterface<TFaultCase> {};
 
 TEST_P(FaultTest, EndsAsTheRetryRuleSays) {

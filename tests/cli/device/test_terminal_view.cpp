@@ -1,0 +1,117 @@
+// The terminal view: which messages are questions, how --yes answers them, and the byte count.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "uTerminalView.h"
+
+namespace {
+
+/// A view writing into a temporary file and reading its answers from another (never a terminal).
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FErr = std::tmpfile();
+    FIn = std::tmpfile();
+    ASSERT_NE(FErr, nullptr);
+    ASSERT_NE(FIn, nullptr);
+  }
+  void TearDown() override {
+    std::fclose(FErr);
+    std::fclose(FIn);
+  }
+  std::unique_ptr<TTerminalView> Make(bool yes) {
+    TTerminalView::TOptions o;
+    o.LangCode = 1033;
+    o.AssumeYes = yes;
+    o.Text = [](const QString& key) { return "<" + key + ">"; };
+    return std::make_unique<TTerminalView>(o, FErr, FIn);
+  }
+  std::string Written() {
+    std::fflush(FErr);
+    std::rewind(FErr);
+    std::string s;
+    for (int c; (c = std::fgetc(FErr)) != EOF;) s.push_back(static_cast<char>(c));
+    return s;
+  }
+  FILE* FErr = nullptr;
+  FILE* FIn = nullptr;
+};
+
+TEST_F(ViewTest, OnlyArmedQuestionsAreAsked) {
+  auto view = Make(false);
+  // A notice that carries a Cancel button (no bridge, logger removed) is shown, not asked.
+  EXPECT_EQ(view->ShowMessageHint("no bridge", true), 1);
+  EXPECT_FALSE(view->QuestionDeclined());
+  // A question without --yes and without a terminal to ask on is answered Cancel.
+  view->ExpectQuestion();
+  EXPECT_EQ(view->ShowMessageHint("delete?", true), 2);
+  EXPECT_TRUE(view->QuestionDeclined());
+  // The question was used up: the next notice is shown again.
+  EXPECT_EQ(view->ShowMessageHint("later notice", true), 1);
+  const std::string out = Written();
+  EXPECT_NE(out.find("no bridge"), std::string::npos);
+  EXPECT_NE(out.find("delete?"), std::string::npos);
+  EXPECT_NE(out.find("--yes"), std::string::npos);
+}
+
+TEST_F(ViewTest, YesAnswersTheQuestion) {
+  auto view = Make(true);
+  view->ExpectQuestion();
+  EXPECT_EQ(view->ShowMessageHint("restore?", true), 1);
+  EXPECT_FALSE(view->QuestionDeclined());
+}
+
+TEST_F(ViewTest, MutedViewShowsNothing) {
+  auto view = Make(false);
+  view->SetMuted(true);
+  EXPECT_EQ(view->ShowMessageHint("CmdFail", false), 1);
+  EXPECT_EQ(Written(), "");
+}
+
+TEST_F(ViewTest, ByteCountIsThrottledButTheLastOneIsShown) {
+  auto view = Make(false);
+  for (int i = 1; i <= 2000; ++i) view->ShowStatusHint(QString("received %1 bytes").arg(i * 12));
+  view->CloseProgressHint();
+  const std::string out = Written();
+  std::size_t lines = 0;
+  for (char c : out) lines += c == '\n';
+  EXPECT_LE(lines, 3u) << out;
+  EXPECT_NE(out.find("received 24000 bytes"), std::string::npos) << out;
+  EXPECT_GE(view->LastChunkMs(), 0);
+}
+
+TEST_F(ViewTest, SetupFormTakesTheDeviceInformationOnlyWhileOpen) {
+  auto view = Make(false);
+  TComPortCmd cmd;
+  cmd.UserName = "LAB1";
+  cmd.LogInterval = 60;
+  view->ShowDeviceInfo(cmd);
+  EXPECT_EQ(view->SetupFields().UserName, "");
+  view->SetSetupOpen(true);
+  view->ShowDeviceInfo(cmd);
+  EXPECT_EQ(view->SetupFields().UserName, "LAB1");
+  EXPECT_EQ(view->SetupUserNameText(), "LAB1");
+  view->SetCurrentModel(1);
+  view->CopyModelToUserName();
+  EXPECT_EQ(view->SetupFields().UserName, "R7052");
+}
+
+TEST_F(ViewTest, WriteInfoShowsTheFailedCheck) {
+  auto view = Make(false);
+  view->SetSetupOpen(true);
+  TSetupFields& f = view->SetupFields();
+  f.LogInterval = "60";
+  f.DelayTimer = "0";
+  f.Ch1High = "10";
+  f.Ch1Low = "10";
+  f.Ch2High = "80";
+  f.Ch2Low = "20";
+  EXPECT_FALSE(view->WriteInfo());
+  EXPECT_EQ(view->LastCheckFailure(), "tempRang");
+  EXPECT_NE(Written().find("<tempRang>"), std::string::npos);
+}
+
+}  // namespace
