@@ -14,7 +14,7 @@ int DaysInMonth(int y, int m) {
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-long DaysFromCivil(long y, unsigned m, unsigned d) {
+constexpr long DaysFromCivil(long y, unsigned m, unsigned d) {
   y -= m <= 2;
   const long era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -36,7 +36,8 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
   y = static_cast<int>(yy + (m <= 2));
 }
 
-const long kEpochOffset = DaysFromCivil(1899, 12, 30);  // 1899-12-30 in days since 1970
+// Compile-time, so that date-times encoded while globals are being set up are right too.
+constexpr long kEpochOffset = DaysFromCivil(1899, 12, 30);  // 1899-12-30 in days since 1970
 
 }  // namespace
 
