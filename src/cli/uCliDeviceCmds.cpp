@@ -142,12 +142,25 @@ QString Tenths(double v) {
 // ------------------------------------------------------------------------------------------------
 // A session with the logger on the terminal
 
+/// The device path of a --port value: "ttyUSB0" means /dev/ttyUSB0 unless such a file is here; a
+/// relative path is made absolute (the serial port would look for it in /dev otherwise).
+QString PortPath(const QString& given) {
+  if (given.isEmpty()) return given;
+  const QFileInfo info(given);
+  if (!given.contains('/') && !info.exists() && QFileInfo::exists(QStringLiteral("/dev/") + given))
+    return QStringLiteral("/dev/") + given;
+  return info.absoluteFilePath();
+}
+
 /// Runs one conversation: connect and read the information, let the command work, then
 /// disconnect; the exit code says how it went.
 class TDeviceRun : public QObject {
  public:
   TDeviceRun(const TCliEnv& env, const TOptions& opts)
-      : FEnv(env), FView(ViewOptions(env, opts)), FSession(FCmd, FView), FPort(opts.value(QStringLiteral("--port"))) {
+      : FEnv(env),
+        FView(ViewOptions(env, opts)),
+        FSession(FCmd, FView),
+        FPort(PortPath(opts.value(QStringLiteral("--port")))) {
     FView.SetSession(&FSession);
     // The tool stands in for the open setup dialog, so the replies that only the dialog takes
     // (clock, parameters) are handled.
@@ -401,7 +414,9 @@ int RunDownload(const QStringList& args, const TCliEnv& env) {
     saved = SaveDownloadedSet(rec, out.toStdString(), *kind, env);
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));
-    if (saved == kExitOk) run.View().Trace(QStringLiteral("%1 on disk").arg(out));
+    if (saved != kExitOk) return;
+    run.View().Trace(QStringLiteral("%1 on disk").arg(out));
+    run.View().Note(QStringLiteral("%1: %2 records").arg(out).arg(rec.Values.size()));
   };
   run.OnFinished = [&](int cmdType, bool ok) {
     if (cmdType != ctDownload) return;

@@ -287,6 +287,10 @@ TEST_F(ToolTest, ThePortComesFromTheBridgeList) {
   r = Tool({"info", "--port", (FDir / "no-such-port").string()});
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
 
+  // A relative path names a file here, not one in /dev.
+  r = Tool({"info", "--port", fs::relative(port).string()});
+  EXPECT_EQ(r.ExitCode, 0) << fs::relative(port) << r.Err;
+
   r = Tool({"ports"}, {}, {{"LGR47_BRIDGES", port + ":" + other}});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_TRUE(Has(r.Out, port + "\t0000:0000\t\n" + other + "\t0000:0000\t\n")) << r.Out;
