@@ -96,7 +96,7 @@ TEST_F(ToolTest, HangUpDuringDownloadEndsCleanly) {
   EXPECT_LT(r.WallSeconds, 15.0);
   std::vector<fs::path> left;
   for (const auto& e : fs::directory_iterator(FDir.Path()))
-    if (e.path().filename().string().rfind("cut", 0) == 0) left.push_back(e.path());
+    if (e.path().filename().string().find("cut") != std::string::npos) left.push_back(e.path());  // temporaries too
   EXPECT_TRUE(left.empty()) << left.front();
 }
 
