@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "uComSession.h"
 
 namespace {
@@ -33,21 +35,17 @@ void TTerminalView::WriteLine(const QString& text) {
   std::fflush(FErr);
 }
 
+void TTerminalView::PrintStatus(const QString& text) {
+  // On a terminal the line is redrawn in place; elsewhere each shown count is a line of its own.
+  const QByteArray bytes = (FErrIsTty ? "\r" + text + "\x1b[K" : text + "\n").toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), FErr);
+  FStatusLineOpen = FErrIsTty;
+  std::fflush(FErr);
+}
+
 void TTerminalView::EndStatusLine() {
-  if (!FPendingStatus.isEmpty()) {
-    // The last count before anything else is always shown, throttled or not.
-    const QString pending = FPendingStatus;
-    FPendingStatus.clear();
-    if (FErrIsTty) {
-      const QByteArray bytes = ("\r" + pending + "\x1b[K").toUtf8();
-      std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), FErr);
-      FStatusLineOpen = true;
-    } else {
-      const QByteArray bytes = pending.toUtf8();
-      std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), FErr);
-      std::fputc('\n', FErr);
-    }
-  }
+  // The last count before anything else is always shown, throttled or not.
+  if (!FPendingStatus.isEmpty()) PrintStatus(std::exchange(FPendingStatus, QString()));
   if (FStatusLineOpen) {
     std::fputc('\n', FErr);
     FStatusLineOpen = false;
@@ -101,23 +99,10 @@ int TTerminalView::ShowMessageHint(const QString& text, bool withCancel) {
 void TTerminalView::ShowStatusHint(const QString& text) {
   FLastChunkMs = ElapsedMs();
   FPendingStatus = text;
-  const qint64 now = FLastChunkMs;
-  // On a terminal the count is redrawn in place; elsewhere it is written now and then as a line.
   const qint64 spacing = FErrIsTty ? 50 : kStatusThrottleMs;
-  if (FLastStatusPrintMs >= 0 && now - FLastStatusPrintMs < spacing) return;
-  FLastStatusPrintMs = now;
-  const QString pending = FPendingStatus;
-  FPendingStatus.clear();
-  if (FErrIsTty) {
-    const QByteArray bytes = ("\r" + pending + "\x1b[K").toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), FErr);
-    FStatusLineOpen = true;
-  } else {
-    const QByteArray bytes = pending.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), FErr);
-    std::fputc('\n', FErr);
-  }
-  std::fflush(FErr);
+  if (FLastStatusPrintMs >= 0 && FLastChunkMs - FLastStatusPrintMs < spacing) return;
+  FLastStatusPrintMs = FLastChunkMs;
+  PrintStatus(std::exchange(FPendingStatus, QString()));
 }
 
 void TTerminalView::ShowProgressHint(const QString& text, int) {

@@ -87,6 +87,7 @@ class TTerminalView : public TSessionView {
 
  private:
   void WriteLine(const QString& text);
+  void PrintStatus(const QString& text);
   void EndStatusLine();
   bool AskUser(const QString& question);
 
