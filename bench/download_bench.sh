@@ -39,7 +39,11 @@ done
 
 echo "Downloading $records records from lgr47-emu --pace (about 70 s)..."
 t0=$(date +%s.%N)
-"$bin/lgr47" --lang 1033 download --port "$work/tty" -o "$work/bench.log" --verbose 2>"$work/lgr47.err"
+if ! "$bin/lgr47" --lang 1033 download --port "$work/tty" -o "$work/bench.log" --verbose 2>"$work/lgr47.err"; then
+  cat "$work/lgr47.err" >&2
+  echo "bench: the download failed" >&2
+  exit 1
+fi
 t1=$(date +%s.%N)
 size=$(stat -c %s "$work/bench.log")
 
