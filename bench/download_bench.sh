@@ -48,12 +48,13 @@ t1=$(date +%s.%N)
 size=$(stat -c %s "$work/bench.log")
 
 # The tool's --verbose lines carry its own clock: "[T s] download request sent",
-# "[T s] last byte received at X s", "[T s] FILE on disk".
+# "[T s] N records decoded", "[T s] last byte received at X s", "[T s] FILE on disk".
 awk -v wire_bytes="$wire_bytes" -v rate="$line_rate" -v silence="$silence" -v t0="$t0" -v t1="$t1" \
     -v size="$size" -v records="$records" '
   function stamp(line) { sub(/^\[/, "", line); sub(/ s\].*/, "", line); return line + 0 }
   /download request sent/ { requested = stamp($0) }
   /last byte received at/ { last = $0; sub(/.*received at /, "", last); sub(/ s.*/, "", last); last += 0 }
+  / records decoded$/ { decoded = stamp($0) }
   / on disk$/ { disk = stamp($0) }
   END {
     if (requested == "" || last == "" || disk == "") { print "bench: timing lines missing" > "/dev/stderr"; exit 1 }
@@ -66,6 +67,7 @@ awk -v wire_bytes="$wire_bytes" -v rate="$line_rate" -v silence="$silence" -v t0
     printf "download wall time (request sent to file on disk): %.2f s  budget %.2f s  %s\n", wall, budget, (wall <= budget ? "ok" : "OVER")
     printf "ratio to the wire time: %.4f\n", wall / wire
     printf "end of the 800 ms silence to file on disk: %.1f ms  budget 100 ms  %s\n", after, (after <= 100 ? "ok" : "OVER")
+    printf "  of which: silence end to records decoded %.1f ms (reply timer, check, decoding), decoded to file on disk %.1f ms (analysis, history file written and synced)\n", (decoded - (last + silence)) * 1000, (disk - decoded) * 1000
     printf "whole command (connect, information, download, disconnect): %.2f s\n", t1 - t0
   }' "$work/lgr47.err"
 if [ -n "${BENCH_VERBOSE:-}" ]; then cat "$work/lgr47.err"; fi
