@@ -410,13 +410,16 @@ int RunDownload(const QStringList& args, const TCliEnv& env) {
   run.View().OnRecordSet = [&](const TAnalyRec& rec) {
     gotSet = true;
     const qint64 lastByte = run.View().LastChunkMs();
-    run.View().Trace(QStringLiteral("%1 records decoded").arg(rec.Values.size()));
-    saved = SaveDownloadedSet(rec, out.toStdString(), *kind, env);
+    const std::size_t count = rec.Values.size();
+    run.View().Trace(QStringLiteral("%1 records decoded").arg(count));
+    // The set is the command object's own, which nothing reads after this hand-over, so the file's
+    // entry takes its measurements over instead of copying them.
+    saved = SaveDownloadedSet(std::move(run.Cmd().AnalyRec), out.toStdString(), *kind, env);
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));
     if (saved != kExitOk) return;
     run.View().Trace(QStringLiteral("%1 on disk").arg(out));
-    run.View().Note(QStringLiteral("%1: %2 records").arg(out).arg(rec.Values.size()));
+    run.View().Note(QStringLiteral("%1: %2 records").arg(out).arg(count));
   };
   run.OnFinished = [&](int cmdType, bool ok) {
     if (cmdType != ctDownload) return;

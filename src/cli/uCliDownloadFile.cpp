@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "uCliEnv.h"
 #include "uDateTime.h"
@@ -74,12 +76,15 @@ int CheckOutputFile(const std::string& path, int langCode) {
   return 0;
 }
 
-int SaveDownloadedSet(const TAnalyRec& downloaded, const std::string& path, TDownloadFileKind kind,
-                      const TCliEnv& env) {
+int SaveDownloadedSet(TAnalyRec&& downloaded, const std::string& path, TDownloadFileKind kind, const TCliEnv& env) {
   // Filed as the chart window files a download: named after the logger and the moment, every
-  // record shown, statistics over all of them.
+  // record shown, statistics over all of them. The measurements move into the entry: copying
+  // them (3 MB for a full memory) would only add to the wait after the download.
+  std::vector<TAnalyValueRec> values = std::move(downloaded.Values);
+  downloaded.Values.clear();
   const double now = EncodeDateTime(LocalNow()).value_or(0.0);
   TAnalyRec entry = MakeEntry(downloaded, RecordSetName(downloaded.DeviceName, now));
+  entry.Values = std::move(values);
   TShownRecords shown;
   shown.Fill(entry.Values, TTimeFilter{});
   ComputeStats(entry, shown);

@@ -23,5 +23,6 @@ int CheckOutputFile(const std::string& path, int langCode);
 
 /// Writes a freshly downloaded record set as the program keeps it right after a download: named
 /// and analysed as the chart window files it, then saved as a history file or exported as the
-/// record grid. An existing file is never replaced. Returns 0, or 3 after showing why.
-int SaveDownloadedSet(const TAnalyRec& downloaded, const std::string& path, TDownloadFileKind kind, const TCliEnv& env);
+/// record grid. The set's measurements are taken over (moved), not copied. An existing file is
+/// never replaced. Returns 0, or 3 after showing why.
+int SaveDownloadedSet(TAnalyRec&& downloaded, const std::string& path, TDownloadFileKind kind, const TCliEnv& env);
