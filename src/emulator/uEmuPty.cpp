@@ -22,6 +22,7 @@ using TClock = std::chrono::steady_clock;
 // after that long will never be completed.
 constexpr auto kPartialRequestTimeout = std::chrono::milliseconds(800);
 constexpr auto kReopenDelay = std::chrono::seconds(1);
+constexpr auto kMaxCatchUp = std::chrono::milliseconds(50);  // how far a paced reply may run late
 constexpr auto kHangUpGrace = std::chrono::milliseconds(100);
 
 struct TPending {
@@ -114,6 +115,7 @@ void TEmuPty::Run(const volatile std::sig_atomic_t& stop) {
   std::deque<TPending> queue;
   bool hostPresent = false;
   TClock::time_point lastInput = TClock::now();
+  std::optional<TClock::time_point> prevDue;  // due time of the last chunk sent in this run
   std::vector<uint8_t> buf(4096);
 
   auto hangUp = [&]() {
@@ -135,7 +137,14 @@ void TEmuPty::Run(const volatile std::sig_atomic_t& stop) {
     bool blocked = false;
     while (!queue.empty()) {
       TPending& p = queue.front();
-      if (!p.Due) p.Due = now + p.Chunk.Delay;
+      if (!p.Due) {
+        // Back-to-back chunks follow the line's own schedule, counted from the previous
+        // chunk's due time, so the poll's wake-up latency does not add up over a long
+        // paced reply; a host that fell far behind does not get a burst to catch up.
+        const auto base = prevDue ? std::max(*prevDue, now - kMaxCatchUp) : now;
+        p.Due = base + p.Chunk.Delay;
+      }
+      prevDue = p.Due;
       if (*p.Due > now) break;
       const auto& bytes = p.Chunk.Bytes;
       if (p.Sent < bytes.size()) {
@@ -158,6 +167,7 @@ void TEmuPty::Run(const volatile std::sig_atomic_t& stop) {
         break;
       }
     }
+    if (queue.empty()) prevDue.reset();
     if (FMaster < 0) break;
 
     int timeout = 200;  // wakes up now and then to notice the stop flag

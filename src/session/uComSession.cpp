@@ -32,6 +32,9 @@ TSessionPlatform TSessionPlatform::System() {
 TComSession::TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs, int stepMs, QObject* parent)
     : QObject(parent), FCmd(cmd), FView(view), FPlatform(TSessionPlatform::System()) {
   FReplyTimer.setSingleShot(true);
+  // A coarse timer may fire up to 5 % early or late; the end of a reply is decided by this
+  // timer alone, so it runs on the precise clock.
+  FReplyTimer.setTimerType(Qt::PreciseTimer);
   FReplyTimer.setInterval(silenceMs);
   connect(&FReplyTimer, &QTimer::timeout, this, &TComSession::OnReplyTimer);
   for (int i = 0; i < static_cast<int>(FStepTimers.size()); ++i) {
