@@ -21,10 +21,18 @@ std::vector<uint8_t> MakeReply(int records) {
     const int day = minutes / 1440, h = minutes / 60 % 24, m = minutes % 60;
     const int t = static_cast<int>(200 + 80 * std::sin(minutes / 229.0));
     const int hum = 550 + (minutes % 200);
-    const uint8_t rec[] = {24, static_cast<uint8_t>(1 + day / 28), static_cast<uint8_t>(1 + day % 28),
-                           static_cast<uint8_t>(h), static_cast<uint8_t>(m), 0, static_cast<uint8_t>(t & 0xFF),
-                           static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(hum & 0xFF),
-                           static_cast<uint8_t>(hum >> 8), 0x94, 0x27};
+    const uint8_t rec[] = {24,
+                           static_cast<uint8_t>(1 + day / 28),
+                           static_cast<uint8_t>(1 + day % 28),
+                           static_cast<uint8_t>(h),
+                           static_cast<uint8_t>(m),
+                           0,
+                           static_cast<uint8_t>(t & 0xFF),
+                           static_cast<uint8_t>(t >> 8),
+                           static_cast<uint8_t>(hum & 0xFF),
+                           static_cast<uint8_t>(hum >> 8),
+                           0x94,
+                           0x27};
     for (uint8_t b : rec) r.push_back(b);
   }
   uint32_t sum = 0;

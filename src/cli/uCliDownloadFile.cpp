@@ -29,22 +29,8 @@ void PrintErr(const QString& text) {
   std::fflush(stderr);
 }
 
-/// The program's refusal to replace a file (empty for other language codes).
-QString FileExistsText(int langCode) {
-  switch (langCode) {
-    case 1028:
-      return QStringLiteral("文檔已存在,請重命名文檔名!");
-    case 1033:
-      return QStringLiteral("File already exists, please rename the file name!");
-    case 2052:
-      return QStringLiteral("文件已存在,请重命名文件名!");
-    default:
-      return {};
-  }
-}
-
 int RefuseExisting(const std::string& path, int langCode) {
-  const QString text = FileExistsText(langCode);
+  const QString text = QString::fromStdString(FileExistsText(langCode));
   PrintErr(
       QStringLiteral("%1: %2").arg(QString::fromStdString(path), text.isEmpty() ? QStringLiteral("exists") : text));
   return kExitFile;

@@ -136,20 +136,6 @@ int Analyse(const TFileArgs& a, const TCliEnv& env, TAnalysed& out) {
   return ceOk;
 }
 
-// The program's own refusal to replace a file, in the language in effect.
-std::string FileExistsText(int langCode) {
-  switch (langCode) {
-    case 1028:
-      return "文檔已存在,請重命名文檔名!";
-    case 1033:
-      return "File already exists, please rename the file name!";
-    case 2052:
-      return "文件已存在,请重命名文件名!";
-    default:
-      return "";
-  }
-}
-
 int RefuseExisting(const std::string& path, int langCode) {
   const std::string text = FileExistsText(langCode);
   WriteErrLine("lgr47: " + path + ": " + (text.empty() ? "exists" : text));

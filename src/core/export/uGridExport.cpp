@@ -1,7 +1,5 @@
 #include "uGridExport.h"
 
-#include <cctype>
-
 #include "uCodePage.h"
 #include "uLargeBlock.h"
 #include "uSysFunc.h"
@@ -16,15 +14,6 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
-
 const int kTextWidths[kGridColumns] = {10, 25, 10, 10, 10, 10, 10};
 
 }  // namespace
@@ -32,8 +21,8 @@ const int kTextWidths[kGridColumns] = {10, 25, 10, 10, 10, 10, 10};
 std::optional<TExportType> ExportTypeOfName(std::string_view fileName) {
   if (fileName.size() < 4) return std::nullopt;
   const std::string_view ext = fileName.substr(fileName.size() - 4);
-  if (EqualsNoCase(ext, ".csv")) return TExportType::Csv;
-  if (EqualsNoCase(ext, ".txt")) return TExportType::Text;
+  if (SameTextAscii(ext, ".csv")) return TExportType::Csv;
+  if (SameTextAscii(ext, ".txt")) return TExportType::Text;
   return std::nullopt;
 }
 

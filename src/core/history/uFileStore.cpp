@@ -149,3 +149,16 @@ void SaveFileAtomicWith(const std::string& path, TSaveMode mode, const std::func
     throw EFileError(Reason(path, err));
   }
 }
+
+std::string FileExistsText(int langCode) {
+  switch (langCode) {
+    case 1028:
+      return "文檔已存在,請重命名文檔名!";
+    case 1033:
+      return "File already exists, please rename the file name!";
+    case 2052:
+      return "文件已存在,请重命名文件名!";
+    default:
+      return "";
+  }
+}

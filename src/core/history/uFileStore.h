@@ -43,3 +43,7 @@ void SaveFileAtomicWith(const std::string& path, TSaveMode mode, const std::func
 
 /// Opens a regular file for reading; raises EFileError when it cannot. The caller closes it.
 int OpenFileForReading(const std::string& path);
+
+/// The program's refusal to replace an existing file, in the language of the code (empty for
+/// a code without built-in texts).
+std::string FileExistsText(int langCode);

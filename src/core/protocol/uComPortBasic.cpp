@@ -29,7 +29,9 @@ int32_t TextToIntDef(const std::string& text, int32_t def) {
   return static_cast<int32_t>(v);
 }
 
-uint8_t LowByte(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); }
+uint8_t LowByte(int32_t v) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF);
+}
 
 // Offsets travel in tenths, truncated toward zero, as a two's complement byte.
 uint8_t OffsetByte(double v) {
@@ -42,9 +44,13 @@ uint16_t U16(const std::vector<uint8_t>& t, std::size_t i) {
   return static_cast<uint16_t>(t[i] | (t[i + 1] << 8));
 }
 
-int16_t S16(const std::vector<uint8_t>& t, std::size_t i) { return static_cast<int16_t>(U16(t, i)); }
+int16_t S16(const std::vector<uint8_t>& t, std::size_t i) {
+  return static_cast<int16_t>(U16(t, i));
+}
 
-int8_t S8(uint8_t b) { return static_cast<int8_t>(b); }
+int8_t S8(uint8_t b) {
+  return static_cast<int8_t>(b);
+}
 
 // The user name of a reply: bytes 4..13 as character codes, 00 bytes dropped,
 // blanks and control characters trimmed from both ends.
@@ -92,7 +98,9 @@ double RoundTo1Decimal(double v) {
   return r / 10.0;
 }
 
-double FahrenheitOf(double tempC) { return RoundTo1Decimal(tempC * 9 / 5 + 32); }
+double FahrenheitOf(double tempC) {
+  return RoundTo1Decimal(tempC * 9 / 5 + 32);
+}
 
 double DewPointOf(double tempC, double humidity) {
   if (!(humidity > 0)) return std::numeric_limits<double>::quiet_NaN();  // no logarithm of 0
@@ -104,11 +112,17 @@ double DewPointOf(double tempC, double humidity) {
 
 TComPortCmd::TComPortCmd() = default;
 
-TComPortCmd::~TComPortCmd() { Port = nullptr; }
+TComPortCmd::~TComPortCmd() {
+  Port = nullptr;
+}
 
-void TComPortCmd::SetReplyText(std::string_view text) { ReplyText = HexTextToBytes(text); }
+void TComPortCmd::SetReplyText(std::string_view text) {
+  ReplyText = HexTextToBytes(text);
+}
 
-std::string TComPortCmd::ReplyHexText() const { return BytesToHexText(ReplyText); }
+std::string TComPortCmd::ReplyHexText() const {
+  return BytesToHexText(ReplyText);
+}
 
 bool TComPortCmd::SendBuilt(TPurge purge, int32_t cmdType, bool stopOnError) {
   if (purge != TPurge::None) Port->Purge(purge == TPurge::Both, true);
@@ -125,7 +139,9 @@ bool TComPortCmd::SendFixed(std::initializer_list<uint8_t> frame, TPurge purge, 
   return SendBuilt(purge, cmdType, false);
 }
 
-bool TComPortCmd::SendConnect() { return SendFixed({0xAB, 0xCD, 0x03, 0x51, 0x70, 0xF3}, TPurge::Both, ctConnect); }
+bool TComPortCmd::SendConnect() {
+  return SendFixed({0xAB, 0xCD, 0x03, 0x51, 0x70, 0xF3}, TPurge::Both, ctConnect);
+}
 bool TComPortCmd::SendReadInfo() {
   return SendFixed({0xAB, 0xCD, 0x03, 0x11, 0x71, 0x03}, TPurge::Both, ctReadInfo);
 }
@@ -262,8 +278,7 @@ bool TComPortCmd::DecodeInfoReply() {
   Ch2High = t[36];
   Ch2Low = t[37];
   char clock[32];
-  std::snprintf(clock, sizeof clock, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t[38] + 2000, t[39], t[40], t[41], t[42],
-                t[43]);
+  std::snprintf(clock, sizeof clock, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t[38] + 2000, t[39], t[40], t[41], t[42], t[43]);
   DeviceTime = clock;
   return true;
 }

@@ -65,11 +65,11 @@ class TComPortCmd {
   int32_t CmdType = ctNone;  ///< code of the outstanding request
   /// Items of the last complete reply, one byte each (the reply text in byte form).
   std::vector<uint8_t> ReplyText;
-  std::vector<uint8_t> TxBytes;   ///< the request while it is being built
-  TComPortIntf* Port = nullptr;   ///< not owned; builders do nothing while unset
-  int32_t ReplyLength = 0;        ///< length byte of the last reply whose header passed
-  std::string UserName;           ///< device user name (UTF-8)
-  std::string Password;           ///< current device password as known to the session
+  std::vector<uint8_t> TxBytes;  ///< the request while it is being built
+  TComPortIntf* Port = nullptr;  ///< not owned; builders do nothing while unset
+  int32_t ReplyLength = 0;       ///< length byte of the last reply whose header passed
+  std::string UserName;          ///< device user name (UTF-8)
+  std::string Password;          ///< current device password as known to the session
   int16_t Model = 0;
   std::string IdSerial;
   int32_t LogInterval = 0;

@@ -176,6 +176,14 @@ std::string PadRightStr(std::string_view text, int width) {
   return std::string(text) + std::string(static_cast<std::size_t>(width) - n, ' ');
 }
 
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 int32_t IntArrayMax(std::span<const int32_t> values) {
   if (values.empty()) return 0;
   int32_t m = values[0];

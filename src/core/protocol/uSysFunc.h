@@ -45,6 +45,9 @@ std::string PadLeftStr(std::string_view text, int width);
 /// Left-aligns UTF-8 text to width characters with blanks behind; longer text is kept whole.
 std::string PadRightStr(std::string_view text, int width);
 
+/// True when the texts are equal ignoring the case of ASCII letters (keys, names, extensions).
+bool SameTextAscii(std::string_view a, std::string_view b);
+
 /// Maximum of the elements; 0 for an empty array.
 int32_t IntArrayMax(std::span<const int32_t> values);
 

@@ -35,4 +35,6 @@ struct TAnalyRec {
 };
 
 /// True when the value is a real measurement (a dew point may have none).
-inline bool HasValue(double v) { return v == v; }
+inline bool HasValue(double v) {
+  return v == v;
+}

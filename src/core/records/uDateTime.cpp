@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -48,8 +50,8 @@ long DaysFromEpoch(int year, int month, int day) {
 bool IsValidCivilTime(const TCivilTime& t) {
   if (t.Year < 1 || t.Year > 9999 || t.Month < 1 || t.Month > 12) return false;
   if (t.Day < 1 || t.Day > DaysInMonth(t.Year, t.Month)) return false;
-  return t.Hour >= 0 && t.Hour < 24 && t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 &&
-         t.Second < 60 && t.MSec >= 0 && t.MSec < 1000;
+  return t.Hour >= 0 && t.Hour < 24 && t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 && t.Second < 60 &&
+         t.MSec >= 0 && t.MSec < 1000;
 }
 
 std::optional<double> EncodeDateTime(const TCivilTime& t) {
@@ -83,8 +85,7 @@ TCivilTime DecodeDateTime(double dt) {
 std::string FormatDateTime(double dt) {
   const TCivilTime t = DecodeDateTime(dt);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
-                t.Second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
   return buf;
 }
 
@@ -99,8 +100,8 @@ std::optional<double> ParseDateTime(const std::string& text) {
   TCivilTime t;
   int used = -1;
   // Either the date alone or date and time; anything left over means the text is not a time.
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &t.Year, &t.Month, &t.Day, &t.Hour, &t.Minute,
-                  &t.Second, &used) == 6 &&
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &t.Year, &t.Month, &t.Day, &t.Hour, &t.Minute, &t.Second,
+                  &used) == 6 &&
       used == static_cast<int>(text.size()))
     return EncodeDateTime(t);
   t = TCivilTime{};

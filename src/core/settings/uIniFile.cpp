@@ -15,23 +15,18 @@
 #include <sstream>
 #include <system_error>
 
+#include "uSysFunc.h"
+
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char LoCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LoCase(a[i]) != LoCase(b[i])) return false;
-  return true;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -96,17 +91,22 @@ std::string Utf8ToUtf16(std::string_view s, bool bigEndian) {
     const auto c = static_cast<unsigned char>(s[i]);
     char32_t cp = c;
     std::size_t len = 1;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+    if (c >= 0xC2 && c <= 0xDF)
+      len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+      len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+      len = 4, cp = c & 0x07;
     bool ok = len > 1 && i + len <= s.size();
     for (std::size_t k = 1; ok && k < len; ++k) {
       const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (d & 0x3F);
+      if ((d & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (d & 0x3F);
     }
-    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-               (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+    if (ok &&
+        ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
       ok = false;
     if (!ok) {
       cp = c;
@@ -218,7 +218,7 @@ struct TIniFile::TImpl {
     CSimpleIniA::TNamesDepend sections;
     Ini.GetAllSections(sections);
     for (const auto& e : sections)
-      if (SameText(e.pItem, t)) return e.pItem;
+      if (SameTextAscii(e.pItem, t)) return e.pItem;
     return std::string(t);
   }
 
@@ -227,7 +227,7 @@ struct TIniFile::TImpl {
     CSimpleIniA::TNamesDepend keys;
     if (Ini.GetAllKeys(section.c_str(), keys))
       for (const auto& e : keys)
-        if (SameText(e.pItem, t)) return e.pItem;
+        if (SameTextAscii(e.pItem, t)) return e.pItem;
     return std::string(t);
   }
 };
@@ -274,11 +274,16 @@ bool TIniFile::IsValidUtf8(std::string_view s) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t len = 0;
     char32_t cp = 0;
-    if (c < 0x80) len = 1, cp = c;
-    else if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-    else return false;
+    if (c < 0x80)
+      len = 1, cp = c;
+    else if (c >= 0xC2 && c <= 0xDF)
+      len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+      len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
     if (i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       const auto d = static_cast<unsigned char>(s[i + k]);
@@ -326,21 +331,23 @@ std::string TIniFile::SaveToBytes() const {
     text.swap(crlf);
   }
   switch (FEncoding) {
-    case TEncoding::Utf8: return text;
-    case TEncoding::Utf8Bom: return "\xEF\xBB\xBF" + text;
-    case TEncoding::Utf16LE: return std::string("\xFF\xFE", 2) + Utf8ToUtf16(text, false);
-    case TEncoding::Utf16BE: return std::string("\xFE\xFF", 2) + Utf8ToUtf16(text, true);
+    case TEncoding::Utf8:
+      return text;
+    case TEncoding::Utf8Bom:
+      return "\xEF\xBB\xBF" + text;
+    case TEncoding::Utf16LE:
+      return std::string("\xFF\xFE", 2) + Utf8ToUtf16(text, false);
+    case TEncoding::Utf16BE:
+      return std::string("\xFE\xFF", 2) + Utf8ToUtf16(text, true);
   }
   return text;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view def) const {
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
   const char* v = FImpl->First(section, key);
   if (!v) return std::string(def);
   std::string_view t = Trim(v);
-  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
-    t = t.substr(1, t.size() - 2);
+  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front()) t = t.substr(1, t.size() - 2);
   return std::string(t);
 }
 
@@ -425,8 +432,7 @@ int TIniFile::ReadInteger(std::string_view section, std::string_view key, int de
   return v && TextToInt(v, r) ? r : def;
 }
 
-double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def,
-                           char decimalSeparator) const {
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def, char decimalSeparator) const {
   const char* v = FImpl->First(section, key);
   double r;
   return v && TextToFloat(v, decimalSeparator, r) ? r : def;
@@ -447,8 +453,7 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int 
   WriteString(section, key, std::to_string(value));
 }
 
-void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value,
-                          char decimalSeparator) {
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value, char decimalSeparator) {
   WriteString(section, key, FloatToText(value, decimalSeparator));
 }
 
@@ -461,7 +466,7 @@ bool TIniFile::SectionExists(std::string_view section) const {
   CSimpleIniA::TNamesDepend sections;
   FImpl->Ini.GetAllSections(sections);
   return std::any_of(sections.begin(), sections.end(),
-                     [&](const CSimpleIniA::Entry& e) { return SameText(e.pItem, s); });
+                     [&](const CSimpleIniA::Entry& e) { return SameTextAscii(e.pItem, s); });
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
@@ -484,7 +489,7 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
   keys.sort(CSimpleIniA::Entry::LoadOrder());
   std::vector<std::string> r;
   for (const auto& e : keys) {
-    const bool seen = std::any_of(r.begin(), r.end(), [&](const std::string& k) { return SameText(k, e.pItem); });
+    const bool seen = std::any_of(r.begin(), r.end(), [&](const std::string& k) { return SameTextAscii(k, e.pItem); });
     if (!seen) r.emplace_back(e.pItem);
   }
   return r;

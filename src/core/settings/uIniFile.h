@@ -21,7 +21,7 @@
 /// that are neither comment, section nor key are dropped; a section line without "]" ends at
 /// its line end. No operation throws for a missing, unreadable or unwritable file.
 class TIniFile {
-public:
+ public:
   /// The encoding a file was read in, kept when it is written back.
   enum class TEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
 
@@ -53,8 +53,7 @@ public:
   int ReadInteger(std::string_view section, std::string_view key, int def) const;
   /// The value as a number written with decimalSeparator (digits, optional sign, optional
   /// fraction, optional exponent); anything else, including the other separator, gives def.
-  double ReadFloat(std::string_view section, std::string_view key, double def,
-                   char decimalSeparator = '.') const;
+  double ReadFloat(std::string_view section, std::string_view key, double def, char decimalSeparator = '.') const;
   /// "1"/"0"-style truth value (Windows ReadBool): a non-zero integer is true.
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
@@ -63,8 +62,7 @@ public:
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   /// Writes the shortest text (at most 15 significant digits) with decimalSeparator.
-  void WriteFloat(std::string_view section, std::string_view key, double value,
-                  char decimalSeparator = '.');
+  void WriteFloat(std::string_view section, std::string_view key, double value, char decimalSeparator = '.');
   void WriteBool(std::string_view section, std::string_view key, bool value);
 
   bool SectionExists(std::string_view section) const;
@@ -91,7 +89,7 @@ public:
   /// True when text is well-formed UTF-8.
   static bool IsValidUtf8(std::string_view text);
 
-private:
+ private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
   std::string FFileName;

@@ -1,15 +1,15 @@
 #include "uLangIniObj.h"
 
-#include "uCodePage.h"
-#include "uIniFile.h"
-#include "uPubShareInfo.h"
-#include "uSysFunc.h"
-
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "uCodePage.h"
+#include "uIniFile.h"
+#include "uPubShareInfo.h"
+#include "uSysFunc.h"
 
 namespace {
 
@@ -19,28 +19,21 @@ const TLangIniObj::TKeyInfo kKeys[] = {LGR47_LANG_KEYS(LGR47_LANG_INFO)};
 
 const char* const kSections[] = {"sys", "act", "menu", "device", "message", "gridCap"};
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const std::string kEmpty;
 
 }  // namespace
 
-std::span<const TLangIniObj::TKeyInfo> TLangIniObj::Keys() { return kKeys; }
+std::span<const TLangIniObj::TKeyInfo> TLangIniObj::Keys() {
+  return kKeys;
+}
 
-std::span<const char* const> TLangIniObj::Sections() { return kSections; }
+std::span<const char* const> TLangIniObj::Sections() {
+  return kSections;
+}
 
 const TLangIniObj::TKeyInfo* TLangIniObj::FindKey(std::string_view section, std::string_view key) {
   for (const auto& k : kKeys)
-    if (SameText(k.Section, section) && SameText(k.Key, key)) return &k;
+    if (SameTextAscii(k.Section, section) && SameTextAscii(k.Key, key)) return &k;
   return nullptr;
 }
 
@@ -78,7 +71,9 @@ bool TLangIniObj::Load() {
   return true;
 }
 
-void TLangIniObj::ReadIni(const TIniFile& ini) { ReadIni(ini, GetFileVersion(FExeName)); }
+void TLangIniObj::ReadIni(const TIniFile& ini) {
+  ReadIni(ini, GetFileVersion(FExeName));
+}
 
 void TLangIniObj::ReadIni(const TIniFile& ini, const TFileVersion& version) {
   for (const auto& k : kKeys) this->*k.Field = ini.ReadString(k.Section, k.Key, k.Default);
@@ -94,7 +89,7 @@ const std::string& TLangIniObj::Text(std::string_view section, std::string_view 
 
 const std::string& TLangIniObj::Text(std::string_view key) const {
   for (const auto& k : kKeys)
-    if (SameText(k.Key, key)) return this->*k.Field;
+    if (SameTextAscii(k.Key, key)) return this->*k.Field;
   return kEmpty;
 }
 

@@ -1,27 +1,16 @@
 #include "uPubShareInfo.h"
 
-#include "uIniFile.h"
-#include "uSysFunc.h"
-
 #include <filesystem>
 #include <system_error>
+
+#include "uIniFile.h"
+#include "uSysFunc.h"
 
 namespace {
 
 constexpr std::string_view kSection = "sys";
 constexpr std::string_view kLangCodeKey = "LangCode";
 constexpr std::string_view kInterFaceKey = "InterFaceCode";
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -30,9 +19,9 @@ TProgramMode ProgramModeOf(std::string_view exePathOrName) {
   const std::size_t slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   std::string_view stem = name;
-  if (stem.size() >= 4 && SameText(stem.substr(stem.size() - 4), ".exe")) stem.remove_suffix(4);
+  if (stem.size() >= 4 && SameTextAscii(stem.substr(stem.size() - 4), ".exe")) stem.remove_suffix(4);
   TProgramMode mode;
-  mode.MfrMode = !SameText(stem, "LGR47ABC");
+  mode.MfrMode = !SameTextAscii(stem, "LGR47ABC");
   mode.FactoryMode = name == "LGR47ABC_Factory" || name == "LGR47ABC_Factory.exe";
   return mode;
 }

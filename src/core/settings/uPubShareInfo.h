@@ -27,21 +27,21 @@ TProgramMode ProgramModeOf(std::string_view exePathOrName);
 /// The settings file is written by `Save`, which the owner calls at the end of the run (the
 /// destructor writes nothing, so that a failed write can be shown to the user).
 class TPubShareInfo {
-public:
+ public:
   static constexpr int32_t DefaultLangCode = 2052;
   static constexpr int32_t DefaultInterFaceCode = 2;
 
-  std::string ExeName;      ///< full path of the running executable
-  std::string ExeDir;       ///< folder of the executable, ending with "/"
-  std::string SettingsDir;  ///< ExeDir + "SystemIni"
-  std::string SettingsFile; ///< SettingsDir + "/sys.ini"
-  int32_t LangCode = DefaultLangCode;         ///< language in effect for this run
-  int32_t NewLangCode = DefaultLangCode;      ///< language from the next start on
+  std::string ExeName;                           ///< full path of the running executable
+  std::string ExeDir;                            ///< folder of the executable, ending with "/"
+  std::string SettingsDir;                       ///< ExeDir + "SystemIni"
+  std::string SettingsFile;                      ///< SettingsDir + "/sys.ini"
+  int32_t LangCode = DefaultLangCode;            ///< language in effect for this run
+  int32_t NewLangCode = DefaultLangCode;         ///< language from the next start on
   int32_t InterFaceCode = DefaultInterFaceCode;  ///< 0 classic, 1 flat, 2 XP, 3 Office
-  std::string HelpDir;      ///< ExeDir + "Help/"
-  int32_t Model = 2;        ///< 0 model A, 1 model B, 2 model C
-  std::string DevicePassword;  ///< empty; nothing assigns it
-  bool MfrMode = false;     ///< manufacturer mode, set by the main window when shown
+  std::string HelpDir;                           ///< ExeDir + "Help/"
+  int32_t Model = 2;                             ///< 0 model A, 1 model B, 2 model C
+  std::string DevicePassword;                    ///< empty; nothing assigns it
+  bool MfrMode = false;                          ///< manufacturer mode, set by the main window when shown
 
   /// Creation with the running program's path (`ExecutablePath()` of uSysFunc); reads sys.ini.
   TPubShareInfo();
@@ -63,6 +63,6 @@ public:
   /// Sets `MfrMode` from `ExeName` by `ProgramModeOf` and returns the whole decision.
   TProgramMode DecideProgramMode();
 
-private:
+ private:
   void SetPaths(const std::string& exePath);
 };

@@ -52,8 +52,7 @@ void Pad(std::string& out, std::string_view body, const TSpec& spec) {
 }
 
 // A number's text (sign included) padded: zeros go between sign/prefix and digits.
-void PadNumber(std::string& out, std::string_view sign, std::string_view digits, const TSpec& spec,
-               bool zeroAllowed) {
+void PadNumber(std::string& out, std::string_view sign, std::string_view digits, const TSpec& spec, bool zeroAllowed) {
   const std::size_t len = sign.size() + digits.size();
   const std::size_t width = static_cast<std::size_t>(spec.Width);
   if (len >= width) {
@@ -92,9 +91,9 @@ void FormatInteger(std::string& out, long long value, const TSpec& spec) {
   char buf[32];
   if (hex) {
     // Negative values as their two's complement (32 bits when they fit, as with int).
-    const unsigned long long u =
-        value < 0 && value >= INT32_MIN ? static_cast<unsigned long long>(static_cast<uint32_t>(value))
-                                         : static_cast<unsigned long long>(value);
+    const unsigned long long u = value < 0 && value >= INT32_MIN
+                                     ? static_cast<unsigned long long>(static_cast<uint32_t>(value))
+                                     : static_cast<unsigned long long>(value);
     const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, u, 16);
     digits.assign(buf, ec == std::errc() ? p : buf);
     if (spec.Conv == 'X')
@@ -107,9 +106,12 @@ void FormatInteger(std::string& out, long long value, const TSpec& spec) {
         neg ? static_cast<unsigned long long>(-(value + 1)) + 1ull : static_cast<unsigned long long>(value);
     const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, mag);
     digits.assign(buf, ec == std::errc() ? p : buf);
-    if (neg) sign = "-";
-    else if (spec.Plus) sign = "+";
-    else if (spec.Space) sign = " ";
+    if (neg)
+      sign = "-";
+    else if (spec.Plus)
+      sign = "+";
+    else if (spec.Space)
+      sign = " ";
   }
   if (spec.Precision >= 0) {
     if (spec.Precision == 0 && value == 0) digits.clear();
@@ -124,9 +126,12 @@ void FormatFloat(std::string& out, double value, const TSpec& spec, char sep) {
   const bool upper = conv == 'F' || conv == 'E' || conv == 'G';
   std::string sign;
   const bool neg = std::signbit(value);
-  if (neg) sign = "-";
-  else if (spec.Plus) sign = "+";
-  else if (spec.Space) sign = " ";
+  if (neg)
+    sign = "-";
+  else if (spec.Plus)
+    sign = "+";
+  else if (spec.Space)
+    sign = " ";
   const double mag = std::fabs(value);
   std::string digits;
   if (std::isnan(mag) || std::isinf(mag)) {
@@ -146,16 +151,28 @@ void FormatFloat(std::string& out, double value, const TSpec& spec, char sep) {
   digits.assign(buf.data(), ec == std::errc() ? p : buf.data());
   if (spec.Alt && prec == 0 && fmt == std::chars_format::fixed) digits += '.';
   for (char& c : digits) {
-    if (c == '.') c = sep;
-    else if (upper && c == 'e') c = 'E';
+    if (c == '.')
+      c = sep;
+    else if (upper && c == 'e')
+      c = 'E';
   }
   PadNumber(out, sign, digits, spec, true);
 }
 
 bool IsConversion(char c) {
   switch (c) {
-    case 's': case 'd': case 'i': case 'u': case 'x': case 'X':
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+    case 's':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
       return true;
     default:
       return false;
@@ -169,12 +186,18 @@ std::size_t ParseSpec(std::string_view p, std::size_t i, TSpec& spec) {
   const std::size_t n = p.size();
   for (; j < n; ++j) {
     const char c = p[j];
-    if (c == '-') spec.Left = true;
-    else if (c == '+') spec.Plus = true;
-    else if (c == ' ') spec.Space = true;
-    else if (c == '0') spec.Zero = true;
-    else if (c == '#') spec.Alt = true;
-    else break;
+    if (c == '-')
+      spec.Left = true;
+    else if (c == '+')
+      spec.Plus = true;
+    else if (c == ' ')
+      spec.Space = true;
+    else if (c == '0')
+      spec.Zero = true;
+    else if (c == '#')
+      spec.Alt = true;
+    else
+      break;
   }
   long width = 0;
   while (j < n && p[j] >= '0' && p[j] <= '9') {
@@ -194,8 +217,8 @@ std::size_t ParseSpec(std::string_view p, std::size_t i, TSpec& spec) {
     spec.Precision = static_cast<int>(prec);
   }
   // Length modifiers carry no meaning here: every argument knows its own kind.
-  while (j < n && (p[j] == 'h' || p[j] == 'l' || p[j] == 'L' || p[j] == 'z' || p[j] == 'j' ||
-                   p[j] == 't' || p[j] == 'q'))
+  while (j < n &&
+         (p[j] == 'h' || p[j] == 'l' || p[j] == 'L' || p[j] == 'z' || p[j] == 'j' || p[j] == 't' || p[j] == 'q'))
     ++j;
   if (j >= n || !IsConversion(p[j])) return 0;
   spec.Conv = p[j];

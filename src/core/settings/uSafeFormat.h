@@ -25,8 +25,7 @@ using TFmtArg = std::variant<std::string, long long, double>;
 /// conversion (%n, %p, %c, ...), "*" widths, "%1:s" indexes, widths above 1000 or precisions
 /// above 100, and a "%" at the end. A text with fewer placeholders than arguments simply
 /// omits the rest.
-std::string SafeFormat(std::string_view pattern, const std::vector<TFmtArg>& args,
-                       char decimalSeparator = '.');
+std::string SafeFormat(std::string_view pattern, const std::vector<TFmtArg>& args, char decimalSeparator = '.');
 
 namespace safe_format_detail {
 template <class T>

@@ -44,15 +44,14 @@ TEST_P(BuilderTest, DoesNothingWithoutPort) {
 const BuilderCase kBuilders[] = {
     {"Connect", [](TComPortCmd& c) { return c.SendConnect(); }, "AB CD 03 51 70 F3", "purge:rxtx", ctConnect},
     {"ReadInfo", [](TComPortCmd& c) { return c.SendReadInfo(); }, "AB CD 03 11 71 03", "purge:rxtx", ctReadInfo},
-    {"SyncTime", [](TComPortCmd& c) { return c.SendSyncTime(); }, "AB CD 09 12 18 05 06 0D 2D 1E 3E 55",
-     "purge:tx", ctSyncTime},
+    {"SyncTime", [](TComPortCmd& c) { return c.SendSyncTime(); }, "AB CD 09 12 18 05 06 0D 2D 1E 3E 55", "purge:tx",
+     ctSyncTime},
     {"ReadOffset", [](TComPortCmd& c) { return c.SendReadOffset(); }, "AB CD 03 17 F1 01", "", ctReadOffset},
-    {"UserOffset", [](TComPortCmd& c) { return c.SendWriteUserOffset(-0.5, 1.2, 0.0); },
-     "AB CD 06 16 FB 0C 00 E9 6E", "purge:tx", ctWriteUserOffset},
+    {"UserOffset", [](TComPortCmd& c) { return c.SendWriteUserOffset(-0.5, 1.2, 0.0); }, "AB CD 06 16 FB 0C 00 E9 6E",
+     "purge:tx", ctWriteUserOffset},
     {"MfrOffset", [](TComPortCmd& c) { return c.SendWriteMfrOffset(0, 0, 0); }, "AB CD 06 22 00 00 00 93 AF",
      "purge:tx", ctWriteMfrOffset},
-    {"DeleteData", [](TComPortCmd& c) { return c.SendDeleteData(); }, "AB CD 03 18 B1 05", "purge:rxtx",
-     ctDeleteData},
+    {"DeleteData", [](TComPortCmd& c) { return c.SendDeleteData(); }, "AB CD 03 18 B1 05", "purge:rxtx", ctDeleteData},
     {"Download", [](TComPortCmd& c) { return c.SendDownload(); }, "AB CD 03 19 70 C5", "purge:rxtx", ctDownload},
     {"RestoreFactory", [](TComPortCmd& c) { return c.SendRestoreFactory(); }, "AB CD 03 20 B0 D7", "purge:rxtx",
      ctRestoreFactory},
@@ -265,14 +264,10 @@ TEST(DecodeAck, Table) {
     bool ok;
   };
   const Case cases[] = {
-      {"AB CD 04 12 00 C1 2F", true},
-      {"AB CD 04 12 00 00 00", true},   // CRC of an acknowledgement is not checked
-      {"AB CD 99 77 00 00 00", true},   // nor its length byte or command byte
-      {"AB CD 04 12 01 C1 2F", false},  // status not 0
-      {"AB CD 04 12 00 C1 2F 00", false},
-      {"AB CD 04 12 00 C1", false},
-      {"ab CE 04 12 00 C1 2F", false},
-      {"", false},
+      {"AB CD 04 12 00 C1 2F", true},     {"AB CD 04 12 00 00 00", true},  // CRC of an acknowledgement is not checked
+      {"AB CD 99 77 00 00 00", true},                                      // nor its length byte or command byte
+      {"AB CD 04 12 01 C1 2F", false},                                     // status not 0
+      {"AB CD 04 12 00 C1 2F 00", false}, {"AB CD 04 12 00 C1", false},   {"ab CE 04 12 00 C1 2F", false}, {"", false},
   };
   for (const auto& c : cases) {
     TComPortCmd cmd;

@@ -179,8 +179,8 @@ TEST(RoundTo1Decimal, HalvesAwayFromZeroOnTheDecimalForm) {
   struct Case {
     double in, out;
   };
-  const Case cases[] = {{80.78, 80.8},  {18.65, 18.7}, {-18.65, -18.7}, {0.05, 0.1},
-                        {-4.0, -4.0},   {32.0, 32.0},  {1.04999, 1.0},  {-0.04, -0.0}};
+  const Case cases[] = {{80.78, 80.8}, {18.65, 18.7}, {-18.65, -18.7}, {0.05, 0.1},
+                        {-4.0, -4.0},  {32.0, 32.0},  {1.04999, 1.0},  {-0.04, -0.0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(RoundTo1Decimal(c.in), c.out) << c.in;
 }
 

@@ -8,11 +8,8 @@ TEST(DateTime, KnownDoubles) {
     double value;
   };
   const Case cases[] = {
-      {{1899, 12, 30, 0, 0, 0, 0}, 0.0},
-      {{1900, 1, 1, 0, 0, 0, 0}, 2.0},
-      {{2000, 1, 1, 12, 0, 0, 0}, 36526.5},
-      {{2024, 5, 6, 0, 0, 0, 0}, 45418.0},
-      {{2024, 2, 29, 18, 0, 0, 0}, 45351.75},
+      {{1899, 12, 30, 0, 0, 0, 0}, 0.0},   {{1900, 1, 1, 0, 0, 0, 0}, 2.0},        {{2000, 1, 1, 12, 0, 0, 0}, 36526.5},
+      {{2024, 5, 6, 0, 0, 0, 0}, 45418.0}, {{2024, 2, 29, 18, 0, 0, 0}, 45351.75},
   };
   for (const auto& c : cases) {
     const auto v = EncodeDateTime(c.t);
@@ -22,7 +19,7 @@ TEST(DateTime, KnownDoubles) {
 }
 
 TEST(DateTime, ImpossibleDatesRejected) {
-  const TCivilTime bad[] = {{2024, 0, 1}, {2024, 13, 1}, {2023, 2, 29}, {2024, 4, 31},
+  const TCivilTime bad[] = {{2024, 0, 1}, {2024, 13, 1},    {2023, 2, 29},       {2024, 4, 31},
                             {2024, 1, 0}, {2024, 1, 1, 24}, {2024, 1, 1, 0, 60}, {2024, 1, 1, 0, 0, 60}};
   for (const auto& t : bad) EXPECT_FALSE(EncodeDateTime(t).has_value()) << t.Month << "/" << t.Day;
 }

@@ -1,11 +1,11 @@
-#include "uIniFile.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+
+#include "uIniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -14,8 +14,8 @@ namespace {
 struct TempDir {
   fs::path Path;
   TempDir() {
-    Path = fs::temp_directory_path() / ("lgr47_ini_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    Path = fs::temp_directory_path() /
+           ("lgr47_ini_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::remove_all(Path);
     fs::create_directories(Path);
   }
@@ -66,8 +66,9 @@ TEST(IniFile, MissingFileReadsAsEmpty) {
 
 TEST(IniFile, CaseBlanksEmptyAndFirstOccurrence) {
   TIniFile ini;
-  ASSERT_TRUE(ini.LoadFromBytes("; head\n[ SyS ]\n  LangCode  =  1033  \nEmpty=\nlangcode=1028\n"
-                                "Quoted=\"  a b \"\n[other]\nk=v\n[SYS]\nLate=1\n"));
+  ASSERT_TRUE(
+      ini.LoadFromBytes("; head\n[ SyS ]\n  LangCode  =  1033  \nEmpty=\nlangcode=1028\n"
+                        "Quoted=\"  a b \"\n[other]\nk=v\n[SYS]\nLate=1\n"));
   EXPECT_TRUE(ini.SectionExists("sys"));
   EXPECT_TRUE(ini.SectionExists("OTHER"));
   EXPECT_EQ(ini.ReadInteger("SYS", "langcode", 0), 1033);
@@ -114,8 +115,9 @@ TEST(IniFile, FloatsFollowTheDecimalSeparator) {
 TEST(IniFile, WritingKeepsTheRestOfTheFile) {
   TempDir d;
   const fs::path p = d.Path / "a.ini";
-  WriteBytes(p, "; file comment\n\n[sys]\n; about lang\nLangCode=2052\nOther=keep me\n\n"
-                "; second\n[para]\nmaxt=5\n");
+  WriteBytes(p,
+             "; file comment\n\n[sys]\n; about lang\nLangCode=2052\nOther=keep me\n\n"
+             "; second\n[para]\nmaxt=5\n");
   {
     TIniFile ini(p.string());
     ASSERT_TRUE(ini.Loaded());

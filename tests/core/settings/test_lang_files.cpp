@@ -1,8 +1,4 @@
 // The three language files shipped in resources/SystemIni/lang: complete, UTF-8, proper texts.
-#include "uIniFile.h"
-#include "uLangIniObj.h"
-#include "uSysFunc.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +6,10 @@
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include "uIniFile.h"
+#include "uLangIniObj.h"
+#include "uSysFunc.h"
 
 namespace {
 
@@ -30,8 +30,11 @@ bool ValidUtf8(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                   : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    std::size_t len = c < 0x80                   ? 1
+                      : (c >= 0xC2 && c <= 0xDF) ? 2
+                      : (c >= 0xE0 && c <= 0xEF) ? 3
+                      : (c >= 0xF0 && c <= 0xF4) ? 4
+                                                 : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -137,8 +140,8 @@ TEST(LangFiles, ChineseFilesAreChinese) {
   for (const char* code : {"2052", "1028"}) {
     TIniFile ini(LangPath(code));
     for (const char* key : {"actOpen", "StartError", "CmdFail", "tempRang", "humiRang", "delayHint"}) {
-      const auto* k = TLangIniObj::FindKey("act", key) ? TLangIniObj::FindKey("act", key)
-                                                       : TLangIniObj::FindKey("message", key);
+      const auto* k =
+          TLangIniObj::FindKey("act", key) ? TLangIniObj::FindKey("act", key) : TLangIniObj::FindKey("message", key);
       ASSERT_NE(k, nullptr) << key;
       EXPECT_TRUE(HasHan(ini.ReadString(k->Section, k->Key, ""))) << code << " " << key;
     }
@@ -188,8 +191,9 @@ TEST(LangFiles, FormattedWithTheirArguments) {
     lang.ReadIni(ini, TFileVersion{1, 0, 2, 7});
     EXPECT_NE(lang.Format("message", "DownLoadCount", {TFmtArg(4096LL)}).find("4096"), std::string::npos);
     EXPECT_NE(lang.Format("message", "maxValue", {TFmtArg(25.25)}).find("  25.2"), std::string::npos);
-    const std::string sub = lang.Format("message", "ChartSubTitleA",
-                                        {TFmtArg(std::string("300")), TFmtArg(std::string("B")), TFmtArg(std::string("E"))});
+    const std::string sub =
+        lang.Format("message", "ChartSubTitleA",
+                    {TFmtArg(std::string("300")), TFmtArg(std::string("B")), TFmtArg(std::string("E"))});
     EXPECT_LT(sub.find("300"), sub.find("B"));
     EXPECT_LT(sub.find("B"), sub.find("E"));
     EXPECT_EQ(lang.SoftCaption.substr(lang.SoftCaption.size() - 9), "(1.0.2.7)");

@@ -1,40 +1,19 @@
-#include "uIniFile.h"
-#include "uLangIniObj.h"
-#include "uPubShareInfo.h"
-#include "uSysFunc.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <unistd.h>
+
+#include "ProgDir.h"
+#include "uIniFile.h"
+#include "uLangIniObj.h"
+#include "uPubShareInfo.h"
+#include "uSysFunc.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A program folder: <tmp>/prog with SystemIni/lang below it when asked for.
-struct ProgDir {
-  fs::path Root;
-  ProgDir() {
-    static int n = 0;
-    Root = fs::temp_directory_path() / ("lgr47_lang_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    fs::remove_all(Root);
-    fs::create_directories(Root);
-  }
-  ~ProgDir() {
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
-  std::string Exe() const { return (Root / "LGR47ABC").string(); }
-  fs::path LangDir() const { return Root / "SystemIni" / "lang"; }
-  void Write(const fs::path& rel, const std::string& bytes) const {
-    fs::create_directories((Root / rel).parent_path());
-    std::ofstream(Root / rel, std::ios::binary) << bytes;
-  }
-};
 
 void ExpectAllEmpty(const TLangIniObj& lang) {
   for (const auto& k : TLangIniObj::Keys()) EXPECT_EQ(lang.*k.Field, "") << k.Key;
@@ -71,7 +50,7 @@ TEST(LangIniObj, EmptyUntilReadIni) {
 }
 
 TEST(LangIniObj, LanguageCodeWithoutFileLeavesEveryTextEmpty) {
-  ProgDir d;
+  ProgDir d("lang");
   d.Write("SystemIni/sys.ini", "[sys]\nLangCode=1041\n");
   d.Write("SystemIni/lang/2052.ini", "[sys]\nSoftCaption=wrong file\n");
   const TPubShareInfo share(d.Exe());
@@ -119,14 +98,14 @@ TEST(LangIniObj, SoftCaptionWithVersion) {
 }
 
 TEST(LangIniObj, VersionOfTheRunningProgram) {
-  ProgDir d;
+  ProgDir d("lang");
   d.Write("SystemIni/lang/2052.ini", "[sys]\nSoftCaption=Logger\n");
   TLangIniObj lang;
   lang.BuildFileName((d.Root / "SystemIni").string(), 2052, ExecutablePath());
   ASSERT_TRUE(lang.Load());
   const TFileVersion v = GetFileVersion(ExecutablePath());
-  const std::string text = std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +
-                           std::to_string(v.Release) + "." + std::to_string(v.Build);
+  const std::string text = std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." + std::to_string(v.Release) +
+                           "." + std::to_string(v.Build);
   EXPECT_EQ(lang.VersionText, text);
   EXPECT_EQ(lang.SoftCaption, "Logger(" + text + ")");
   // Any other file carries no version here.
@@ -136,7 +115,7 @@ TEST(LangIniObj, VersionOfTheRunningProgram) {
 }
 
 TEST(LangIniObj, FileOfTheLanguageInEffect) {
-  ProgDir d;
+  ProgDir d("lang");
   d.Write("SystemIni/sys.ini", "[sys]\nLangCode=1033\n");
   d.Write("SystemIni/lang/1033.ini", "[message]\nCmdOk=Done\n");
   d.Write("SystemIni/lang/2052.ini", "[message]\nCmdOk=wrong\n");
@@ -151,7 +130,7 @@ TEST(LangIniObj, FileOfTheLanguageInEffect) {
 }
 
 TEST(LangIniObj, Utf16LanguageFile) {
-  ProgDir d;
+  ProgDir d("lang");
   const std::u16string text = u"[message]\r\nCmdOk=\u547D\u4EE4\u6267\u884C\u6210\u529F\r\n";
   std::string bytes("\xFF\xFE", 2);
   for (char16_t c : text) {
@@ -166,7 +145,7 @@ TEST(LangIniObj, Utf16LanguageFile) {
 }
 
 TEST(LangIniObj, UnreadableFileIsAnError) {
-  ProgDir d;
+  ProgDir d("lang");
   fs::create_directories(d.LangDir() / "2052.ini");  // exists, cannot be read as a file
   TLangIniObj lang;
   lang.BuildFileName((d.Root / "SystemIni").string(), 2052);
@@ -184,7 +163,7 @@ TEST(LangIniObj, TextWithoutPlaceholderOmitsTheValue) {
 }
 
 TEST(LangIniObj, EmptyFileGivesTheDefaults) {
-  ProgDir d;
+  ProgDir d("lang");
   d.Write("SystemIni/lang/1033.ini", "");
   TLangIniObj lang;
   lang.BuildFileName((d.Root / "SystemIni").string(), 1033);
@@ -195,7 +174,7 @@ TEST(LangIniObj, EmptyFileGivesTheDefaults) {
 }
 
 TEST(LangIniObj, LanguageFileOfTheOriginalProgramInItsCodePage) {
-  ProgDir d;
+  ProgDir d("lang");
   // "命令执行成功" in GBK (CP936) and "命令執行成功" in Big5 (CP950), as the Windows program kept them.
   d.Write("SystemIni/lang/2052.ini", "[message]\r\nCmdOk=\xC3\xFC\xC1\xEE\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6\r\n");
   d.Write("SystemIni/lang/1028.ini", "[message]\r\nCmdOk=\xA9\x52\xA5\x4F\xB0\xF5\xA6\xE6\xA6\xA8\xA5\x5C\r\n");

@@ -1,48 +1,20 @@
-#include "uIniFile.h"
-#include "uPubShareInfo.h"
-#include "uSysFunc.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+
+#include "ProgDir.h"
+#include "uIniFile.h"
+#include "uPubShareInfo.h"
+#include "uSysFunc.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct ProgDir {
-  fs::path Root;
-  ProgDir() {
-    static int n = 0;
-    Root = fs::temp_directory_path() / ("lgr47_share_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    fs::remove_all(Root);
-    fs::create_directories(Root);
-  }
-  ~ProgDir() {
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
-  std::string Exe() const { return (Root / "LGR47ABC").string(); }
-  fs::path SysIni() const { return Root / "SystemIni" / "sys.ini"; }
-  void Write(const fs::path& p, const std::string& bytes) const {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  std::string Read(const fs::path& p) const {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(PubShareInfo, FirstStartWithoutSysIni) {
-  ProgDir d;
+  ProgDir d("share");
   TPubShareInfo share(d.Exe());
   EXPECT_EQ(share.ExeName, d.Exe());
   EXPECT_EQ(share.ExeDir, d.Root.string() + "/");
@@ -67,7 +39,7 @@ TEST(PubShareInfo, FirstStartWithoutSysIni) {
 }
 
 TEST(PubShareInfo, LanguageFromTheFileAndChoiceForTheNextStart) {
-  ProgDir d;
+  ProgDir d("share");
   d.Write(d.SysIni(), "; settings\n[SYS]\nlangcode = 1033\ninterfacecode=3\n\n[other]\nkeep=me\n");
   TPubShareInfo share(d.Exe());
   EXPECT_EQ(share.LangCode, 1033);
@@ -87,7 +59,7 @@ TEST(PubShareInfo, LanguageFromTheFileAndChoiceForTheNextStart) {
 }
 
 TEST(PubShareInfo, ValuesThatAreNotNumbersTakeTheDefaults) {
-  ProgDir d;
+  ProgDir d("share");
   d.Write(d.SysIni(), "[sys]\nLangCode=English\nInterFaceCode=\n");
   TPubShareInfo share(d.Exe());
   EXPECT_EQ(share.LangCode, 2052);
@@ -95,7 +67,7 @@ TEST(PubShareInfo, ValuesThatAreNotNumbersTakeTheDefaults) {
 }
 
 TEST(PubShareInfo, Utf16SettingsFile) {
-  ProgDir d;
+  ProgDir d("share");
   const std::u16string text = u"[sys]\r\nLangCode=1028\r\nInterFaceCode=0\r\n";
   std::string bytes("\xFE\xFF", 2);
   for (char16_t c : text) {
@@ -113,7 +85,7 @@ TEST(PubShareInfo, Utf16SettingsFile) {
 }
 
 TEST(PubShareInfo, FolderThatCannotBeCreatedIsReported) {
-  ProgDir d;
+  ProgDir d("share");
   d.Write(d.Root / "blocker", "a file where the program folder should be");
   TPubShareInfo share((d.Root / "blocker" / "LGR47ABC").string());
   EXPECT_EQ(share.LangCode, 2052);
@@ -124,7 +96,7 @@ TEST(PubShareInfo, FolderThatCannotBeCreatedIsReported) {
 }
 
 TEST(PubShareInfo, SettingsFileThatCannotBeReadIsNotOverwritten) {
-  ProgDir d;
+  ProgDir d("share");
   fs::create_directories(d.SysIni());  // a folder in the file's place
   TPubShareInfo share(d.Exe());
   EXPECT_EQ(share.LangCode, 2052);
@@ -175,7 +147,7 @@ TEST(ProgramMode, ManufacturerModeAndFactoryFlagFromTheFileName) {
 }
 
 TEST(ProgramMode, SettingsObjectDecidesFromItsExecutable) {
-  ProgDir d;
+  ProgDir d("share");
   TPubShareInfo ordinary((d.Root / "lgr47abc").string());
   EXPECT_FALSE(ordinary.MfrMode);  // false at creation whatever the name
   EXPECT_FALSE(ordinary.DecideProgramMode().MfrMode);

@@ -1,11 +1,11 @@
-#include "uSafeFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <limits>
 #include <cstddef>
+#include <limits>
 #include <string>
+
+#include "uSafeFormat.h"
 
 TEST(SafeFormat, ExpectedConversions) {
   EXPECT_EQ(SafeFormat("Current Download data,receive %d byte", {TFmtArg(1234LL)}),
@@ -37,8 +37,7 @@ TEST(SafeFormat, FlagsWidthPrecision) {
   EXPECT_EQ(SafeFormat("[%6s]", {TFmtArg(std::string("ab"))}), "[    ab]");
   EXPECT_EQ(SafeFormat("[%-6s]", {TFmtArg(std::string("ab"))}), "[ab    ]");
   EXPECT_EQ(SafeFormat("[%.2s]", {TFmtArg(std::string("abcdef"))}), "[ab]");
-  EXPECT_EQ(SafeFormat("%ld %lld %hd %lf", {TFmtArg(1LL), TFmtArg(2LL), TFmtArg(3LL), TFmtArg(4.0)}),
-            "1 2 3 4.000000");
+  EXPECT_EQ(SafeFormat("%ld %lld %hd %lf", {TFmtArg(1LL), TFmtArg(2LL), TFmtArg(3LL), TFmtArg(4.0)}), "1 2 3 4.000000");
   EXPECT_EQ(SafeFormat("%d", {TFmtArg(-9223372036854775807LL - 1)}), "-9223372036854775808");
 }
 
@@ -85,7 +84,7 @@ TEST(SafeFormat, HostileTexts) {
   EXPECT_EQ(SafeFormat("%.100f", {TFmtArg(1e300)}).size(), 301u + 1u + 100u);
   // Not-a-number and infinity.
   EXPECT_EQ(SafeFormat("%6.1f|%f", {TFmtArg(std::numeric_limits<double>::quiet_NaN()),
-                                     TFmtArg(-std::numeric_limits<double>::infinity())}),
+                                    TFmtArg(-std::numeric_limits<double>::infinity())}),
             "   nan|-inf");
 }
 
@@ -109,14 +108,15 @@ TEST(SafeFormat, DecimalSeparatorIsTheCallersNotTheLocales) {
 
 TEST(SafeFormat, ArgumentsListedDirectly) {
   const std::size_t count = 300;
-  EXPECT_EQ(SafeFormatArgs("%d records of %s, max %6.1f", count, "LOGGER", 25.0f),
-            "300 records of LOGGER, max   25.0");
+  EXPECT_EQ(SafeFormatArgs("%d records of %s, max %6.1f", count, "LOGGER", 25.0f), "300 records of LOGGER, max   25.0");
   EXPECT_EQ(SafeFormatArgs("%d", true), "1");
 }
 
 TEST(SafeFormat, RandomTextsNeverMisbehave) {
   // Texts made of the characters that matter to a printf parser, with random arguments.
-  const std::string alphabet = "%%%%sdfiuxXeEgGnpc*:.-+ #0123456789lhLzq\xE6\xB8\xA9" "a";
+  const std::string alphabet =
+      "%%%%sdfiuxXeEgGnpc*:.-+ #0123456789lhLzq\xE6\xB8\xA9"
+      "a";
   unsigned state = 12345;
   auto next = [&]() { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
   for (int round = 0; round < 20000; ++round) {
@@ -127,9 +127,15 @@ TEST(SafeFormat, RandomTextsNeverMisbehave) {
     const unsigned count = next() % 4;
     for (unsigned i = 0; i < count; ++i) {
       switch (next() % 3) {
-        case 0: args.emplace_back(std::string("t%s%n")); break;
-        case 1: args.emplace_back(static_cast<long long>(next()) - 16000); break;
-        default: args.emplace_back(static_cast<double>(next()) / 7.0 - 2000.0); break;
+        case 0:
+          args.emplace_back(std::string("t%s%n"));
+          break;
+        case 1:
+          args.emplace_back(static_cast<long long>(next()) - 16000);
+          break;
+        default:
+          args.emplace_back(static_cast<double>(next()) / 7.0 - 2000.0);
+          break;
       }
     }
     const std::string out = SafeFormat(text, args);
