@@ -199,22 +199,21 @@ std::size_t ParseSpec(std::string_view p, std::size_t i, TSpec& spec) {
     else
       break;
   }
-  long width = 0;
-  while (j < n && p[j] >= '0' && p[j] <= '9') {
-    width = width * 10 + (p[j] - '0');
-    if (width > kMaxWidth) return 0;
-    ++j;
-  }
-  spec.Width = static_cast<int>(width);
-  if (j < n && p[j] == '.') {
-    ++j;
-    long prec = 0;
+  // Reads the decimal digits at j; false when the number passes the limit.
+  const auto readNumber = [&](long limit, int& value) {
+    long v = 0;
     while (j < n && p[j] >= '0' && p[j] <= '9') {
-      prec = prec * 10 + (p[j] - '0');
-      if (prec > kMaxPrecision) return 0;
+      v = v * 10 + (p[j] - '0');
+      if (v > limit) return false;
       ++j;
     }
-    spec.Precision = static_cast<int>(prec);
+    value = static_cast<int>(v);
+    return true;
+  };
+  if (!readNumber(kMaxWidth, spec.Width)) return 0;
+  if (j < n && p[j] == '.') {
+    ++j;
+    if (!readNumber(kMaxPrecision, spec.Precision)) return 0;
   }
   // Length modifiers carry no meaning here: every argument knows its own kind.
   while (j < n &&
