@@ -19,6 +19,7 @@
 #include "uCliDownloadFile.h"
 #include "uCodePage.h"
 #include "uComSession.h"
+#include "uEmuBridges.h"
 #include "uLangIniObj.h"
 #include "uMfrPassword.h"
 #include "uTerminalView.h"
@@ -29,9 +30,6 @@ constexpr int kExitOk = ceOk;
 constexpr int kExitDevice = 1;  // the logger did not answer, refused, vanished, or no bridge
 constexpr int kExitUsage = ceUsage;
 constexpr int kExitFile = ceFile;
-
-// The manufacturer password prompt's wrong-password message is the same in every language.
-const char* const kWrongMfrPassword = "密码错误！";
 
 void PrintErr(const QString& text) {
   const QByteArray b = text.toUtf8();
@@ -145,7 +143,7 @@ QString Tenths(double v) {
 /// The device path of a --port value: "ttyUSB0" means /dev/ttyUSB0 unless such a file is here; a
 /// relative path is made absolute (the serial port would look for it in /dev otherwise).
 QString PortPath(const QString& given) {
-  if (given.isEmpty()) return given;
+  if (given.isEmpty() || IsEmulatedPortName(given)) return given;
   const QFileInfo info(given);
   if (!given.contains('/') && !info.exists() && QFileInfo::exists(QStringLiteral("/dev/") + given))
     return QStringLiteral("/dev/") + given;
@@ -166,17 +164,11 @@ class TDeviceRun : public QObject {
     // (clock, parameters) are handled.
     FView.SetSetupOpen(true);
     TSessionPlatform platform = TSessionPlatform::System();
-    // The session shows only its fixed "cannot open" message; the terminal also gets the reason.
-    platform.OpenPort = [open = platform.OpenPort, this](const QString& name, QString* error) {
-      std::unique_ptr<QIODevice> device = open(name, error);
-      if (!device && error != nullptr && !error->isEmpty())
-        FView.Note(QStringLiteral("lgr47: %1: %2").arg(name, *error));
-      return device;
-    };
     if (!FPort.isEmpty()) {
       const QString port = FPort;
       platform.ListBridges = [port] { return std::vector<TBridgeInfo>{TBridgeInfo{port, 0, 0, QString()}}; };
     }
+    FPresent = platform.PortPresent;
     FSession.SetPlatform(std::move(platform));
     connect(&FSession, &TComSession::RequestFinished, this, &TDeviceRun::OnRequestFinished);
     connect(&FSession, &TComSession::PortLost, this, &TDeviceRun::OnPortLost);
@@ -193,8 +185,10 @@ class TDeviceRun : public QObject {
   /// Connects, calls ready once the information is read, and runs until Finish; returns the exit code.
   int Exec(const std::function<void()>& ready) {
     FReady = ready;
-    if (!FPort.isEmpty() && !IsPortPresent(FPort)) {
-      PrintErr(QStringLiteral("lgr47: %1: no such serial port").arg(FPort));
+    if (!FPort.isEmpty() && !FPresent(FPort)) {
+      QString why = QStringLiteral("no such serial port");
+      if (IsEmulatedPortName(FPort)) EmulatedLine(FPort, &why);
+      PrintErr(QStringLiteral("lgr47: %1: %2").arg(FPort, why));
       return kExitDevice;
     }
     FSession.ConnExecute();
@@ -278,6 +272,7 @@ class TDeviceRun : public QObject {
   TTerminalView FView;
   TComSession FSession;
   QString FPort;
+  std::function<bool(const QString&)> FPresent;
   QEventLoop FLoop;
   TPhase FPhase = TPhase::Connecting;
   int FExit = kExitDevice;
@@ -407,14 +402,14 @@ int RunDownload(const QStringList& args, const TCliEnv& env) {
   TDeviceRun run(env, *opts);
   int saved = kExitDevice;
   bool gotSet = false;
-  run.View().OnRecordSet = [&](const TAnalyRec& rec) {
+  run.View().OnRecordSet = [&](TAnalyRec& rec) {
     gotSet = true;
     const qint64 lastByte = run.View().LastChunkMs();
     const std::size_t count = rec.Values.size();
     run.View().Trace(QStringLiteral("%1 records decoded").arg(count));
     // The set is the command object's own, which nothing reads after this hand-over, so the file's
     // entry takes its measurements over instead of copying them.
-    saved = SaveDownloadedSet(std::move(run.Cmd().AnalyRec), out.toStdString(), *kind, env);
+    saved = SaveDownloadedSet(std::move(rec), out.toStdString(), *kind, env);
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));
     if (saved != kExitOk) return;
@@ -565,7 +560,7 @@ int RunOffsets(const QStringList& args, const TCliEnv& env) {
       return kExitDevice;
     }
     if (!TMfrPassword(env.SettingsDir).Check(*typed)) {
-      PrintErr(QString::fromUtf8(kWrongMfrPassword));
+      PrintErr(QString::fromUtf8(kWrongMfrPasswordText));
       return kExitDevice;
     }
   }

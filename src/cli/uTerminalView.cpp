@@ -133,8 +133,16 @@ void TTerminalView::PortClosed() {
   Trace(QStringLiteral("port closed"));
 }
 
-void TTerminalView::ShowDeviceInfo(const TComPortCmd& cmd) {
-  if (FSetupOpen) FSetup = SetupFieldsOf(cmd);
+void TTerminalView::SetSetupOpen(bool open) {
+  if (FSession == nullptr) return;
+  if (open)
+    FSession->AttachSetupForm(this);
+  else
+    FSession->DetachSetupForm(this);
+}
+
+void TTerminalView::ShowDeviceInfo(const TDeviceInfo& info) {
+  FSetup = SetupFieldsOf(info);
 }
 
 void TTerminalView::CopyModelToUserName() {
@@ -156,8 +164,8 @@ bool TTerminalView::WriteInfo() {
   return true;
 }
 
-void TTerminalView::PressSetupButton(TSetupButton button) {
-  if (FSession == nullptr || !FSetupOpen) return;
+void TTerminalView::PressButton(TSetupButton button) {
+  if (FSession == nullptr || FSession->SetupForm() != this) return;
   switch (button) {
     case TSetupButton::Read:
       FSession->DoReadInfo();
@@ -181,7 +189,7 @@ TDecodeContext TTerminalView::DecodeContext() {
   return ctx;
 }
 
-void TTerminalView::ShowRecordSet(const TAnalyRec& rec) {
+void TTerminalView::ShowRecordSet(TAnalyRec& rec) {
   EndStatusLine();
   if (OnRecordSet) OnRecordSet(rec);
 }

@@ -12,8 +12,8 @@
 class TComSession;
 
 /// The session's view on a terminal: messages on stderr, questions answered by --yes (or by the
-/// user when stdin is a terminal), and the setup dialog held as plain fields.
-class TTerminalView : public TSessionView {
+/// user when stdin is a terminal); it also stands in for the setup dialog, held as plain fields.
+class TTerminalView : public TSessionView, public TSetupForm {
  public:
   /// How the view talks to the user.
   struct TOptions {
@@ -29,8 +29,9 @@ class TTerminalView : public TSessionView {
 
   /// The session the setup "buttons" call.
   void SetSession(TComSession* session) { FSession = session; }
-  /// Opens or closes the setup form (some replies are handled only while it is open).
-  void SetSetupOpen(bool open) { FSetupOpen = open; }
+  /// Attaches the setup form to the session set with SetSession, or detaches it (some replies are
+  /// handled only while a setup form is attached).
+  void SetSetupOpen(bool open);
   /// Fields of the setup form.
   TSetupFields& SetupFields() { return FSetup; }
   /// Treats the next message with a Cancel button as a question for the user (others are notices).
@@ -43,8 +44,8 @@ class TTerminalView : public TSessionView {
   const std::string& LastCheckFailure() const { return FCheckFailure; }
   /// Current device model as the session last stored it.
   int CurrentModel() const { return FModel; }
-  /// Called with each record set the session hands over.
-  std::function<void(const TAnalyRec&)> OnRecordSet;
+  /// Called with each record set the session hands over; it may take the set over.
+  std::function<void(TAnalyRec&)> OnRecordSet;
   /// Milliseconds since the view was made at which the last received chunk was reported (-1: none).
   qint64 LastChunkMs() const { return FLastChunkMs; }
   /// Milliseconds since the view was made.
@@ -67,20 +68,17 @@ class TTerminalView : public TSessionView {
   void PortClosed() override;
   void UpdateActions(bool, bool) override {}
   void SuspendActions(bool) override {}
-  void LinkStateChanged(TLinkState) override {}
   void SetCurrentModel(int model) override { FModel = model; }
-  bool IsSetupOpen() const override { return FSetupOpen; }
-  bool IsCalibOpen() const override { return false; }
-  void ShowDeviceInfo(const TComPortCmd& cmd) override;
-  void FillSetupOffsets(const TComPortCmd&) override {}
-  void FillCalibOffsets(const TComPortCmd&) override {}
-  QString SetupPasswordText() const override { return {}; }
-  QString SetupUserNameText() const override { return QString::fromStdString(FSetup.UserName); }
-  void CopyModelToUserName() override;
-  void PressSetupButton(TSetupButton button) override;
-  void CloseSetupDialog() override { FSetupOpen = false; }
   TDecodeContext DecodeContext() override;
-  void ShowRecordSet(const TAnalyRec& rec) override;
+  void ShowRecordSet(TAnalyRec& rec) override;
+
+  void ShowDeviceInfo(const TDeviceInfo& info) override;
+  void ShowOffsets(const TDeviceOffsets&) override {}
+  QString NewPasswordText() const override { return {}; }
+  QString UserNameText() const override { return QString::fromStdString(FSetup.UserName); }
+  void CopyModelToUserName() override;
+  void PressButton(TSetupButton button) override;
+  void CloseForm() override { SetSetupOpen(false); }
 
   /// The Write Info button: runs the checks, shows the failed one's message or writes.
   bool WriteInfo();
@@ -97,7 +95,6 @@ class TTerminalView : public TSessionView {
   bool FErrIsTty;
   TComSession* FSession = nullptr;
   TSetupFields FSetup;
-  bool FSetupOpen = false;
   bool FDeclined = false;
   bool FQuestionArmed = false;
   bool FMuted = false;

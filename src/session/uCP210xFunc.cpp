@@ -110,8 +110,11 @@ std::vector<TBridgeInfo> ListCp210xBridges(const QString& sysRoot, const QString
 
 std::vector<TBridgeInfo> ParseBridgeList(const QString& list) {
   std::vector<TBridgeInfo> out;
-  for (const QString& item : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-    const QString path = item.trimmed();
+  const QStringList items = list.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    QString path = items[i].trimmed();
+    // An emulated logger's name ("emu:C,records=10") holds the separator itself.
+    if (path == QLatin1String("emu") && i + 1 < items.size()) path += QLatin1Char(':') + items[++i].trimmed();
     if (!path.isEmpty()) out.push_back(TBridgeInfo{path, 0, 0, {}});
   }
   return out;

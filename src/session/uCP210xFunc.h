@@ -25,7 +25,8 @@ TBridgeSources SystemBridgeSources();
 /// CP210x bridges found in sysfs (tty devices whose usb-serial driver is cp210x), in port-name order.
 std::vector<TBridgeInfo> ListCp210xBridges(const QString& sysRoot, const QString& devRoot);
 
-/// Virtual bridges named by a ":"-separated list of device paths (empty items skipped).
+/// Virtual bridges named by a ":"-separated list of device paths and emulated loggers ("emu:C";
+/// empty items skipped).
 std::vector<TBridgeInfo> ParseBridgeList(const QString& list);
 
 /// Every bridge: the CP210x bridges of sysfs, then the virtual ones of Extra.

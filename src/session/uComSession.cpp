@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 
+#include "uEmuBridges.h"
 #include "uPortWatch.h"
 #include "uSafeFormat.h"
 #include "uSessionTexts.h"
@@ -17,13 +18,35 @@ bool IsFatal(QSerialPort::SerialPortError e) {
          e == QSerialPort::PermissionError || e == QSerialPort::ReadError;
 }
 
+// Bytes of a download reply's header (AB CD, 16-bit length, command, 16-bit count, status), of one
+// record and of its checksum; the count travels as 16 bits.
+constexpr qint64 kDownloadHeaderBytes = 8;
+constexpr qint64 kRecordBytes = 12;
+constexpr qint64 kDownloadChecksumBytes = 2;
+constexpr qint64 kMaxRecords = 65535;
+// Every other reply is one frame: AB CD, a length byte counting the rest.
+constexpr qint64 kMaxFrameBytes = 3 + 255;
+constexpr qint64 kLineBytesPerSecond = 11520;
+
 }  // namespace
+
+qint64 MaxReplyBytes(int cmdType) {
+  if (cmdType == ctDownload) return kDownloadHeaderBytes + kRecordBytes * kMaxRecords + kDownloadChecksumBytes;
+  return kMaxFrameBytes;
+}
+
+qint64 LineTimeMs(qint64 bytes) {
+  return (bytes * 1000 + kLineBytesPerSecond - 1) / kLineBytesPerSecond;
+}
 
 TSessionPlatform TSessionPlatform::System() {
   TSessionPlatform p;
   p.ListBridges = [] { return ::ListBridges(SystemBridgeSources()); };
-  p.PortPresent = [](const QString& name) { return ::IsPortPresent(name); };
+  p.PortPresent = [](const QString& name) {
+    return IsEmulatedPortName(name) ? IsEmulatedPortPresent(name) : ::IsPortPresent(name);
+  };
   p.OpenPort = [](const QString& name, QString* error) -> std::unique_ptr<QIODevice> {
+    if (IsEmulatedPortName(name)) return OpenEmulatedPort(name, error);
     return OpenLoggerPort(name, error);
   };
   return p;
@@ -37,6 +60,8 @@ TComSession::TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs, in
   FReplyTimer.setTimerType(Qt::PreciseTimer);
   FReplyTimer.setInterval(silenceMs);
   connect(&FReplyTimer, &QTimer::timeout, this, &TComSession::OnReplyTimer);
+  FDeadlineTimer.setSingleShot(true);
+  connect(&FDeadlineTimer, &QTimer::timeout, this, &TComSession::OnReplyDeadline);
   for (int i = 0; i < static_cast<int>(FStepTimers.size()); ++i) {
     FStepTimers[i].setInterval(stepMs);
     connect(&FStepTimers[i], &QTimer::timeout, this, [this, i] { OnStepTimer(i); });
@@ -46,17 +71,27 @@ TComSession::TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs, in
 
 TComSession::~TComSession() {
   FReplyTimer.stop();
+  FDeadlineTimer.stop();
   for (QTimer& t : FStepTimers) t.stop();
   FWatch.reset();
   if (FPort) {
     FPort->disconnect(this);
     FPort->close();
   }
+  FPort.reset();
+  FRetired.clear();
   if (FCmd.Port == &FAdapter) FCmd.Port = nullptr;
 }
 
 void TComSession::SetPlatform(TSessionPlatform platform) {
   FPlatform = std::move(platform);
+}
+
+qint64 TComSession::ReplyDeadlineMs(int cmdType) const {
+  const qint64 line = LineTimeMs(MaxReplyBytes(cmdType));
+  // A long reply may come slower than the line allows (the logger reads its memory as it sends).
+  const qint64 slack = cmdType == ctDownload ? line / 2 : 0;
+  return FReplyTimer.interval() + line + slack + FReplyMarginMs;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -70,6 +105,14 @@ QString TComSession::Text(const char* key, const char* fallback) const {
 
 void TComSession::Message(const QString& text) {
   FView.ShowMessageHint(text, false);
+}
+
+bool TComSession::Notify(const QString& text) {
+  // The message may run a nested event loop, in which replies are handled and requests sent;
+  // what the caller meant to do after it applies only when no newer request started meanwhile.
+  const quint64 serial = FSendSerial;
+  Message(text);
+  return serial == FSendSerial;
 }
 
 static QString Format(const QString& pattern, TFmtArg arg) {
@@ -127,7 +170,10 @@ bool TComSession::OpenPort() {
     QString error;
     std::unique_ptr<QIODevice> device = FPlatform.OpenPort ? FPlatform.OpenPort(FPortName, &error) : nullptr;
     if (!device) {
-      Message(OpenPortErrorText());
+      // The reason (permission, busy, missing) tells the user what to do about it.
+      QString text = OpenPortErrorText();
+      if (!error.isEmpty()) text += QStringLiteral("\n%1: %2").arg(FPortName, error);
+      Message(text);
       FView.ProcessPendingEvents();
       return false;
     }
@@ -164,17 +210,25 @@ void TComSession::AttachPort(std::unique_ptr<QIODevice> device) {
   connect(FWatch.get(), &TPortWatch::Gone, this, &TComSession::OnPortGone);
 }
 
+void TComSession::Retire(QObject* object) {
+  FRetired.emplace_back(object);
+  if (FRetired.size() == 1)
+    QMetaObject::invokeMethod(
+        this, [this] { FRetired.clear(); }, Qt::QueuedConnection);
+}
+
 void TComSession::ClosePort() {
   if (!FPort) return;
   // The watch and the port may be what is reporting right now, so both are deleted later.
   if (FWatch) {
     FWatch->disconnect(this);
-    FWatch.release()->deleteLater();
+    Retire(FWatch.release());
   }
   FPort->disconnect(this);
   FPort->close();
   FAdapter.SetDevice(nullptr);
-  FPort.release()->deleteLater();
+  Retire(FPort.release());
+  FDeadlineTimer.stop();
   FView.PortClosed();
   SetLinkState(FRemoved ? TLinkState::Removed : TLinkState::Idle);
 }
@@ -207,11 +261,12 @@ void TComSession::OnPortGone() {
   if (wasConnected) FRemoved = true;
   ClosePort();
   if (wasConnected) {
+    // The link is gone before the message is shown: what runs while it is open sees it so.
+    FConnected = false;
+    FReplyTimer.stop();
     const QString text = RemovalText(FView.LangCode());
     if (!text.isEmpty()) FView.ShowMessageHint(text, true);
-    FConnected = false;
     UpdateActions();
-    FReplyTimer.stop();
   }
   emit PortLost();
 }
@@ -219,7 +274,6 @@ void TComSession::OnPortGone() {
 void TComSession::SetLinkState(TLinkState state) {
   if (state == FLinkState) return;
   FLinkState = state;
-  FView.LinkStateChanged(state);
   emit LinkStateChanged(state);
 }
 
@@ -238,12 +292,15 @@ bool TComSession::PortCheck(bool silent) {
 
 void TComSession::BeginSend() {
   FRxBuffer.clear();
+  FDiscarding = false;
   FSending = true;
+  ++FSendSerial;
 }
 
 void TComSession::EndSend() {
   FSending = false;
   FReplyTimer.start();
+  FDeadlineTimer.start(static_cast<int>(ReplyDeadlineMs(FCmd.CmdType)));
   ++FSendCount;
 }
 
@@ -294,10 +351,10 @@ bool TComSession::DoWriteInfo(const std::string& userName, const std::string& lo
 }
 
 bool TComSession::DoPassword() {
-  if (!FConnected || !PortCheck(true)) return false;
+  if (!FConnected || !PortCheck(true) || FSetupForm == nullptr) return false;
   FView.SetBusy(true);
   BeginSend();
-  FCmd.SendPassword(FView.SetupPasswordText().toStdString());
+  FCmd.SendPassword(FSetupForm->NewPasswordText().toStdString());
   EndSend();
   return true;
 }
@@ -350,6 +407,8 @@ bool TComSession::DoDownload() {
 bool TComSession::DoRestoreFactory() {
   if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
   if (FView.ShowMessageHint(Text("restoryfact"), true) != 1) return false;
+  // The question's event loop may have seen the logger go away or another request start.
+  if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
   FView.SetBusy(true);
   BeginSend();
   FCmd.SendRestoreFactory();
@@ -359,8 +418,9 @@ bool TComSession::DoRestoreFactory() {
 
 bool TComSession::DoFactoryReset() {
   if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
+  if (!IsSetupOpen()) return false;
+  // The cursor stays busy until the first step's request is answered (or sends nothing).
   FView.SetBusy(true);
-  if (!FView.IsSetupOpen()) return false;
   FShowResult = false;
   FStepDone = false;
   FStepTimers[kTmr2].start();
@@ -398,11 +458,8 @@ void TComSession::DeleteExecute() {
     return;
   }
   FView.SetBusy(true);
-  if (FView.ShowMessageHint(Text("deleteQry"), true) == 1) {
-    DoDeleteData();
-  } else {
-    FView.SetBusy(false);
-  }
+  // Refused after the question (the link went away meanwhile) or declined: nothing to wait for.
+  if (FView.ShowMessageHint(Text("deleteQry"), true) != 1 || !DoDeleteData()) FView.SetBusy(false);
 }
 
 void TComSession::RestoryFactExecute() {
@@ -414,11 +471,17 @@ void TComSession::RestoryFactExecute() {
 
 void TComSession::OnReadyRead() {
   if (!FPort) return;
-  FReplyTimer.stop();
   const QByteArray chunk = FPort->readAll();
+  // The rest of an abandoned reply is read and dropped, so a flooding device is not collected.
+  if (FDiscarding) return;
+  FReplyTimer.stop();
+  if (FRxBuffer.size() + chunk.size() > MaxReplyBytes(FCmd.CmdType)) {
+    AbandonReply(ReplyTooLongText(FView.LangCode()));
+    return;
+  }
   FRxBuffer.append(chunk);
   if (FCmd.CmdType == ctDownload) {
-    FRxTotal += static_cast<int>(chunk.size());
+    FRxTotal += chunk.size();
     FView.ShowStatusHint(
         Format(Text("DownLoadCount", "Current Download data,receive %d byte"), static_cast<long long>(FRxTotal)));
   }
@@ -427,9 +490,34 @@ void TComSession::OnReadyRead() {
 
 void TComSession::OnReplyTimer() {
   FReplyTimer.stop();
+  FDeadlineTimer.stop();
   FView.SetBusy(false);
   FCmdIdle = true;
   Dispatch();
+}
+
+void TComSession::OnReplyDeadline() {
+  // Only a reply still being collected is late; one already handled is not.
+  if (!FReplyTimer.isActive() || FDiscarding) return;
+  AbandonReply(ReplyTooSlowText(FView.LangCode()));
+}
+
+void TComSession::AbandonReply(const QString& text) {
+  const int type = FCmd.CmdType;
+  FReplyTimer.stop();
+  FDeadlineTimer.stop();
+  FRxBuffer.clear();
+  FRxBuffer.squeeze();
+  FDiscarding = true;
+  FSendCount = 0;
+  FCmdIdle = true;
+  FView.SetBusy(false);
+  if (type == ctDownload) {
+    FView.CloseProgressHint();
+    FView.SuspendActions(false);
+  }
+  Message(text);
+  emit RequestFinished(type, false);
 }
 
 void TComSession::ReportFailure() {
@@ -440,10 +528,12 @@ void TComSession::ReportFailure() {
 void TComSession::Dispatch() {
   const int type = FCmd.CmdType;
   // Replies meant for the setup dialog are dropped silently once it is closed.
-  if ((type == ctSyncTime || type == ctPassword || type == ctWriteInfo) && !FView.IsSetupOpen()) return;
+  if ((type == ctSyncTime || type == ctPassword || type == ctWriteInfo) && !IsSetupOpen()) return;
   FCmd.ReplyText.assign(FRxBuffer.cbegin(), FRxBuffer.cend());
   const bool retry = FSendCount < 2;
 
+  // Every message below may run a nested event loop. State is changed before a message is shown,
+  // and what follows a message is done only when no newer request started meanwhile (Notify).
   switch (type) {
     case ctConnect:
       if (FCmd.DecodeConnectReply()) {
@@ -465,24 +555,24 @@ void TComSession::Dispatch() {
       if (FCmd.DecodeInfoReply()) {
         UpdateActions();
         FView.SetCurrentModel(FCmd.Model);
-        if (FView.IsSetupOpen()) FView.ShowDeviceInfo(FCmd);
+        if (FSetupForm != nullptr) FSetupForm->ShowDeviceInfo(FCmd.Info());
         FStepDone = true;
-        FView.SetBusy(false);
         emit RequestFinished(type, true);
       } else if (retry) {
         DoReadInfo();
-        FView.SetBusy(false);
       } else {
-        ReportFailure();
         FView.SetBusy(false);
+        ReportFailure();
         emit RequestFinished(type, false);
       }
+      FView.SetBusy(false);  // once more after the handling, retries included
       return;
 
     case ctSyncTime:
+      FView.SetBusy(false);
       if (FCmd.DecodeAck()) {
-        if (FShowResult) Message(Text("SynChroTime"));
         FStepDone = true;
+        if (FShowResult) Message(Text("SynChroTime"));
         emit RequestFinished(type, true);
       } else if (retry) {
         DoSyncTime();
@@ -490,14 +580,15 @@ void TComSession::Dispatch() {
         ReportFailure();
         emit RequestFinished(type, false);
       }
-      FView.SetBusy(false);
+      FView.SetBusy(false);  // once more after the handling, retries included
       return;
 
     case ctPassword:
+      FView.SetBusy(false);
       if (FCmd.DecodeAck()) {
-        FCmd.Password = FView.SetupPasswordText().toStdString();
-        Message(Text("ChangePwsCmd"));
+        FCmd.Password = FSetupForm->NewPasswordText().toStdString();
         FStepDone = true;
+        Message(Text("ChangePwsCmd"));
         emit RequestFinished(type, true);
       } else if (retry) {
         DoPassword();
@@ -505,13 +596,15 @@ void TComSession::Dispatch() {
         ReportFailure();
         emit RequestFinished(type, false);
       }
-      FView.SetBusy(false);
+      FView.SetBusy(false);  // once more after the handling, retries included
       return;
 
     case ctReadOffset:
+      FView.SetBusy(false);
       if (FCmd.DecodeOffsetReply()) {
-        if (FView.IsSetupOpen()) FView.FillSetupOffsets(FCmd);
-        if (FView.IsCalibOpen()) FView.FillCalibOffsets(FCmd);
+        const TDeviceOffsets offsets = FCmd.Offsets();
+        if (FSetupForm != nullptr) FSetupForm->ShowOffsets(offsets);
+        if (FCalibForm != nullptr) FCalibForm->ShowMfrOffsets(offsets);
         FStepDone = true;
         emit RequestFinished(type, true);
       } else if (retry) {
@@ -520,22 +613,23 @@ void TComSession::Dispatch() {
         ReportFailure();
         emit RequestFinished(type, false);
       }
-      FView.SetBusy(false);
+      FView.SetBusy(false);  // once more after the handling, retries included
       return;
 
     case ctWriteUserOffset:
     case ctWriteMfrOffset:
+      FView.SetBusy(false);
       // A refused offset write is final: repeating it would be refused again.
       if (FCmd.DecodeAck()) {
-        if (FShowResult) Message(Text("offSetOk"));
         FStepDone = true;
+        if (FShowResult) Message(Text("offSetOk"));
         emit RequestFinished(type, true);
       } else {
-        Message(Text("CmdFail"));
         FCmdIdle = true;
+        Message(Text("CmdFail"));
         emit RequestFinished(type, false);
       }
-      FView.SetBusy(false);
+      FView.SetBusy(false);  // once more after the handling, retries included
       return;
 
     case ctDeleteData:
@@ -559,9 +653,11 @@ void TComSession::Dispatch() {
         FView.ShowProgressHint(Text("CmdRestart"), -1);
         DoDownload();
       } else {
-        ReportFailure();
-        FView.CloseProgressHint();
-        FView.SuspendActions(false);
+        FSendCount = 0;
+        if (Notify(Text("CmdFail"))) {
+          FView.CloseProgressHint();
+          FView.SuspendActions(false);
+        }
         emit RequestFinished(type, false);
       }
       return;
@@ -571,11 +667,12 @@ void TComSession::Dispatch() {
         FStepDone = true;
         FConnected = false;
         UpdateActions();
-        if (FShowResult) Message(Text("CmdOk"));
+        const bool current = !FShowResult || Notify(Text("CmdOk"));
         emit RequestFinished(type, true);
+        if (!current) return;
         if (!FFactoryMode) {
           ClosePort();
-          FView.CloseSetupDialog();
+          if (FSetupForm != nullptr) FSetupForm->CloseForm();
           ConnExecute();
         } else {
           SetLinkState(TLinkState::Connecting);
@@ -583,8 +680,8 @@ void TComSession::Dispatch() {
       } else if (retry) {
         DoRestoreFactory();
       } else {
-        ReportFailure();
         FCmdIdle = true;
+        ReportFailure();
         emit RequestFinished(type, false);
       }
       return;
@@ -592,11 +689,12 @@ void TComSession::Dispatch() {
     case ctWriteInfo:
       if (FCmd.DecodeAck()) {
         FStepDone = true;
+        // Read before the message: the dialog may be closed while the message is open.
+        FCmd.UserName = FSetupForm->UserNameText().toStdString();
         if (FShowResult) Message(Text("CmdOk"));
-        FCmd.UserName = FView.SetupUserNameText().toStdString();
         emit RequestFinished(type, true);
       } else if (retry) {
-        FView.PressSetupButton(TSetupButton::WriteInfo);
+        FSetupForm->PressButton(TSetupButton::WriteInfo);
       } else {
         ReportFailure();
         emit RequestFinished(type, false);
@@ -612,8 +710,8 @@ void TComSession::Dispatch() {
       } else if (retry) {
         DoDisconnect();
       } else {
-        ReportFailure();
         FCmdIdle = true;
+        ReportFailure();
         emit RequestFinished(type, false);
       }
       return;
@@ -635,6 +733,7 @@ void TComSession::CompleteDownload() {
   }
   FView.ShowProgressHint(Format(Text("Analysis"), std::to_string(FCmd.RecordCount)), -1);
   FView.ProcessPendingEvents();
+  // Pending events may have started another request; the reply in hand is still this one.
   FCmd.DecodeRecords(FView.DecodeContext());
   FView.ShowRecordSet(FCmd.AnalyRec);
 }
@@ -652,14 +751,17 @@ void TComSession::OnStepTimer(int index) {
   QTimer& self = FStepTimers[index];
   if (index == kTmr2) {
     self.stop();
-    if (FView.IsSetupOpen()) FView.PressSetupButton(TSetupButton::Restore);
+    const quint64 serial = FSendSerial;
+    if (FSetupForm != nullptr) FSetupForm->PressButton(TSetupButton::Restore);
+    // Declined or refused: nothing was sent, so no reply will switch the busy cursor off.
+    if (serial == FSendSerial) FView.SetBusy(false);
     FStepTimers[kTmr3].start();
     return;
   }
   // A step runs only after the previous step's reply was accepted.
   if (!FStepDone) return;
   FStepDone = false;
-  const bool setupOpen = FView.IsSetupOpen();
+  // Each step looks at the dialog as it is now: a step's own messages may have closed it.
   switch (index) {
     case kTmr3:
       DoDeleteData();
@@ -667,30 +769,30 @@ void TComSession::OnStepTimer(int index) {
       FStepTimers[kTmr4].start();
       break;
     case kTmr4:
-      if (!setupOpen) break;
-      FView.PressSetupButton(TSetupButton::Read);
+      if (FSetupForm == nullptr) break;
+      FSetupForm->PressButton(TSetupButton::Read);
       self.stop();
       FStepTimers[kTmr5].start();
       break;
     case kTmr5:
-      if (!setupOpen) break;
-      FView.CopyModelToUserName();
-      FView.PressSetupButton(TSetupButton::WriteInfo);
+      if (FSetupForm == nullptr) break;
+      FSetupForm->CopyModelToUserName();
+      FSetupForm->PressButton(TSetupButton::WriteInfo);
       self.stop();
       FStepTimers[kTmr6].start();
       break;
     case kTmr6:
-      if (!setupOpen) break;
-      FView.PressSetupButton(TSetupButton::WriteTime);
+      if (FSetupForm == nullptr) break;
+      FSetupForm->PressButton(TSetupButton::WriteTime);
       FStepTimers[kTmr7].start();
       self.stop();
       break;
     case kTmr7:
-      if (!setupOpen) break;
-      FView.PressSetupButton(TSetupButton::Read);
+      if (FSetupForm == nullptr) break;
+      FSetupForm->PressButton(TSetupButton::Read);
       self.stop();
-      Message(Text("CmdOk"));
       FShowResult = true;
+      Message(Text("CmdOk"));
       emit ResetChainFinished();
       break;
     default:

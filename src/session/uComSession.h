@@ -18,6 +18,13 @@
 
 class TPortWatch;
 
+/// Longest reply the logger can send to a request of this type, in bytes: the download's header,
+/// 65,535 records and its checksum; for every other request the longest frame a length byte allows.
+qint64 MaxReplyBytes(int cmdType);
+
+/// Time a reply of the longest length takes on the line, in milliseconds (11,520 bytes a second).
+qint64 LineTimeMs(qint64 bytes);
+
 /// How the session reaches the platform; every part is replaceable so tests can run in-process.
 struct TSessionPlatform {
   /// Lists the bridges of this computer (sysfs and LGR47_BRIDGES by default).
@@ -50,6 +57,32 @@ class TComSession : public QObject {
 
   /// Replaces the platform hooks (discovery, presence check, port opening).
   void SetPlatform(TSessionPlatform platform);
+  /// Sets the time a reply may take beyond its longest length on the line (default 5000 ms; for
+  /// the download also half its line time), after which the request is abandoned.
+  void SetReplyMargin(int marginMs) { FReplyMarginMs = marginMs; }
+  /// The deadline of a request of this type from its send, in milliseconds.
+  qint64 ReplyDeadlineMs(int cmdType) const;
+
+  // Open dialogs
+
+  /// Attaches the open setup dialog; replies for it are handled only while one is attached.
+  void AttachSetupForm(TSetupForm* form) { FSetupForm = form; }
+  /// Detaches the setup dialog if it is the attached one.
+  void DetachSetupForm(const TSetupForm* form) {
+    if (FSetupForm == form) FSetupForm = nullptr;
+  }
+  /// The attached setup dialog, or null.
+  TSetupForm* SetupForm() const { return FSetupForm; }
+  /// Whether a setup dialog is attached (is open).
+  bool IsSetupOpen() const { return FSetupForm != nullptr; }
+  /// Attaches the open fast calibration window.
+  void AttachCalibForm(TCalibForm* form) { FCalibForm = form; }
+  /// Detaches the calibration window if it is the attached one.
+  void DetachCalibForm(const TCalibForm* form) {
+    if (FCalibForm == form) FCalibForm = nullptr;
+  }
+  /// Whether a calibration window is attached (is open).
+  bool IsCalibOpen() const { return FCalibForm != nullptr; }
 
   // Connecting (the connect action)
 
@@ -90,7 +123,7 @@ class TComSession : public QObject {
   bool DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode, int startMode,
                    const std::string& delay, const std::string& ch1High, const std::string& ch1Low,
                    const std::string& ch2High, const std::string& ch2Low);
-  /// Changes the device password to the setup dialog's new password.
+  /// Changes the device password to the setup dialog's new password (nothing without the dialog).
   bool DoPassword();
   /// Reads the current values and offsets.
   bool DoReadOffset();
@@ -122,7 +155,7 @@ class TComSession : public QObject {
   /// Retry counter: sends since it was last cleared.
   int SendCount() const { return FSendCount; }
   /// Bytes received since the last download request.
-  int RxTotal() const { return FRxTotal; }
+  qint64 RxTotal() const { return FRxTotal; }
   /// Bytes of the current reply.
   const QByteArray& RxBuffer() const { return FRxBuffer; }
   /// Number of bridges found at the last connect.
@@ -147,6 +180,8 @@ class TComSession : public QObject {
   TLinkState LinkState() const { return FLinkState; }
   /// Whether the reset chain is still running.
   bool ResetChainActive() const;
+  /// Number of requests sent so far; a question that changes it has seen a newer request start.
+  quint64 SendSerial() const { return FSendSerial; }
 
  signals:
   /// The link changed its state.
@@ -161,11 +196,15 @@ class TComSession : public QObject {
  private:
   void OnReadyRead();
   void OnReplyTimer();
+  void OnReplyDeadline();
+  void AbandonReply(const QString& text);
   void OnStepTimer(int index);
   void OnPortError();
   void OnPortGone();
   void Dispatch();
   void ReportFailure();
+  bool Notify(const QString& text);
+  void Retire(QObject* object);
   bool PortCheck(bool silent);
   void BeginSend();
   void EndSend();
@@ -178,11 +217,17 @@ class TComSession : public QObject {
 
   TComPortCmd& FCmd;
   TSessionView& FView;
+  TSetupForm* FSetupForm = nullptr;
+  TCalibForm* FCalibForm = nullptr;
   TSessionPlatform FPlatform;
   TSerialPortAdapter FAdapter;
   std::unique_ptr<QIODevice> FPort;
   std::unique_ptr<TPortWatch> FWatch;
+  // A closed port and its watch may be the very objects reporting when they are closed; they are
+  // deleted once control is back in the event loop, or by the destructor at the latest.
+  std::vector<std::unique_ptr<QObject>> FRetired;
   QTimer FReplyTimer;                 // tmr1
+  QTimer FDeadlineTimer;              // the longest a reply may take from its send
   std::array<QTimer, 6> FStepTimers;  // tmr2 .. tmr7
   QByteArray FRxBuffer;
   QString FPortName;
@@ -194,7 +239,10 @@ class TComSession : public QObject {
   bool FFactoryMode = false;
   bool FRemoved = false;
   bool FSending = false;
+  bool FDiscarding = false;  // a reply was abandoned: its further bytes are dropped until the next send
   int FDeviceCount = 0;
   int FSendCount = 0;
-  int FRxTotal = 0;
+  qint64 FRxTotal = 0;
+  quint64 FSendSerial = 0;
+  int FReplyMarginMs = 5000;
 };

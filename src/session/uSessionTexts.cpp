@@ -62,3 +62,25 @@ QString SelectPortCaption() {
 QString OpenPortErrorText() {
   return QStringLiteral("Open Com port Error!");
 }
+
+QString ReplyTooLongText(int langCode) {
+  switch (langCode) {
+    case 1028:
+      return QStringLiteral("設備回覆超出長度,已放棄本次操作!");
+    case 2052:
+      return QStringLiteral("设备回复超出长度,已放弃本次操作!");
+    default:
+      return QStringLiteral("The logger's reply is longer than any reply to this request; the request was abandoned.");
+  }
+}
+
+QString ReplyTooSlowText(int langCode) {
+  switch (langCode) {
+    case 1028:
+      return QStringLiteral("設備回覆未在時限內結束,已放棄本次操作!");
+    case 2052:
+      return QStringLiteral("设备回复未在时限内结束,已放弃本次操作!");
+    default:
+      return QStringLiteral("The logger's reply did not end in time; the request was abandoned.");
+  }
+}

@@ -19,3 +19,9 @@ QString SelectPortCaption();
 
 /// Message when the port could not be opened.
 QString OpenPortErrorText();
+
+/// Message when a reply grew past the longest reply its request can have (English for other codes).
+QString ReplyTooLongText(int langCode);
+
+/// Message when a reply did not end within its request's deadline (English for other codes).
+QString ReplyTooSlowText(int langCode);

@@ -14,18 +14,12 @@ enum class TLinkState {
   Removed,     ///< the logger's port went away while connected; connecting again is disabled
 };
 
-/// Buttons of the setup dialog that the factory reset chain presses.
-enum class TSetupButton {
-  Read,       ///< `btnRead`: read the device information
-  WriteInfo,  ///< `btnWriteInfo`: validate the parameters and write them
-  WriteTime,  ///< `btnWriteTime`: set the logger's clock
-  Restore,    ///< `btnRest`: restore the logger's defaults (asks first)
-};
-
-/// What the communication session needs of the user interface; the GUI and the terminal implement it.
+/// What the communication session needs of the program's front end; the main window and the
+/// terminal implement it.
 ///
-/// The session never touches a widget: it asks questions, shows texts, reads and fills the open
-/// dialogs and reports state changes only through this interface.
+/// The session never touches a widget: it asks questions, shows texts and reports the actions'
+/// state only through this interface. Questions and messages may run a nested event loop; the
+/// session re-checks its state after each of them.
 class TSessionView {
  public:
   virtual ~TSessionView() = default;
@@ -64,39 +58,54 @@ class TSessionView {
   virtual void UpdateActions(bool connected, bool connectAllowed) = 0;
   /// Suspends every action (true) during a download, or puts them back to normal (false).
   virtual void SuspendActions(bool suspended) = 0;
-  /// The link changed its state.
-  virtual void LinkStateChanged(TLinkState state) = 0;
   /// Stores the current device model in the shared settings.
   virtual void SetCurrentModel(int model) = 0;
-
-  // Setup dialog and calibration window
-
-  /// Whether the device setup dialog is open; replies to the clock, password and parameter writes
-  /// are dropped while it is not, so a view without dialogs answers true while it runs such a command.
-  virtual bool IsSetupOpen() const = 0;
-  /// Whether the fast calibration window is open.
-  virtual bool IsCalibOpen() const = 0;
-  /// Fills the open setup dialog from the decoded device information of cmd.
-  virtual void ShowDeviceInfo(const TComPortCmd& cmd) = 0;
-  /// Fills the open setup dialog's reading and offset fields from the decoded offsets of cmd.
-  virtual void FillSetupOffsets(const TComPortCmd& cmd) = 0;
-  /// Fills the open calibration window's manufacturer offset fields from cmd.
-  virtual void FillCalibOffsets(const TComPortCmd& cmd) = 0;
-  /// Text of the setup dialog's new-password field `edtPWsA`.
-  virtual QString SetupPasswordText() const = 0;
-  /// Text of the setup dialog's user name field `edtUserName`.
-  virtual QString SetupUserNameText() const = 0;
-  /// Copies the setup dialog's product model text into its user name field.
-  virtual void CopyModelToUserName() = 0;
-  /// Presses a button of the open setup dialog (it runs its own checks and calls the session).
-  virtual void PressSetupButton(TSetupButton button) = 0;
-  /// Closes the setup dialog if it is open.
-  virtual void CloseSetupDialog() = 0;
 
   // Records
 
   /// Context for decoding downloaded records (short-text cut, progress, busy cursor).
   virtual TDecodeContext DecodeContext() = 0;
-  /// Hands a decoded record set over (chart window); the receiver closes the hint window.
-  virtual void ShowRecordSet(const TAnalyRec& rec) = 0;
+  /// Hands a decoded record set over (chart window); the receiver closes the hint window. The set
+  /// is the command object's, which the session does not read again: the receiver may take it over.
+  virtual void ShowRecordSet(TAnalyRec& rec) = 0;
+};
+
+/// Buttons of the setup dialog that the session presses (retry of Write Info, factory reset chain).
+enum class TSetupButton {
+  Read,       ///< `btnRead`: read the device information
+  WriteInfo,  ///< `btnWriteInfo`: validate the parameters and write them
+  WriteTime,  ///< `btnWriteTime`: set the logger's clock
+  Restore,    ///< `btnRest`: restore the logger's defaults (asks first)
+};
+
+/// What the session needs of the open device setup dialog. The dialog attaches itself to the
+/// session while it is open (TComSession::AttachSetupForm) and detaches when it closes; replies
+/// to the clock, password and parameter writes are dropped while no form is attached.
+class TSetupForm {
+ public:
+  virtual ~TSetupForm() = default;
+
+  /// Fills the form from a device-information reply.
+  virtual void ShowDeviceInfo(const TDeviceInfo& info) = 0;
+  /// Fills the reading and offset fields from a read-offsets reply.
+  virtual void ShowOffsets(const TDeviceOffsets& offsets) = 0;
+  /// Text of the new-password field `edtPWsA`.
+  virtual QString NewPasswordText() const = 0;
+  /// Text of the user name field `edtUserName`.
+  virtual QString UserNameText() const = 0;
+  /// Copies the product model text into the user name field (factory reset chain).
+  virtual void CopyModelToUserName() = 0;
+  /// Presses a button of the form (it runs its own checks and calls the session).
+  virtual void PressButton(TSetupButton button) = 0;
+  /// Closes the form; it detaches itself from the session.
+  virtual void CloseForm() = 0;
+};
+
+/// What the session needs of the open fast calibration window, attached while it is open.
+class TCalibForm {
+ public:
+  virtual ~TCalibForm() = default;
+
+  /// Fills the manufacturer offset fields from a read-offsets reply.
+  virtual void ShowMfrOffsets(const TDeviceOffsets& offsets) = 0;
 };

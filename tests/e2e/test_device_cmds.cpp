@@ -296,5 +296,24 @@ TEST_F(ToolTest, ThePortComesFromTheBridgeList) {
   EXPECT_TRUE(Has(r.Out, port + "\t0000:0000\t\n" + other + "\t0000:0000\t\n")) << r.Out;
 }
 
+// An emulated logger inside the tool: no pseudo-terminal, no emulator process.
+TEST_F(ToolTest, AnEmulatedLoggerAnswersWithoutAPseudoTerminal) {
+  TRunResult r = Tool({"info", "--json", "--port", "emu:B,name=INPROC,records=120"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "\"INPROC\"")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "\"LogCount\": 120")) << r.Out;
+
+  const fs::path log = FDir / "inproc.log";
+  r = Tool({"download", "-o", log.string()}, {}, {{"LGR47_BRIDGES", "emu:C,records=50"}});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  TAnalyRec rec;
+  ASSERT_TRUE(LoadHistoryFile(log.string(), rec, 1033));
+  EXPECT_EQ(rec.Values.size(), 50u);
+  EXPECT_EQ(rec.Model, 2);
+
+  r = Tool({"info", "--port", "emu:X"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+}
+
 }  // namespace
 }  // namespace e2e

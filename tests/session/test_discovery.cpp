@@ -117,9 +117,10 @@ class TestDiscovery : public QObject {
     TBridgeSources src;
     src.SysRoot = sys.Root();
     src.DevRoot = QStringLiteral("/dev");
-    src.Extra = QStringLiteral("/tmp/lgr47-emu::/dev/pts/7:");
+    src.Extra = QStringLiteral("/tmp/lgr47-emu::/dev/pts/7:emu:B,records=5:");
     QCOMPARE(Describe(ListBridges(src)),
-             QStringLiteral("/dev/ttyUSB0 10c4:ea60 0001|/tmp/lgr47-emu 0000:0000 |/dev/pts/7 0000:0000 "));
+             QStringLiteral("/dev/ttyUSB0 10c4:ea60 0001|/tmp/lgr47-emu 0000:0000 |/dev/pts/7 "
+                            "0000:0000 |emu:B,records=5 0000:0000 "));
   }
 
   void environmentNamesVirtualBridges() {
@@ -175,8 +176,8 @@ class TestDiscovery : public QObject {
         << QStringList{"emu0", "emu1"} << "-" << true << true << QStringList{"choose:emu0,emu1"};
     QTest::newRow("no bridge") << QStringList{} << "" << true << true << QStringList{"ask:devNotExist"};
     QTest::newRow("port vanished before opening") << QStringList{"emu0"} << "" << false << true << QStringList{hotPlug};
-    QTest::newRow("port cannot be opened")
-        << QStringList{"emu0"} << "" << true << false << QStringList{"msg:Open Com port Error!"};
+    QTest::newRow("port cannot be opened") << QStringList{"emu0"} << "" << true << false
+                                           << QStringList{"msg:Open Com port Error!\nemu0: Permission denied"};
   }
 
   void connectAction() {

@@ -1,10 +1,13 @@
 // TComSession against the in-process emulated logger, with short reply and step intervals.
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 
 #include "uEmuState.h"
 #include "uSessionRig.h"
+#include "uSessionTexts.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ const std::vector<TRow>& Rows() {
       {"write-info", ctWriteInfo, ccWriteInfo, "CmdOk",
        [](TSessionRig& r) {
          r.View.UserName = QStringLiteral("NEWNAME");
-         r.View.PressSetupButton(TSetupButton::WriteInfo);
+         r.View.PressButton(TSetupButton::WriteInfo);
        },
        [](TSessionRig& r) {
          return r.Cmd.UserName == "NEWNAME" && EmuNameText(r.Line.Logger.State().Name) == "NEWNAME";
@@ -112,28 +115,36 @@ class TestSession : public QObject {
     QCOMPARE(rig.Session.LinkState(), TLinkState::Connecting);
   }
 
+  // Each row and scenario also runs with every message and question running a nested event loop
+  // (as a window's modal message box does), in which timers fire and replies arrive.
   void replyTable_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("scenario");
-    for (int i = 0; i < static_cast<int>(Rows().size()); ++i) {
-      const char* n = Rows()[i].Name;
-      QTest::addRow("%s accepted", n) << i << int(kAccepted);
-      // The logger carries out a password change whose acknowledgement is lost, so a repeated
-      // request names an old password it no longer has: no retry case for it.
-      if (Rows()[i].Type != ctPassword) QTest::addRow("%s retried", n) << i << int(kRetried);
-      QTest::addRow("%s reported after a retry", n) << i << int(kReported);
-      QTest::addRow("%s reported at once", n) << i << int(kReportedAtOnce);
+    QTest::addColumn<bool>("nested");
+    for (bool nested : {false, true}) {
+      const char* mode = nested ? ", nested loops" : "";
+      for (int i = 0; i < static_cast<int>(Rows().size()); ++i) {
+        const char* n = Rows()[i].Name;
+        QTest::addRow("%s accepted%s", n, mode) << i << int(kAccepted) << nested;
+        // The logger carries out a password change whose acknowledgement is lost, so a repeated
+        // request names an old password it no longer has: no retry case for it.
+        if (Rows()[i].Type != ctPassword) QTest::addRow("%s retried%s", n, mode) << i << int(kRetried) << nested;
+        QTest::addRow("%s reported after a retry%s", n, mode) << i << int(kReported) << nested;
+        QTest::addRow("%s reported at once%s", n, mode) << i << int(kReportedAtOnce) << nested;
+      }
     }
   }
 
   void replyTable() {
     QFETCH(int, row);
     QFETCH(int, scenario);
+    QFETCH(bool, nested);
     const TRow& r = Rows()[row];
     TSessionRig rig(LoggerWith(5));
+    if (nested) rig.View.NestedMs = 3 * kSilenceMs;
     rig.Session.SetFactoryMode(true);  // a restore does not reconnect here
-    rig.View.SetupOpen = true;
-    rig.View.CalibOpen = true;
+    rig.View.OpenSetup(true);
+    rig.View.OpenCalib(true);
     QVERIFY(rig.Connect());
     if (scenario == kRetried || scenario == kReported) QVERIFY(rig.ClearRetryCounter());
     if (scenario == kRetried) rig.Fault(TEmuFaultKind::NoReply, r.Code, 1);
@@ -225,10 +236,10 @@ class TestSession : public QObject {
     QFETCH(int, row);
     const TRow& r = Rows()[row];
     TSessionRig rig;
-    rig.View.SetupOpen = true;
+    rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     r.Send(rig);
-    rig.View.SetupOpen = false;
+    rig.View.OpenSetup(false);
     TSessionRig::Settle(8);
     QCOMPARE(rig.Line.Count(r.Code), 1);
     QVERIFY(rig.Finished.isEmpty());
@@ -237,7 +248,7 @@ class TestSession : public QObject {
 
   void informationWithSetupOpenFillsIt() {
     TSessionRig rig;
-    rig.View.SetupOpen = true;
+    rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     rig.Session.DoReadInfo();
     QVERIFY(rig.WaitFinished(ctReadInfo));
@@ -328,7 +339,7 @@ class TestSession : public QObject {
   // A newer request forgets the older one: the older reply's bytes already received are dropped.
   void supersededRequest() {
     TSessionRig rig;
-    rig.View.SetupOpen = true;
+    rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     rig.Session.DoReadOffset();
     QVERIFY(QTest::qWaitFor([&] { return !rig.Session.RxBuffer().isEmpty(); }, 2000));
@@ -375,7 +386,7 @@ class TestSession : public QObject {
   // Outside factory mode the restore closes the port and the setup dialog and connects again.
   void restoreReconnects() {
     TSessionRig rig(LoggerWith(0));
-    rig.View.SetupOpen = true;
+    rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     rig.Session.DoRestoreFactory();
     QVERIFY(rig.WaitFinished(ctRestoreFactory));
@@ -405,7 +416,7 @@ class TestSession : public QObject {
   void factoryResetChain() {
     TSessionRig rig(LoggerWith(4));
     rig.Session.SetFactoryMode(true);
-    rig.View.SetupOpen = true;
+    rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     rig.Session.DoFactoryReset();
     QVERIFY(!rig.Session.ShowResult());
@@ -440,7 +451,7 @@ class TestSession : public QObject {
     QVERIFY(rig.View.Events.isEmpty());
 
     QVERIFY(rig.Connect());
-    rig.View.SetupOpen = true;
+    rig.View.OpenSetup(true);
     rig.Session.DoSyncTime();  // clock request pending: CmdIdle false refuses the next two
     rig.Session.DoWriteMfrOffset(1, 1, 1);
     rig.Session.DoRestoreFactory();
@@ -562,6 +573,152 @@ class TestSession : public QObject {
     if (connected) QCOMPARE(rig.View.Last(QStringLiteral("actions:")), QStringLiteral("actions:0,0"));
     QCOMPARE(rig.View.Count(Msg("CmdFail")), 0);
     QCOMPARE(rig.View.Count(QStringLiteral("closed")), 1);
+  }
+
+  // A reply that never falls silent is given up at its deadline, not collected for ever.
+  void tricklingReplyIsAbandonedAtItsDeadline() {
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    rig.Session.SetReplyMargin(300);
+    rig.Fault(TEmuFaultKind::NoReply, ccReadInfo);
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+      if (rig.Device) rig.Device->Inject(QByteArray(1, '\x55'));
+    });
+    trickle.start(kSilenceMs / 4);
+    rig.Session.DoReadInfo();
+    const qint64 deadline = rig.Session.ReplyDeadlineMs(ctReadInfo);
+    QVERIFY(deadline < 1000);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(rig.WaitFinished(ctReadInfo, 5000));
+    QVERIFY(rig.LastFinished(ctReadInfo, false));
+    QVERIFY(clock.elapsed() >= deadline - 50);
+    QCOMPARE(rig.View.Count(QStringLiteral("msg:") + ReplyTooSlowText(1033)), 1);
+    QVERIFY(rig.Session.RxBuffer().isEmpty());
+    QVERIFY(!rig.View.Busy);
+    // Further bytes of the abandoned reply are dropped: no second report, no growth.
+    TSessionRig::Settle(10);
+    trickle.stop();
+    TSessionRig::Settle(4);
+    QCOMPARE(rig.View.Count(QStringLiteral("msg:") + ReplyTooSlowText(1033)), 1);
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 1);
+    QVERIFY(rig.Session.RxBuffer().isEmpty());
+    QCOMPARE(rig.Session.SendCount(), 0);
+  }
+
+  // A reply longer than any reply to its request is dropped at once, and so is what follows it.
+  void floodIsCappedAtTheLongestReply_data() {
+    QTest::addColumn<int>("type");
+    QTest::newRow("read offsets") << int(ctReadOffset);
+    QTest::newRow("download") << int(ctDownload);
+  }
+
+  void floodIsCappedAtTheLongestReply() {
+    QFETCH(int, type);
+    TSessionRig rig(LoggerWith(3));
+    QVERIFY(rig.Connect());
+    const uint8_t code = type == ctDownload ? ccDownload : ccReadOffset;
+    rig.Fault(TEmuFaultKind::NoReply, code);
+    if (type == ctDownload)
+      rig.Session.DownLoadExecute();
+    else
+      rig.Session.DoReadOffset();
+    const qint64 cap = MaxReplyBytes(type);
+    QVERIFY(rig.Device->bytesAvailable() == 0);
+    // The flood comes in chunks, faster than the silence that would end the reply.
+    QTimer flood;
+    qint64 sent = 0;
+    QObject::connect(&flood, &QTimer::timeout, [&] {
+      if (!rig.Device) return;
+      rig.Device->Inject(QByteArray(64 * 1024, '\x00'));
+      sent += 64 * 1024;
+    });
+    flood.start(1);
+    QVERIFY(rig.WaitFinished(type, 10000));
+    QVERIFY(sent > cap);
+    QVERIFY(rig.LastFinished(type, false));
+    QCOMPARE(rig.View.Count(QStringLiteral("msg:") + ReplyTooLongText(1033)), 1);
+    TSessionRig::Settle(4);
+    flood.stop();
+    TSessionRig::Settle(4);
+    QVERIFY(rig.Session.RxBuffer().isEmpty());
+    QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 1);
+    if (type == ctDownload) {
+      QVERIFY(rig.Session.RxTotal() <= cap);
+      QCOMPARE(rig.View.Last(QStringLiteral("suspend:")), QStringLiteral("suspend:0"));
+      QVERIFY(rig.View.Events.contains(QStringLiteral("close-hint")));
+      QCOMPARE(rig.View.RecordCount, -1);
+    }
+  }
+
+  void deadlinesFollowTheLongestReply() {
+    TSessionRig rig;
+    QCOMPARE(MaxReplyBytes(ctDownload), 8 + 12 * 65535 + 2);
+    QCOMPARE(MaxReplyBytes(ctReadInfo), 258);
+    // The download's deadline covers its longest reply on the line, with room to spare.
+    QVERIFY(rig.Session.ReplyDeadlineMs(ctDownload) > LineTimeMs(MaxReplyBytes(ctDownload)) + 5000);
+    QVERIFY(rig.Session.ReplyDeadlineMs(ctReadInfo) < 6000);
+  }
+
+  // A question's nested event loop may see the logger go away; the request is not sent then.
+  void restoreQuestionWhileThePortVanishes() {
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    rig.Session.SetCmdIdle(true);
+    rig.View.DuringQuestion = [&] { rig.Present = false; };
+    QVERIFY(!rig.Session.DoRestoreFactory());
+    TSessionRig::Settle();
+    QCOMPARE(rig.Line.Count(ccRestoreFactory), 0);
+    QVERIFY(!rig.View.Busy);
+  }
+
+  // The busy cursor goes off on every path that switched it on.
+  void busyCursorNeverStaysOn_data() {
+    QTest::addColumn<int>("path");
+    QTest::newRow("delete refused after the question") << 0;
+    QTest::newRow("factory reset without the setup dialog") << 1;
+    QTest::newRow("factory reset, restore declined") << 2;
+  }
+
+  void busyCursorNeverStaysOn() {
+    QFETCH(int, path);
+    TSessionRig rig;
+    QVERIFY(rig.Connect());
+    rig.Session.SetCmdIdle(true);
+    switch (path) {
+      case 0:
+        rig.View.DuringQuestion = [&] { rig.Session.SetConnected(false); };
+        rig.Session.DeleteExecute();
+        QCOMPARE(rig.Line.Count(ccDeleteData), 0);
+        break;
+      case 1:
+        QVERIFY(!rig.Session.DoFactoryReset());
+        break;
+      case 2:
+        rig.View.OpenSetup(true);
+        rig.View.Answer = 2;
+        QVERIFY(rig.Session.DoFactoryReset());
+        QVERIFY(QTest::qWaitFor([&] { return rig.View.Count(QStringLiteral("ask:restoryfact")) == 1; }, 2000));
+        TSessionRig::Settle();
+        QCOMPARE(rig.Line.Count(ccRestoreFactory), 0);
+        break;
+    }
+    QVERIFY(!rig.View.Busy);
+  }
+
+  // The closed port and its watch are deleted even when no event loop runs after the close.
+  void closedPortIsDeletedWithoutAnEventLoop() {
+    QPointer<TEmuDevice> device;
+    {
+      TSessionRig rig;
+      QVERIFY(rig.Connect());
+      device = rig.Device;
+      QVERIFY(device);
+      rig.Session.ClosePort();
+      QVERIFY(!rig.Session.IsPortOpen());
+    }
+    QVERIFY(device.isNull());
   }
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "uComSession.h"
@@ -10,16 +13,19 @@
 /// A view that records what the session shows, as short event lines ("msg:CmdFail", "ask:deleteQry").
 ///
 /// Language texts are their keys (with a placeholder for the two formatted ones), so tests read
-/// the events directly. The setup dialog's buttons call the session as the real dialog does.
-class TFakeView : public TSessionView {
+/// the events directly. It also plays the setup dialog and the calibration window, attached to the
+/// session while "open"; the setup dialog's buttons call the session as the real dialog does.
+/// With NestedMs set, every question and message runs a real nested event loop for that long, as
+/// a window's modal message box does, so the session's timers and replies run inside it.
+class TFakeView : public TSessionView, public TSetupForm, public TCalibForm {
  public:
   TComSession* Session = nullptr;                  ///< for the setup dialog's buttons
   QStringList Events;                              ///< everything shown or reported, in order
   int Lang = 1033;                                 ///< language code
   int Answer = 1;                                  ///< answer to every question (1 OK, 2 Cancel)
   std::optional<QString> Choice;                   ///< answer to the port choice (nullopt = Cancel)
-  bool SetupOpen = false;                          ///< the setup dialog is open
-  bool CalibOpen = false;                          ///< the calibration window is open
+  int NestedMs = 0;                                ///< nested event loop in each question (0: none)
+  std::function<void()> DuringQuestion;            ///< runs inside every question and message
   QString UserName = QStringLiteral("LOGGER");     ///< the setup dialog's edtUserName
   QString ProductModel = QStringLiteral("R7052");  ///< the setup dialog's edtProductModel
   QString NewPassword = QStringLiteral("123456");  ///< the setup dialog's edtPWsA
@@ -44,6 +50,28 @@ class TFakeView : public TSessionView {
     return {};
   }
 
+  /// Opens (attaches) or closes (detaches) the setup dialog.
+  void OpenSetup(bool open) {
+    if (open)
+      Session->AttachSetupForm(this);
+    else
+      Session->DetachSetupForm(this);
+  }
+  /// Opens (attaches) or closes (detaches) the calibration window.
+  void OpenCalib(bool open) {
+    if (open)
+      Session->AttachCalibForm(this);
+    else
+      Session->DetachCalibForm(this);
+  }
+  /// Runs a nested event loop when NestedMs is set.
+  void Nest() const {
+    if (NestedMs <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(NestedMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
   int LangCode() const override { return Lang; }
   QString LangText(const QString& key) const override {
     if (key == QLatin1String("DownLoadCount")) return QStringLiteral("DownLoadCount %d");
@@ -52,6 +80,8 @@ class TFakeView : public TSessionView {
   }
   int ShowMessageHint(const QString& text, bool withCancel) override {
     Events << (withCancel ? QStringLiteral("ask:") : QStringLiteral("msg:")) + text;
+    if (DuringQuestion) DuringQuestion();
+    Nest();
     return withCancel ? Answer : 1;
   }
   void ShowStatusHint(const QString& text) override { Events << QStringLiteral("status:") + text; }
@@ -63,6 +93,7 @@ class TFakeView : public TSessionView {
 
   std::optional<QString> ChoosePort(const QStringList& ports) override {
     Events << QStringLiteral("choose:") + ports.join(QLatin1Char(','));
+    Nest();
     return Choice;
   }
   void PortOpened(const QString& portName) override { Events << QStringLiteral("opened:") + portName; }
@@ -72,18 +103,15 @@ class TFakeView : public TSessionView {
     Events << QStringLiteral("actions:%1,%2").arg(int(connected)).arg(int(connectAllowed));
   }
   void SuspendActions(bool suspended) override { Events << QStringLiteral("suspend:%1").arg(int(suspended)); }
-  void LinkStateChanged(TLinkState state) override { Events << QStringLiteral("state:%1").arg(int(state)); }
   void SetCurrentModel(int model) override { CurrentModel = model; }
 
-  bool IsSetupOpen() const override { return SetupOpen; }
-  bool IsCalibOpen() const override { return CalibOpen; }
-  void ShowDeviceInfo(const TComPortCmd&) override { Events << QStringLiteral("setup-info"); }
-  void FillSetupOffsets(const TComPortCmd&) override { Events << QStringLiteral("setup-offsets"); }
-  void FillCalibOffsets(const TComPortCmd&) override { Events << QStringLiteral("calib-offsets"); }
-  QString SetupPasswordText() const override { return NewPassword; }
-  QString SetupUserNameText() const override { return UserName; }
+  void ShowDeviceInfo(const TDeviceInfo&) override { Events << QStringLiteral("setup-info"); }
+  void ShowOffsets(const TDeviceOffsets&) override { Events << QStringLiteral("setup-offsets"); }
+  void ShowMfrOffsets(const TDeviceOffsets&) override { Events << QStringLiteral("calib-offsets"); }
+  QString NewPasswordText() const override { return NewPassword; }
+  QString UserNameText() const override { return UserName; }
   void CopyModelToUserName() override { UserName = ProductModel; }
-  void PressSetupButton(TSetupButton button) override {
+  void PressButton(TSetupButton button) override {
     switch (button) {
       case TSetupButton::Read:
         Session->DoReadInfo();
@@ -99,9 +127,9 @@ class TFakeView : public TSessionView {
         break;
     }
   }
-  void CloseSetupDialog() override {
-    if (SetupOpen) Events << QStringLiteral("setup-closed");
-    SetupOpen = false;
+  void CloseForm() override {
+    if (Session->SetupForm() == this) Events << QStringLiteral("setup-closed");
+    OpenSetup(false);
   }
 
   TDecodeContext DecodeContext() override {
@@ -112,7 +140,7 @@ class TFakeView : public TSessionView {
     ctx.BusyCursor = [](bool) {};
     return ctx;
   }
-  void ShowRecordSet(const TAnalyRec& rec) override {
+  void ShowRecordSet(TAnalyRec& rec) override {
     RecordCount = static_cast<int>(rec.Count);
     Events << QStringLiteral("records:%1").arg(rec.Count);
     CloseProgressHint();

@@ -26,6 +26,9 @@ struct TSessionRig {
   /// A rig whose logger starts from state.
   explicit TSessionRig(TEmuState state = {}) : Line(std::move(state)) {
     View.Session = &Session;
+    // The link state is the session's signal; it is recorded among the view's events.
+    QObject::connect(&Session, &TComSession::LinkStateChanged, &Session,
+                     [this](TLinkState state) { View.Events << QStringLiteral("state:%1").arg(int(state)); });
     TSessionPlatform p;
     p.ListBridges = [] { return std::vector<TBridgeInfo>{{QStringLiteral("emu0"), 0x10C4, 0xEA60, {}}}; };
     p.PortPresent = [this](const QString& name) { return Present && name == QLatin1String("emu0"); };

@@ -345,3 +345,37 @@ void TComPortCmd::DecodeRecords(const TDecodeContext& ctx) {
   }
   if (ctx.BusyCursor) ctx.BusyCursor(false);
 }
+
+TDeviceInfo TComPortCmd::Info() const {
+  TDeviceInfo i;
+  i.UserName = UserName;
+  i.Model = Model;
+  i.IdSerial = IdSerial;
+  i.LogInterval = LogInterval;
+  i.LogCount = LogCount;
+  i.LogCapacity = LogCapacity;
+  i.FlashTime = FlashTime;
+  i.RecordMode = RecordMode;
+  i.StartMode = StartMode;
+  i.DelayTime = DelayTime;
+  i.DeviceTime = DeviceTime;
+  i.Ch1High = Ch1High;
+  i.Ch1Low = Ch1Low;
+  i.Ch2High = Ch2High;
+  i.Ch2Low = Ch2Low;
+  return i;
+}
+
+TDeviceOffsets TComPortCmd::Offsets() const {
+  TDeviceOffsets o;
+  o.CurTemp = CurTemp;
+  o.CurHumidity = CurHumidity;
+  o.CurPressure = CurPressure;
+  o.UserTOffset = UserTOffset;
+  o.UserHOffset = UserHOffset;
+  o.UserPOffset = UserPOffset;
+  o.MfrTOffset = MfrTOffset;
+  o.MfrHOffset = MfrHOffset;
+  o.MfrPOffset = MfrPOffset;
+  return o;
+}

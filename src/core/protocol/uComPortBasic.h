@@ -9,6 +9,7 @@
 #include "uAnalyRec.h"
 #include "uComPortIntf.h"
 #include "uDateTime.h"
+#include "uDeviceValues.h"
 
 /// Codes of the outstanding request (TComPortCmd::CmdType).
 enum TCmdType : int32_t {
@@ -120,6 +121,11 @@ class TComPortCmd {
   bool CheckDownloadReply();
   /// Rebuilds AnalyRec from DownloadItems and RecordCount.
   void DecodeRecords(const TDecodeContext& ctx);
+
+  /// The decoded device information, as a value.
+  TDeviceInfo Info() const;
+  /// The decoded readings and offsets, as a value.
+  TDeviceOffsets Offsets() const;
 
  private:
   enum class TPurge { None, TxOnly, Both };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "uComSession.h"
 #include "uTerminalView.h"
 
 namespace {
@@ -83,17 +84,23 @@ TEST_F(ViewTest, ByteCountIsThrottledButTheLastOneIsShown) {
   EXPECT_GE(view->LastChunkMs(), 0);
 }
 
-TEST_F(ViewTest, SetupFormTakesTheDeviceInformationOnlyWhileOpen) {
+TEST_F(ViewTest, SetupFormIsAttachedOnlyWhileOpen) {
   auto view = Make(false);
   TComPortCmd cmd;
+  TComSession session(cmd, *view);
+  view->SetSession(&session);
+  EXPECT_FALSE(session.IsSetupOpen());
+  view->SetSetupOpen(true);
+  EXPECT_EQ(session.SetupForm(), view.get());
+  view->CloseForm();
+  EXPECT_FALSE(session.IsSetupOpen());
+
   cmd.UserName = "LAB1";
   cmd.LogInterval = 60;
-  view->ShowDeviceInfo(cmd);
-  EXPECT_EQ(view->SetupFields().UserName, "");
-  view->SetSetupOpen(true);
-  view->ShowDeviceInfo(cmd);
+  view->ShowDeviceInfo(cmd.Info());
   EXPECT_EQ(view->SetupFields().UserName, "LAB1");
-  EXPECT_EQ(view->SetupUserNameText(), "LAB1");
+  EXPECT_EQ(view->SetupFields().LogInterval, "60");
+  EXPECT_EQ(view->UserNameText(), "LAB1");
   view->SetCurrentModel(1);
   view->CopyModelToUserName();
   EXPECT_EQ(view->SetupFields().UserName, "R7052");

@@ -33,6 +33,8 @@ class TEmuDevice : public QIODevice {
 
   /// Makes bytes arrive from the logger's side after delayMs, unasked.
   void Inject(const QByteArray& bytes, int delayMs = 0);
+  /// Drops the line now, as pulling the cable does: the read channel ends, writes fail.
+  void HangUp();
 
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override { return FIn.size() + QIODevice::bytesAvailable(); }

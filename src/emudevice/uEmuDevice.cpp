@@ -31,6 +31,14 @@ void TEmuDevice::Inject(const QByteArray& bytes, int delayMs) {
   Schedule({c});
 }
 
+void TEmuDevice::HangUp() {
+  if (FLine.Down) return;
+  FLine.Down = true;
+  FQueue.clear();
+  FTimer.stop();
+  emit readChannelFinished();
+}
+
 qint64 TEmuDevice::readData(char* data, qint64 maxSize) {
   const qint64 n = std::min<qint64>(maxSize, FIn.size());
   std::copy_n(FIn.constData(), n, data);
