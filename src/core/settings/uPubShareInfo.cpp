@@ -48,8 +48,28 @@ void TPubShareInfo::SetPaths(const std::string& exePath) {
 }
 
 void TPubShareInfo::Load() {
+  std::error_code ec;
+  SettingsFileFound = std::filesystem::exists(SettingsFile, ec);
   const TIniFile ini(SettingsFile);
   ReadIni(ini);
+}
+
+void TPubShareInfo::FollowDesktopLanguage(std::string_view localeName) {
+  if (SettingsFileFound) return;
+  LangCode = NewLangCode = LangCodeOfLocale(localeName);
+}
+
+int32_t LangCodeOfLocale(std::string_view localeName) {
+  // "zh_CN", "zh_CN.UTF-8", "zh-Hans-CN": the language and the country decide.
+  std::string name(localeName.substr(0, localeName.find('.')));
+  for (char& c : name)
+    if (c == '-') c = '_';
+  auto is = [&](std::string_view country) {
+    return name.size() >= 5 && name.compare(0, 3, "zh_") == 0 && name.compare(name.size() - 2, 2, country) == 0;
+  };
+  if (is("CN") || is("SG")) return 2052;
+  if (is("TW") || is("HK") || is("MO")) return 1028;
+  return 1033;
 }
 
 void TPubShareInfo::ReadIni(const TIniFile& ini) {

@@ -20,6 +20,10 @@ struct TProgramMode {
 ///   given (it implies manufacturer mode).
 TProgramMode ProgramModeOf(std::string_view exePathOrName);
 
+/// Language code of a desktop locale name: zh_CN and zh_SG give 2052, zh_TW, zh_HK and zh_MO give
+/// 1028, anything else 1033 ("zh_CN.UTF-8" and "zh-Hans-CN" forms accepted).
+int32_t LangCodeOfLocale(std::string_view localeName);
+
 /// The application-wide settings and state object.
 ///
 /// Paths use "/" on this platform: `ExeDir` ends with "/", `SettingsDir` = `ExeDir` +
@@ -42,6 +46,7 @@ class TPubShareInfo {
   int32_t Model = 2;                             ///< 0 model A, 1 model B, 2 model C
   std::string DevicePassword;                    ///< empty; nothing assigns it
   bool MfrMode = false;                          ///< manufacturer mode, set by the main window when shown
+  bool SettingsFileFound = false;                ///< whether `SettingsFile` existed when it was read
 
   /// Creation with the running program's path (`ExecutablePath()` of uSysFunc); reads sys.ini.
   TPubShareInfo();
@@ -59,6 +64,11 @@ class TPubShareInfo {
   bool Save(std::string* error = nullptr) const;
   /// "LangCode" := `NewLangCode`; "InterFaceCode" := `InterFaceCode` (section "sys").
   void WriteIni(TIniFile& ini) const;
+
+  /// On a first start (no settings file yet) takes the language of the desktop's locale name
+  /// (`LangCodeOfLocale`), which the settings file keeps from the end of this run on; an existing
+  /// settings file always wins.
+  void FollowDesktopLanguage(std::string_view localeName);
 
   /// Sets `MfrMode` from `ExeName` by `ProgramModeOf` and returns the whole decision.
   TProgramMode DecideProgramMode();

@@ -1,0 +1,25 @@
+#include "uAppContext.h"
+
+#include "uPubShareInfo.h"
+
+TAppContext& AppContext() {
+  static TAppContext context;
+  return context;
+}
+
+int AppLangCode() {
+  return AppContext().Share != nullptr ? AppContext().Share->LangCode : 0;
+}
+
+const char* LangChoice(const char* tw1028, const char* en1033, const char* cn2052) {
+  switch (AppLangCode()) {
+    case 1028:
+      return tw1028;
+    case 1033:
+      return en1033;
+    case 2052:
+      return cn2052;
+    default:
+      return "";
+  }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+class TPubShareInfo;
+class TLangIniObj;
+class TStdParaObj;
+
+/// The program's shared objects, one reference each, as every window reaches them. The main
+/// window fills them while it owns the objects and empties them when it frees them.
+struct TAppContext {
+  TPubShareInfo* Share = nullptr;  ///< shared settings
+  TLangIniObj* Lang = nullptr;     ///< language table
+  TStdParaObj* StdPara = nullptr;  ///< calibration standards
+};
+
+/// The program's shared objects (each null while it does not exist).
+TAppContext& AppContext();
+
+/// Language code in effect; 0 when there are no shared settings (the design texts then stay).
+int AppLangCode();
+
+/// The three-way choice of a built-in text by the language code in effect; empty for other codes.
+const char* LangChoice(const char* tw1028, const char* en1033, const char* cn2052);

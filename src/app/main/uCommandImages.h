@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QIcon>
+
+/// Number of images of the shared command image list.
+inline constexpr int kCommandImageCount = 23;
+
+/// Status-bar images of the connection panel: port open, port closed.
+inline constexpr int kImageLinkUp = 69;
+inline constexpr int kImageLinkDown = 70;
+
+/// Command image by its index in the shared image list (0 .. 22, and the two status images): the
+/// desktop icon theme's image where a standard name fits, otherwise the program's own drawing.
+QIcon CommandImage(int index);
+
+/// The program's own drawing of an image, whatever the theme says.
+QIcon OwnCommandImage(int index);
+
+/// The program's icon.
+QIcon ApplicationIcon();

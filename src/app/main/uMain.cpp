@@ -1,0 +1,736 @@
+#include "uMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <exception>
+
+#include "uAbout.h"
+#include "uAppContext.h"
+#include "uBusyCursor.h"
+#include "uCodePage.h"
+#include "uCommandImages.h"
+#include "uDataChart.h"
+#include "uDeviceSetup.h"
+#include "uFastOffSet.h"
+#include "uLangIniObj.h"
+#include "uMessageHint.h"
+#include "uModal.h"
+#include "uPubShareInfo.h"
+#include "uRegionalFormat.h"
+#include "uSelectPort.h"
+#include "uSessionTexts.h"
+#include "uStdParaObj.h"
+#include "uStyles.h"
+#include "uSysFunc.h"
+
+namespace {
+
+constexpr int kStartWidth = 1100;
+constexpr int kStartHeight = 700;
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QString Builtin(const char* tw1028, const char* en1033, const char* cn2052) {
+  return QString::fromUtf8(LangChoice(tw1028, en1033, cn2052));
+}
+
+bool KnownLanguage(int code) {
+  return code == 1028 || code == 1033 || code == 2052;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------------------
+// Start
+
+TMainFrm::TMainFrm(TOptions options) : FOptions(std::move(options)) {
+  setObjectName(QStringLiteral("MainFrm"));
+  setWindowIcon(ApplicationIcon());
+  // 1. The shared objects; a failure ends the program after the start error.
+  if (!CreateSharedObjects()) {
+    FStartFailed = true;
+    return;
+  }
+  CreateActions();
+  CreateCommandBar();
+  CreateStatusBar();
+  FBlank = new QWidget(this);
+  FBlank->setObjectName(QStringLiteral("pnlClient"));
+  setCentralWidget(FBlank);
+  // 2. No chart window yet. 3. and 4. Texts and style.
+  ApplyLanguage();
+  ApplyStyle(FShare->InterFaceCode);
+  // 5. and 6. Not connected, every device action disabled; the session starts empty.
+  UpdateActions(false, true);
+  // 7. to 9. 1100 x 700, then over the desktop's work area; the user may move and size it freely.
+  resize(kStartWidth, kStartHeight);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  // 10. Success messages of single commands are shown.
+  FSession->SetShowResult(true);
+  // 11. The factory program, by its exact file name.
+  FFactoryMode = ProgramModeOf(FShare->ExeName).FactoryMode;
+  FSession->SetFactoryMode(FFactoryMode);
+}
+
+bool TMainFrm::CreateSharedObjects() {
+  try {
+    FShare = std::make_unique<TPubShareInfo>(FOptions.ExePath);
+    FShare->FollowDesktopLanguage(QLocale::system().name().toStdString());
+    AppContext().Share = FShare.get();
+    FLang = std::make_unique<TLangIniObj>(*FShare);
+    FLang->Load();
+    AppContext().Lang = FLang.get();
+    FCmd = std::make_unique<TComPortCmd>();
+    TRegionalFormat regional;
+    regional.DecimalSeparator = QLocale::system().decimalPoint().at(0).toLatin1();
+    if (regional.DecimalSeparator == 0) regional.DecimalSeparator = '.';
+    FStdPara = std::make_unique<TStdParaObj>(FShare->SettingsDir, regional);
+    AppContext().StdPara = FStdPara.get();
+  } catch (const std::exception& e) {
+    const QString start = FLang ? Q(FLang->StartError) : QStringLiteral("Hint message not exist");
+    ::ShowMessageHint(start + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()), true);
+    return false;
+  }
+  FSession = std::make_unique<TComSession>(*FCmd, *this, FOptions.SilenceMs, FOptions.StepMs);
+  if (FOptions.Platform) {
+    TSessionPlatform platform = TSessionPlatform::System();
+    FOptions.Platform(platform);
+    FSession->SetPlatform(std::move(platform));
+  }
+  return true;
+}
+
+TMainFrm::~TMainFrm() {
+  // The end of the run, in order: calibration window, the port, the language table, the shared
+  // settings (which write the settings file), the command object, the calibration standards.
+  delete FFastOffsetFrm.data();
+  if (FSession) FSession.reset();
+  delete FSelectPortFrm;
+  AppContext().Lang = nullptr;
+  FLang.reset();
+  if (FShare) {
+    std::string error;
+    if (!FShare->Save(&error)) ::ShowMessageHint(Q(error), false);
+  }
+  AppContext().Share = nullptr;
+  FShare.reset();
+  FCmd.reset();
+  AppContext().StdPara = nullptr;
+  FStdPara.reset();
+  FreeHintWindow();
+}
+
+QAction* TMainFrm::MakeAction(const char* name, const char* designCaption, int image) {
+  auto* a = new QAction(QString::fromUtf8(designCaption), this);
+  a->setObjectName(QLatin1String(name));
+  if (image >= 0) a->setIcon(CommandImage(image));
+  FActions.push_back(a);
+  return a;
+}
+
+void TMainFrm::CreateActions() {
+  actOpen = MakeAction("actOpen", "Open", 6);
+  actSave = MakeAction("actSave", "Save", 17);
+  actPrint = MakeAction("actPrint", "Print", 3);
+  actPrtView = MakeAction("actPrtView", "printView", 10);
+  actExport = MakeAction("actExport", "Export", 12);
+  actExpBMP = MakeAction("actExpBMP", "BMP", 11);
+  actConn = MakeAction("actConn", "Connect", 15);
+  actDisConn = MakeAction("actDisConn", "DisConnect", 16);
+  actSetup = MakeAction("actSetup", "Setup", 4);
+  actDownLoad = MakeAction("actDownLoad", "DownLoad", 18);
+  actDelete = MakeAction("actDelete", "Delete", 1);
+  actFileList = MakeAction("actFileList", "FileList", 5);
+  actDataList = MakeAction("actDataList", "DataList", 2);
+  actQuery = MakeAction("actQuery", "Query", 8);
+  actAbout = MakeAction("actAbout", "About", 14);
+  actHelp = MakeAction("actHelp", "Help", 7);
+  actQuit = MakeAction("actQuit", "QuitSys", 0);
+  actOriginal = MakeAction("actOriginal", "原始图像", -1);
+  actPrintSetup = MakeAction("actPrintSetup", "PrintSetup", -1);
+  actRestoryFact = MakeAction("actRestoryFact", "actRestoryFact", -1);
+  actFastOffSet = MakeAction("actFastOffSet", "快速校准", -1);
+  actHelp->setShortcut(QKeySequence(Qt::Key_F1));
+
+  connect(actOpen, &QAction::triggered, this, &TMainFrm::actOpenExecute);
+  connect(actSave, &QAction::triggered, this, &TMainFrm::actSaveExecute);
+  connect(actPrint, &QAction::triggered, this, &TMainFrm::actPrintExecute);
+  connect(actPrtView, &QAction::triggered, this, &TMainFrm::actPrtViewExecute);
+  connect(actExport, &QAction::triggered, this, &TMainFrm::actExportExecute);
+  connect(actExpBMP, &QAction::triggered, this, &TMainFrm::actExpBMPExecute);
+  connect(actConn, &QAction::triggered, this, &TMainFrm::actConnExecute);
+  connect(actDisConn, &QAction::triggered, this, &TMainFrm::actDisConnExecute);
+  connect(actSetup, &QAction::triggered, this, &TMainFrm::actSetupExecute);
+  connect(actDownLoad, &QAction::triggered, this, &TMainFrm::actDownLoadExecute);
+  connect(actDelete, &QAction::triggered, this, &TMainFrm::actDeleteExecute);
+  connect(actFileList, &QAction::triggered, this, &TMainFrm::actFileListExecute);
+  connect(actDataList, &QAction::triggered, this, &TMainFrm::actDataListExecute);
+  connect(actQuery, &QAction::triggered, this, &TMainFrm::actQueryExecute);
+  connect(actAbout, &QAction::triggered, this, &TMainFrm::actAboutExecute);
+  connect(actHelp, &QAction::triggered, this, &TMainFrm::actHelpExecute);
+  connect(actQuit, &QAction::triggered, this, &TMainFrm::actQuitExecute);
+  connect(actOriginal, &QAction::triggered, this, &TMainFrm::actOriginalExecute);
+  connect(actPrintSetup, &QAction::triggered, this, &TMainFrm::actPrintSetupExecute);
+  connect(actRestoryFact, &QAction::triggered, this, &TMainFrm::actRestoryFactExecute);
+  connect(actFastOffSet, &QAction::triggered, this, &TMainFrm::actFastOffSetExecute);
+  // The window holds the actions so that their shortcuts work wherever the focus is.
+  addActions(QList<QAction*>(FActions.begin(), FActions.end()));
+}
+
+void TMainFrm::CreateCommandBar() {
+  QFont barFont(QStringLiteral("Microsoft YaHei"));
+  barFont.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
+                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+  barFont.setPixelSize(12);
+
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("dxmenu"));
+  bar->setFont(barFont);
+  menuFile = bar->addMenu(QStringLiteral("File(&F)"));
+  menuFile->setObjectName(QStringLiteral("menuFile"));
+  menuFile->addAction(actOpen);
+  menuFile->addAction(actSave);
+  menuFile->addSeparator();
+  memExport = menuFile->addAction(actExport->icon(), actExport->text(), actExport, &QAction::trigger);
+  memExport->setObjectName(QStringLiteral("memExport"));
+  memBMP = menuFile->addAction(actExpBMP->icon(), actExpBMP->text(), actExpBMP, &QAction::trigger);
+  memBMP->setObjectName(QStringLiteral("memBMP"));
+  menuFile->addSeparator();
+  menuFile->addAction(actPrint);
+  menuFile->addAction(actPrtView);
+  menuFile->addAction(actPrintSetup);
+  menuFile->addSeparator();
+  menuFile->addAction(actRestoryFact);
+  menuFile->addAction(actFastOffSet);
+  menuFile->addSeparator();
+  menuFile->addAction(actQuit);
+
+  menuCommunction = bar->addMenu(QStringLiteral("Communction(&C)"));
+  menuCommunction->setObjectName(QStringLiteral("menuCommunction"));
+  menuCommunction->addAction(actConn);
+  menuCommunction->addAction(actDisConn);
+  menuCommunction->addSeparator();
+  menuCommunction->addAction(actSetup);
+  menuCommunction->addSeparator();
+  menuCommunction->addAction(actDownLoad);
+  menuCommunction->addAction(actDelete);
+
+  menuView = bar->addMenu(QStringLiteral("View(&V)"));
+  menuView->setObjectName(QStringLiteral("menuView"));
+  menuView->addAction(actFileList);
+  menuView->addAction(actDataList);
+  menuView->addAction(actQuery);
+  memOriginalImage = menuView->addAction(actOriginal->text(), actOriginal, &QAction::trigger);
+  memOriginalImage->setObjectName(QStringLiteral("memOriginalImage"));
+  menuView->addSeparator();
+  // The language switch exists but is never shown: a language takes effect at the next start.
+  memLang = new QMenu(QStringLiteral("Language"), this);
+  memLang->setObjectName(QStringLiteral("memLang"));
+  FLangGroup = new QActionGroup(this);
+  auto langItem = [this](const char* name, int tag) {
+    QAction* a = memLang->addAction(QString());
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(true);
+    a->setData(tag);
+    FLangGroup->addAction(a);
+    return a;
+  };
+  memLangcn = langItem("memLangcn", 2052);
+  memLangTw = langItem("memLangTw", 1028);
+  memLangEng = langItem("memLangEng", 1033);
+  connect(FLangGroup, &QActionGroup::triggered, this, &TMainFrm::memLangcnClick);
+  QAction* langMenuItem = menuView->addMenu(memLang);
+  langMenuItem->setVisible(false);
+
+  mInterFace = menuView->addMenu(QStringLiteral("Interface Style"));
+  mInterFace->setObjectName(QStringLiteral("mInterFace"));
+  FStyleGroup = new QActionGroup(this);
+  FStyleGroup->setExclusive(true);
+  auto styleItem = [this](const char* name, const char* caption, int tag) {
+    QAction* a = mInterFace->addAction(QLatin1String(caption));
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(true);
+    a->setData(tag);
+    FStyleGroup->addAction(a);
+    return a;
+  };
+  mClass_tyle = styleItem("mClass_tyle", "classics Style", isStandard);
+  mFlat_Style = styleItem("mFlat_Style", "Flat Style", isFlat);
+  mXp_Style = styleItem("mXp_Style", "Xp Style", isXp);
+  mOffice_Style = styleItem("mOffice_Style", "Office Style", isOffice);
+  mXp_Style->setChecked(true);  // the design state
+  connect(FStyleGroup, &QActionGroup::triggered, this, &TMainFrm::mClass_tyleClick);
+
+  menuAbout = bar->addMenu(QStringLiteral("About(&A)"));
+  menuAbout->setObjectName(QStringLiteral("menuAbout"));
+  memABoutItem = menuAbout->addAction(actAbout->text(), actAbout, &QAction::trigger);
+  memABoutItem->setObjectName(QStringLiteral("memABoutItem"));
+  memABoutItem->setVisible(false);  // the about box is not offered
+  memHelp = menuAbout->addAction(actHelp->icon(), actHelp->text(), actHelp, &QAction::trigger);
+  memHelp->setObjectName(QStringLiteral("memHelp"));
+
+  dxToolBar = addToolBar(QStringLiteral("dxToolBar"));
+  dxToolBar->setObjectName(QStringLiteral("dxToolBar"));
+  dxToolBar->setFont(barFont);
+  dxToolBar->setMovable(false);
+  dxToolBar->setFloatable(false);
+  dxToolBar->setIconSize(QSize(32, 32));
+  dxToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  dxToolBar->toggleViewAction()->setVisible(false);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  const std::vector<std::vector<QAction*>> groups = {{actOpen, actSave},
+                                                     {actPrint, actPrtView},
+                                                     {actExport, actExpBMP},
+                                                     {actConn, actDisConn, actSetup},
+                                                     {actDownLoad, actDelete},
+                                                     {actFileList, actDataList, actQuery},
+                                                     // The about box is not offered: no button for it.
+                                                     {actHelp, actQuit}};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) dxToolBar->addSeparator();
+    for (QAction* a : groups[g]) dxToolBar->addAction(a);
+  }
+}
+
+void TMainFrm::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+  bar->setSizeGripEnabled(true);
+  auto panel = [bar](const char* name, int width, const QString& text) {
+    auto* l = new QLabel(text, bar);
+    l->setObjectName(QLatin1String(name));
+    if (width > 0) l->setFixedWidth(width);
+    return l;
+  };
+  stahelpHint = panel("stahelpHint", 180, QString());
+  auto* conn = new QWidget(bar);
+  conn->setObjectName(QStringLiteral("staConnPanel"));
+  conn->setFixedWidth(120);
+  auto* connLayout = new QHBoxLayout(conn);
+  connLayout->setContentsMargins(0, 0, 0, 0);
+  connLayout->setSpacing(4);
+  staConnImage = new QLabel(conn);
+  staConnImage->setObjectName(QStringLiteral("staConnImage"));
+  staConnHint = new QLabel(conn);
+  staConnHint->setObjectName(QStringLiteral("staConnHint"));
+  connLayout->addStretch(1);
+  connLayout->addWidget(staConnImage);
+  connLayout->addWidget(staConnHint);
+  connLayout->addStretch(1);
+  stadateHint = panel("stadateHint", 180, QStringLiteral("0000-00-00 00:00:00"));
+  StaDataHint = panel("StaDataHint", 300, QStringLiteral("0.0"));
+  staCompanyHint = panel("staCompanyHint", 0, QString());
+  bar->addWidget(stahelpHint);
+  bar->addWidget(conn);
+  bar->addWidget(stadateHint);
+  bar->addWidget(StaDataHint);
+  bar->addWidget(staCompanyHint, 1);
+}
+
+void TMainFrm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FShown) {
+    FShown = true;
+    FormShow();
+  }
+}
+
+void TMainFrm::FormShow() {
+  // Manufacturer mode by the program's file name, for the rest of the run.
+  FShare->DecideProgramMode();
+  actFastOffSet->setVisible(FShare->MfrMode);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Closing
+
+void TMainFrm::closeEvent(QCloseEvent* event) {
+  if (KnownLanguage(FShare ? FShare->LangCode : 0)) {
+    const QString question = Builtin("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
+    if (::ShowMessageHint(question, true) != 1) {
+      event->ignore();
+      return;
+    }
+  }
+  // No goodbye to the logger: the port is only closed.
+  if (FSession && FSession->IsPortPresent()) FSession->ClosePort();
+  event->accept();
+}
+
+void TMainFrm::actQuitExecute() {
+  close();
+}
+
+// -------------------------------------------------------------------------------------------------
+// Texts and styles
+
+void TMainFrm::SetActionText(QAction* action, const QString& caption, const QString& hint) {
+  action->setText(caption);
+  const QString tip = hint.isEmpty() ? caption : hint;
+  action->setToolTip(tip);
+  action->setStatusTip(tip);
+}
+
+void TMainFrm::ApplyLanguage() {
+  const TLangIniObj& l = *FLang;
+  const int lang = FShare->LangCode;
+  // 1. The language items (never shown).
+  if (lang == 1028 || lang == 2052) {
+    memLangcn->setText(QStringLiteral("简体中文"));
+    memLangTw->setText(QStringLiteral("繁體中文"));
+    memLangEng->setText(QStringLiteral("EngLish"));
+  } else if (lang == 1033) {
+    memLangcn->setText(QStringLiteral("Chinese Simplified"));
+    memLangTw->setText(QStringLiteral("Chinese Traditional"));
+    memLangEng->setText(QStringLiteral("EngLish"));
+  }
+  memLangEng->setChecked(true);
+  // 2. The manual of the language in effect: English by default, Simplified Chinese for the two
+  // Chinese languages.
+  FHelpFile = Q(FShare->HelpDir) + ((lang == 2052 || lang == 1028) ? QStringLiteral("2052/") : QString()) +
+              QStringLiteral("Manual.PDF");
+  // 3. and 4. The actions.
+  actFastOffSet->setText(QStringLiteral("Fast Calibration"));
+  SetActionText(actOpen, Q(l.actOpen), Q(l.actOpenHint));
+  SetActionText(actSave, Q(l.actSave), Q(l.actSaveHint));
+  SetActionText(actPrint, Q(l.actPrint), QString());
+  SetActionText(actPrtView, Q(l.actPrtView), QString());
+  SetActionText(actExport, Q(l.actExPort), Q(l.actExPortHint));
+  SetActionText(actExpBMP, Q(l.actExpBMP), Q(l.actExpBMPHint));
+  SetActionText(actConn, Q(l.actConn), QString());
+  SetActionText(actDisConn, Q(l.actDisConn), QString());
+  SetActionText(actSetup, Q(l.actSetup), Q(l.actSetupHint));
+  SetActionText(actDownLoad, Q(l.actDownLoad), Q(l.actDownLoadHint));
+  SetActionText(actDelete, Q(l.actDelete), Q(l.actDeletehint));
+  SetActionText(actFileList, Q(l.actFileList), QString());
+  SetActionText(actDataList, Q(l.actDataList), QString());
+  SetActionText(actQuery, Q(l.actQuery), QString());
+  SetActionText(actAbout, Q(l.actAbout), QString());
+  SetActionText(actHelp, Q(l.actHelp), QString());
+  SetActionText(actQuit, Q(l.actQuit), QString());
+  SetActionText(actOriginal, Q(l.actOrigianl), QString());
+  SetActionText(actPrintSetup, Q(l.actPrintSetup), QString());
+  SetActionText(actRestoryFact, Q(l.actRestoryFact), QString());
+  // 5. The menus.
+  menuFile->setTitle(Q(l.mFile));
+  memExport->setText(Q(l.mExPort));
+  memBMP->setText(Q(l.mExpBmp));
+  menuCommunction->setTitle(Q(l.mComm));
+  menuView->setTitle(Q(l.mView));
+  menuAbout->setTitle(Q(l.mAbout));
+  memOriginalImage->setText(Q(l.mOrigina));
+  memLang->setTitle(Q(l.mLang));
+  mInterFace->setTitle(Q(l.mInterFace));
+  mClass_tyle->setText(Q(l.mClass_tyle));
+  mFlat_Style->setText(Q(l.mFlat_Style));
+  mXp_Style->setText(Q(l.mXp_Style));
+  mOffice_Style->setText(Q(l.mOffice_Style));
+  memABoutItem->setText(actAbout->text());
+  memHelp->setText(actHelp->text());
+  // 6. Status bar and caption.
+  staCompanyHint->setText(Q(l.KQCopyright));
+  setWindowTitle(Q(l.SoftCaption));
+  stahelpHint->setText(Q(l.HelpHint));
+  // 7. The connection panel by the port's state.
+  SetConnCaption(FSession->IsPortOpen());
+}
+
+void TMainFrm::SetConnCaption(bool open) {
+  staConnImage->setPixmap(CommandImage(open ? kImageLinkUp : kImageLinkDown).pixmap(16, 16));
+  // Other language codes keep the caption as it is.
+  const QString caption = ConnCaption(FShare->LangCode, open);
+  if (!caption.isEmpty()) staConnHint->setText(caption);
+}
+
+void TMainFrm::ApplyStyle(int code) {
+  if (!IsInterfaceStyle(code)) return;
+  ApplyBarStyle(*this, code);
+  for (QAction* a : FStyleGroup->actions())
+    if (a->data().toInt() == code) a->setChecked(true);
+}
+
+void TMainFrm::mClass_tyleClick(QAction* item) {
+  if (item == nullptr || !FStyleGroup->actions().contains(item)) return;
+  FShare->InterFaceCode = item->data().toInt();
+  ApplyStyle(FShare->InterFaceCode);
+}
+
+void TMainFrm::memLangcnClick(QAction* item) {
+  if (item == nullptr || !FLangGroup->actions().contains(item)) return;
+  FShare->NewLangCode = item->data().toInt();
+  const QString notice =
+      Builtin("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
+              "语言切换,下次启动后生效!");
+  ::ShowMessageHint(notice, false);
+  // The menu keeps showing the language in effect.
+  switch (FShare->LangCode) {
+    case 1028:
+      memLangTw->setChecked(true);
+      break;
+    case 1033:
+      memLangEng->setChecked(true);
+      break;
+    case 2052:
+      memLangcn->setChecked(true);
+      break;
+    default:
+      break;
+  }
+}
+
+TDataChartFrm* TMainFrm::ChartFrm() const {
+  return FChartFrm.data();
+}
+
+TDeviceSetupFrm* TMainFrm::DeviceSetupFrm() const {
+  return FSetupFrm.data();
+}
+
+TfastOffsetFrm* TMainFrm::FastOffsetFrm() const {
+  return FFastOffsetFrm.data();
+}
+
+QString TMainFrm::StatusText(const QString& panel) const {
+  if (const auto* l = findChild<QLabel*>(panel)) return l->text();
+  return {};
+}
+
+// -------------------------------------------------------------------------------------------------
+// Actions and their states
+
+void TMainFrm::UpdateActions() {
+  UpdateActions(FConnected, FConnectAllowed);
+}
+
+void TMainFrm::UpdateActions(bool connected, bool connectAllowed) {
+  FConnected = connected;
+  FConnectAllowed = connectAllowed;
+  if (FSuspended) return;  // applied when the action list comes back
+  for (QAction* a : FActions) a->setEnabled(true);
+  actConn->setEnabled(!connected && connectAllowed);
+  actConn->setVisible(!connected);
+  actDisConn->setEnabled(connected);
+  actDisConn->setVisible(connected);
+  for (QAction* a : {actSetup, actDownLoad, actDelete, actRestoryFact, actFastOffSet}) a->setEnabled(connected);
+}
+
+void TMainFrm::SuspendActions(bool suspended) {
+  FSuspended = suspended;
+  if (suspended) {
+    for (QAction* a : FActions) a->setEnabled(false);
+  } else {
+    UpdateActions();
+  }
+}
+
+void TMainFrm::actConnExecute() {
+  FSession->ConnExecute();
+}
+
+void TMainFrm::actDisConnExecute() {
+  FSession->DisConnExecute();
+}
+
+void TMainFrm::actDownLoadExecute() {
+  FSession->DownLoadExecute();
+}
+
+void TMainFrm::actDeleteExecute() {
+  FSession->DeleteExecute();
+}
+
+void TMainFrm::actRestoryFactExecute() {
+  FSession->RestoryFactExecute();
+}
+
+void TMainFrm::actSetupExecute() {
+  if (!FSession->IsPortPresent()) {
+    FSession->ShowHotPlugError();
+    return;
+  }
+  if (!FSession->Connected()) return;
+  auto* dlg = new TDeviceSetupFrm(*FSession, this);
+  FSetupFrm = dlg;
+  const QString prefix = Builtin("設備設置: ", "Device Setup: ", "设备设置: ");
+  if (KnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->UserName));
+  FSession->SetCmdIdle(true);
+  ExecModal(*dlg);
+  // Freed however the modal loop ended.
+  delete dlg;
+  RefreshChart();
+}
+
+void TMainFrm::actFastOffSetExecute() {
+  if (!FFastOffsetFrm) FFastOffsetFrm = new TfastOffsetFrm(*FSession, this);
+  FFastOffsetFrm->show();
+  FFastOffsetFrm->raise();
+}
+
+void TMainFrm::actAboutExecute() {
+  TAboutBoxFrm about(this);
+  ExecModal(about);
+  RefreshChart();
+}
+
+void TMainFrm::actHelpExecute() {
+  // A missing manual or viewer is not reported.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile));
+}
+
+// -------------------------------------------------------------------------------------------------
+// The chart window
+
+void TMainFrm::ShowChartWindow(int page) {
+  if (!FChartFrm) {
+    FChartFrm = new TDataChartFrm(this);
+    FChartFrm->OnCloseRequest = [this] { CloseChartWindow(); };
+    // The empty client area is kept for when the chart window goes.
+    FBlank = takeCentralWidget();
+    if (FBlank) FBlank->hide();
+    setCentralWidget(FChartFrm);
+  }
+  FChartFrm->ShowLeftPane(page);
+}
+
+void TMainFrm::CloseChartWindow() {
+  if (!FChartFrm) return;
+  const QString question =
+      Builtin("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
+  if (::ShowMessageHint(question, true) != 1) return;
+  // Freed once its close button's handler has returned.
+  TDataChartFrm* chart = FChartFrm;
+  FChartFrm = nullptr;
+  takeCentralWidget();
+  chart->hide();
+  chart->deleteLater();
+  if (FBlank) {
+    setCentralWidget(FBlank);
+    FBlank->show();
+  }
+}
+
+void TMainFrm::RefreshChart() {
+  if (FChartFrm) FChartFrm->RefreshChart();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainFrm::actFileListExecute() {
+  ShowChartWindow(0);
+}
+
+void TMainFrm::actDataListExecute() {
+  ShowChartWindow(1);
+}
+
+void TMainFrm::actQueryExecute() {
+  ShowChartWindow(0);
+}
+
+void TMainFrm::actOriginalExecute() {
+  if (FChartFrm) FChartFrm->RestoreView();
+}
+
+void TMainFrm::actOpenExecute() {
+  ShowChartWindow(0);
+}
+
+void TMainFrm::actSaveExecute() {}
+
+void TMainFrm::actExportExecute() {}
+
+void TMainFrm::actExpBMPExecute() {}
+
+void TMainFrm::actPrintExecute() {}
+
+void TMainFrm::actPrtViewExecute() {}
+
+void TMainFrm::actPrintSetupExecute() {}
+
+// -------------------------------------------------------------------------------------------------
+// The session's view
+
+int TMainFrm::LangCode() const {
+  return FShare->LangCode;
+}
+
+QString TMainFrm::LangText(const QString& key) const {
+  return Q(FLang->Text("message", key.toStdString()));
+}
+
+int TMainFrm::ShowMessageHint(const QString& text, bool withCancel) {
+  return ::ShowMessageHint(text, withCancel);
+}
+
+void TMainFrm::ShowStatusHint(const QString& text) {
+  ::ShowStatusHint(text);
+}
+
+void TMainFrm::ShowProgressHint(const QString& text, int position) {
+  ::ShowProgressHint(text, position);
+}
+
+void TMainFrm::CloseProgressHint() {
+  ::CloseProgressHint();
+}
+
+void TMainFrm::SetBusy(bool on) {
+  if (on)
+    BusyCursorOn();
+  else
+    BusyCursorOff();
+}
+
+void TMainFrm::ProcessPendingEvents() {
+  // Painting and timers run; clicks wait, so no command starts in the middle of another.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::optional<QString> TMainFrm::ChoosePort(const QStringList& ports) {
+  if (FSelectPortFrm == nullptr) FSelectPortFrm = new TSelectPortFrm(this);
+  return FSelectPortFrm->Choose(ports);
+}
+
+void TMainFrm::PortOpened(const QString& portName) {
+  SetConnCaption(true);
+  setWindowTitle(Q(FLang->SoftCaption) + QStringLiteral(":") + portName);
+}
+
+void TMainFrm::PortClosed() {
+  SetConnCaption(false);
+  setWindowTitle(Q(FLang->SoftCaption));
+}
+
+void TMainFrm::SetCurrentModel(int model) {
+  FShare->Model = model;
+}
+
+TDecodeContext TMainFrm::DecodeContext() {
+  TDecodeContext ctx;
+  ctx.Model = FShare->Model;
+  const int lang = FShare->LangCode;
+  ctx.ShortText = [lang](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, lang); };
+  ctx.ProgressSetup = [](int32_t maximum) { SetProgressHintMaximum(maximum); };
+  ctx.BusyCursor = [this](bool on) { SetBusy(on); };
+  return ctx;
+}
+
+void TMainFrm::ShowRecordSet(TAnalyRec& rec) {
+  ShowChartWindow(0);
+  FChartFrm->ShowRecordSet(rec);
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "uComSession.h"
+#include "uSessionView.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolBar;
+class TDataChartFrm;
+class TDeviceSetupFrm;
+class TfastOffsetFrm;
+class TLangIniObj;
+class TPubShareInfo;
+class TSelectPortFrm;
+class TStdParaObj;
+
+/// The application's main window: it owns the shared objects and the session with the logger,
+/// carries the command bar, hosts the chart window and asks before the program ends. It is the
+/// session's view: the session's messages, questions, hints and action states appear here.
+class TMainFrm : public QMainWindow, public TSessionView {
+  Q_OBJECT
+
+ public:
+  /// How the window is made; tests shorten the session's intervals.
+  struct TOptions {
+    std::string ExePath;  ///< path of the running program (its name decides the program mode)
+    int SilenceMs = 800;  ///< silence that ends a reply
+    int StepMs = 1000;    ///< step of the factory reset chain
+    /// Adjusts the session's platform hooks before the first connect (tests); may be empty.
+    std::function<void(TSessionPlatform&)> Platform;
+  };
+
+  /// The start sequence: shared objects, texts, style, actions, size. When a shared object cannot
+  /// be made, the start error is shown and StartFailed() is true (the window is not to be shown).
+  explicit TMainFrm(TOptions options);
+  ~TMainFrm() override;
+
+  /// Whether the start sequence failed.
+  bool StartFailed() const { return FStartFailed; }
+
+  // Operations offered to the other windows
+
+  /// Enables and shows the actions for the connection state.
+  void UpdateActions();
+  /// Creates the chart window if needed and shows the file list (0) or the data list (1).
+  void ShowChartWindow(int page);
+  /// Asks the chart-close question; on OK frees the chart window.
+  void CloseChartWindow();
+  /// Repaints the chart window's chart if there is one, then lets pending events run.
+  void RefreshChart();
+  /// Puts the language texts on the window, the actions, the menus and the status bar.
+  void ApplyLanguage();
+  /// Gives the command bar the look of style code (0..3) and checks its menu item; other codes
+  /// change nothing.
+  void ApplyStyle(int code);
+  /// Sets an action's caption, and its hint (the caption when hint is empty).
+  static void SetActionText(QAction* action, const QString& caption, const QString& hint);
+
+  // State
+
+  /// The embedded chart window, or null.
+  TDataChartFrm* ChartFrm() const;
+  /// The session with the logger.
+  TComSession& Session() { return *FSession; }
+  /// The device command object.
+  TComPortCmd& Cmd() { return *FCmd; }
+  /// The shared settings.
+  TPubShareInfo& Share() { return *FShare; }
+  /// The language table.
+  const TLangIniObj& Lang() const { return *FLang; }
+  /// Whether the program runs as the factory program.
+  bool FactoryMode() const { return FFactoryMode; }
+  /// Path of the help document the Help command opens.
+  const QString& HelpFile() const { return FHelpFile; }
+  /// The open setup dialog, or null.
+  TDeviceSetupFrm* DeviceSetupFrm() const;
+  /// The open fast calibration window, or null.
+  TfastOffsetFrm* FastOffsetFrm() const;
+  /// Text of a status bar panel by its name (`stahelpHint`, `staConnHint`, ...).
+  QString StatusText(const QString& panel) const;
+  /// Whether the whole action list is suspended (during a download).
+  bool ActionsSuspended() const { return FSuspended; }
+  /// Every action of the window, in the order of the action list.
+  const std::vector<QAction*>& Actions() const { return FActions; }
+
+  // Actions (named as the commands)
+  QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
+      *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
+      *actPrintSetup, *actRestoryFact, *actFastOffSet;
+  // Menu items that are not actions of their own
+  QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
+  QAction *memExport, *memBMP, *memOriginalImage, *memABoutItem, *memHelp;
+  QAction *mClass_tyle, *mFlat_Style, *mXp_Style, *mOffice_Style;
+  QAction *memLangcn, *memLangTw, *memLangEng;
+  QToolBar* dxToolBar;
+
+  // TSessionView
+  int LangCode() const override;
+  QString LangText(const QString& key) const override;
+  int ShowMessageHint(const QString& text, bool withCancel) override;
+  void ShowStatusHint(const QString& text) override;
+  void ShowProgressHint(const QString& text, int position) override;
+  void CloseProgressHint() override;
+  void SetBusy(bool on) override;
+  void ProcessPendingEvents() override;
+  std::optional<QString> ChoosePort(const QStringList& ports) override;
+  void PortOpened(const QString& portName) override;
+  void PortClosed() override;
+  void UpdateActions(bool connected, bool connectAllowed) override;
+  void SuspendActions(bool suspended) override;
+  void SetCurrentModel(int model) override;
+  TDecodeContext DecodeContext() override;
+  void ShowRecordSet(TAnalyRec& rec) override;
+
+ public slots:
+  void actConnExecute();
+  void actDisConnExecute();
+  void actDownLoadExecute();
+  void actDeleteExecute();
+  void actRestoryFactExecute();
+  void actSetupExecute();
+  void actFastOffSetExecute();
+  void actFileListExecute();
+  void actDataListExecute();
+  void actQueryExecute();
+  void actOriginalExecute();
+  void actAboutExecute();
+  void actHelpExecute();
+  void actQuitExecute();
+  void actOpenExecute();
+  void actSaveExecute();
+  void actExportExecute();
+  void actExpBMPExecute();
+  void actPrintExecute();
+  void actPrtViewExecute();
+  void actPrintSetupExecute();
+  /// A style item was chosen: its code becomes the settings' style and takes effect at once.
+  void mClass_tyleClick(QAction* item);
+  /// A language item was chosen: its code is used from the next start on.
+  void memLangcnClick(QAction* item);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool CreateSharedObjects();
+  void CreateActions();
+  void CreateCommandBar();
+  void CreateStatusBar();
+  QAction* MakeAction(const char* name, const char* designCaption, int image);
+  void SetConnCaption(bool open);
+  void FormShow();
+
+  TOptions FOptions;
+  std::unique_ptr<TPubShareInfo> FShare;
+  std::unique_ptr<TLangIniObj> FLang;
+  std::unique_ptr<TComPortCmd> FCmd;
+  std::unique_ptr<TStdParaObj> FStdPara;
+  std::unique_ptr<TComSession> FSession;
+  QPointer<TDataChartFrm> FChartFrm;
+  QPointer<QWidget> FBlank;  // the client area without a chart window
+  QPointer<TDeviceSetupFrm> FSetupFrm;
+  QPointer<TfastOffsetFrm> FFastOffsetFrm;
+  TSelectPortFrm* FSelectPortFrm = nullptr;
+  std::vector<QAction*> FActions;
+  QActionGroup* FStyleGroup = nullptr;
+  QActionGroup* FLangGroup = nullptr;
+  QLabel *stahelpHint = nullptr, *staConnHint = nullptr, *staConnImage = nullptr, *stadateHint = nullptr,
+         *StaDataHint = nullptr, *staCompanyHint = nullptr;
+  QString FHelpFile;
+  bool FStartFailed = false;
+  bool FFactoryMode = false;
+  bool FShown = false;
+  bool FSuspended = false;
+  bool FConnected = false;
+  bool FConnectAllowed = true;
+};
