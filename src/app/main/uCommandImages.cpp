@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QString>
 
+// The images are compiled into the static library; its resource must be registered by hand.
+static void InitResources() {
+  Q_INIT_RESOURCE(icons);
+}
+
 namespace {
 
 struct TImage {
@@ -49,6 +54,8 @@ const TImage* Find(int index) {
 }  // namespace
 
 QIcon OwnCommandImage(int index) {
+  static const bool registered = (InitResources(), true);
+  (void)registered;
   const TImage* i = Find(index);
   if (i == nullptr) return {};
   return QIcon(QStringLiteral(":/icons/") + QLatin1String(i->File));
@@ -63,5 +70,7 @@ QIcon CommandImage(int index) {
 }
 
 QIcon ApplicationIcon() {
+  static const bool registered = (InitResources(), true);
+  (void)registered;
   return QIcon(QStringLiteral(":/icons/lgr47.svg"));
 }

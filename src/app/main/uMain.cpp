@@ -91,7 +91,8 @@ TMainFrm::TMainFrm(TOptions options) : FOptions(std::move(options)) {
 bool TMainFrm::CreateSharedObjects() {
   try {
     FShare = std::make_unique<TPubShareInfo>(FOptions.ExePath);
-    FShare->FollowDesktopLanguage(QLocale::system().name().toStdString());
+    const QString locale = FOptions.LocaleName.isEmpty() ? QLocale::system().name() : FOptions.LocaleName;
+    FShare->FollowDesktopLanguage(locale.toStdString());
     AppContext().Share = FShare.get();
     FLang = std::make_unique<TLangIniObj>(*FShare);
     FLang->Load();

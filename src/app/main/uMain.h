@@ -35,6 +35,7 @@ class TMainFrm : public QMainWindow, public TSessionView {
     std::string ExePath;  ///< path of the running program (its name decides the program mode)
     int SilenceMs = 800;  ///< silence that ends a reply
     int StepMs = 1000;    ///< step of the factory reset chain
+    QString LocaleName;   ///< the desktop's locale name; empty = the system's
     /// Adjusts the session's platform hooks before the first connect (tests); may be empty.
     std::function<void(TSessionPlatform&)> Platform;
   };
