@@ -384,8 +384,8 @@ void TMainFrm::actQuitExecute() {
 void TMainFrm::SetActionText(QAction* action, const QString& caption, const QString& hint) {
   action->setText(caption);
   const QString tip = hint.isEmpty() ? caption : hint;
+  // A hint is a tool tip; a status tip would replace the status bar's panels while it shows.
   action->setToolTip(tip);
-  action->setStatusTip(tip);
 }
 
 void TMainFrm::ApplyLanguage() {
