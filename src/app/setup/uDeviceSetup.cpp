@@ -1,46 +1,718 @@
 #include "uDeviceSetup.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "uAppContext.h"
 #include "uComSession.h"
+#include "uCommandImages.h"
+#include "uLangIniObj.h"
+#include "uMessageHint.h"
+#include "uMfrPassword.h"
+#include "uMyDialogs.h"
+#include "uPubShareInfo.h"
+#include "uRecordGrid.h"
+
+namespace {
+
+constexpr int kClientWidth = 792;
+constexpr int kClientHeight = 463;
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QString Builtin(const char* tw1028, const char* en1033, const char* cn2052) {
+  return QString::fromUtf8(LangChoice(tw1028, en1033, cn2052));
+}
+
+bool KnownLanguage() {
+  const int lang = AppLangCode();
+  return lang == 1028 || lang == 1033 || lang == 2052;
+}
+
+QLabel* UnitLabel(const char* text, QWidget* parent) {
+  auto* l = new QLabel(QString::fromUtf8(text), parent);
+  l->setMinimumWidth(34);
+  return l;
+}
+
+QGroupBox* Group(const char* name, const char* design, QWidget* parent) {
+  auto* g = new QGroupBox(QString::fromUtf8(design), parent);
+  g->setObjectName(QLatin1String(name));
+  return g;
+}
+
+}  // namespace
 
 TDeviceSetupFrm::TDeviceSetupFrm(TComSession& session, QWidget* parent) : QDialog(parent), FSession(session) {
   setObjectName(QStringLiteral("DeviceSetupFrm"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("DeviceSetupFrm"));
-  resize(792, 463);
-  FSession.AttachSetupForm(this);
+  setFixedSize(kClientWidth, kClientHeight);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+  TabSheet3 = new QWidget;
+  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+  PageControl1->addTab(TabSheet1, QStringLiteral("DevInfo"));
+  PageControl1->addTab(TabSheet2, QStringLiteral("PassWord"));
+  PageControl1->addTab(TabSheet3, QStringLiteral("OffSet"));
+  // The status bar's one panel carries the hint of the field being edited.
+  stat1 = new QLabel(this);
+  stat1->setObjectName(QStringLiteral("stat1"));
+  stat1->setFrameShape(QFrame::StyledPanel);
+  stat1->setFrameShadow(QFrame::Sunken);
+  stat1->setMinimumHeight(22);
+  stat1->setContentsMargins(4, 0, 4, 0);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 2);
+  layout->setSpacing(3);
+  layout->addWidget(PageControl1, 1);
+  layout->addWidget(stat1);
+
+  BuildFirstPage();
+  BuildPasswordPage();
+  BuildOffsetsPage();
+
+  // Every single-line edit starts empty; the first page is the active one.
+  for (QLineEdit* e : findChildren<QLineEdit*>()) e->clear();
+  PageControl1->setCurrentIndex(0);
 }
 
 TDeviceSetupFrm::~TDeviceSetupFrm() {
   FSession.DetachSetupForm(this);
 }
 
-void TDeviceSetupFrm::ShowDeviceInfo(const TDeviceInfo& info) {
-  FUserName = QString::fromStdString(info.UserName);
+QToolButton* TDeviceSetupFrm::MakeButton(const char* name, const char* design, int image) {
+  auto* b = new QToolButton(this);
+  b->setObjectName(QLatin1String(name));
+  b->setText(QString::fromUtf8(design));
+  b->setAutoRaise(true);
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setIconSize(QSize(20, 20));
+  if (image >= 0) b->setIcon(CommandImage(image));
+  return b;
 }
 
-void TDeviceSetupFrm::ShowOffsets(const TDeviceOffsets&) {}
+QLabel* TDeviceSetupFrm::MakeLabel(const char* name, const char* design) {
+  auto* l = new QLabel(QString::fromUtf8(design), this);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+QLineEdit* TDeviceSetupFrm::MakeField(const char* name, TSetupField rule) {
+  auto* e = new QLineEdit(this);
+  e->setObjectName(QLatin1String(name));
+  // The characters a field accepts and its length, as the checks and the command line know them:
+  // anything else typed is discarded.
+  const TFieldRule& r = FieldRule(rule);
+  if (r.MaxLength > 0) e->setMaxLength(r.MaxLength);
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromStdString(FieldPattern(rule))), e));
+  e->setProperty("hintKey", QLatin1String(r.HintKey));
+  e->installEventFilter(this);
+  return e;
+}
+
+QLineEdit* TDeviceSetupFrm::MakeReadOnly(const char* name) {
+  auto* e = new QLineEdit(this);
+  e->setObjectName(QLatin1String(name));
+  e->setEnabled(false);
+  e->setProperty("hintKey", QString());
+  e->installEventFilter(this);
+  return e;
+}
+
+void TDeviceSetupFrm::BuildFirstPage() {
+  btnRead = MakeButton("btnRead", "Read Info", 6);
+  btnWriteInfo = MakeButton("btnWriteInfo", "Write Info", 17);
+  btnRest = MakeButton("btnRest", "reset", 20);
+  btnRest->setToolTip(QStringLiteral("Default Setting"));
+  btnWriteTime = MakeButton("btnWriteTime", "sync Time", 19);
+  btnFactoryReSet = MakeButton("btnFactoryReSet", "生产出厂设置", 4);
+  auto* pnl1 = new QWidget(TabSheet1);
+  pnl1->setObjectName(QStringLiteral("pnl1"));
+  auto* bar = new QHBoxLayout(pnl1);
+  bar->setContentsMargins(0, 0, 0, 0);
+  for (QToolButton* b : {btnRead, btnWriteInfo, btnRest, btnWriteTime, btnFactoryReSet}) bar->addWidget(b);
+  bar->addStretch(1);
+  connect(btnRead, &QToolButton::clicked, this, &TDeviceSetupFrm::btnReadClick);
+  connect(btnWriteInfo, &QToolButton::clicked, this, &TDeviceSetupFrm::btnWriteInfoClick);
+  connect(btnRest, &QToolButton::clicked, this, &TDeviceSetupFrm::btnRestClick);
+  connect(btnWriteTime, &QToolButton::clicked, this, &TDeviceSetupFrm::btnWriteTimeClick);
+  connect(btnFactoryReSet, &QToolButton::clicked, this, &TDeviceSetupFrm::btnFactoryReSetClick);
+
+  grp1 = Group("grp1", "Configuration", TabSheet1);
+  grp1->setAlignment(Qt::AlignLeft);
+  edtUserName = MakeField("edtUserName", TSetupField::UserName);
+  edtProductType = new QPlainTextEdit(this);
+  edtProductType->setObjectName(QStringLiteral("edtProductType"));
+  edtProductType->setEnabled(false);
+  edtProductType->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edtProductType->setFixedHeight(48);
+  edtProductType->installEventFilter(this);
+  edtProductModel = MakeReadOnly("edtProductModel");
+  edtIDSerial = MakeReadOnly("edtIDSerial");
+  edtLogInterval = MakeField("edtLogInterval", TSetupField::LogInterval);
+  edtLogCount = MakeReadOnly("edtLogCount");
+  processFlashTime = new QProgressBar(this);
+  processFlashTime->setObjectName(QStringLiteral("processFlashTime"));
+  processFlashTime->setRange(0, 10);
+  processFlashTime->setValue(0);
+  processFlashTime->setFormat(QStringLiteral("%v"));
+  processFlashTime->setAlignment(Qt::AlignCenter);
+  processFlashTime->installEventFilter(this);
+  edtCurDateTime = MakeReadOnly("edtCurDateTime");
+  lblUserName = MakeLabel("lblUserName", "User Name");
+  lblProductType = MakeLabel("lblProductType", "Device Type");
+  lblProductModel = MakeLabel("lblProductModel", "Device Model");
+  lblIDSerial = MakeLabel("lblIDSerial", "ID Serial");
+  lblLogInterval = MakeLabel("lblLogInterval", "Log Interval");
+  lblLogCount = MakeLabel("lblLogCount", "Log Count");
+  lblFlashTime = MakeLabel("lblFlashTime", "Flash Time");
+  lblCurDateTime = MakeLabel("lblCurDateTime", "Device DateTime");
+  // The serial number is read but not shown.
+  lblIDSerial->setVisible(false);
+  edtIDSerial->setVisible(false);
+  auto* g1 = new QGridLayout(grp1);
+  g1->setColumnStretch(1, 1);
+  g1->addWidget(lblUserName, 0, 0);
+  g1->addWidget(edtUserName, 0, 1);
+  g1->addWidget(lblProductType, 1, 0, Qt::AlignTop);
+  g1->addWidget(edtProductType, 1, 1, 1, 2);
+  g1->addWidget(lblProductModel, 2, 0);
+  g1->addWidget(edtProductModel, 2, 1);
+  g1->addWidget(lblIDSerial, 3, 0);
+  g1->addWidget(edtIDSerial, 3, 1);
+  g1->addWidget(lblLogInterval, 4, 0);
+  g1->addWidget(edtLogInterval, 4, 1);
+  g1->addWidget(UnitLabel("(s)", grp1), 4, 2);
+  g1->addWidget(lblLogCount, 5, 0);
+  g1->addWidget(edtLogCount, 5, 1);
+  g1->addWidget(lblFlashTime, 6, 0);
+  g1->addWidget(processFlashTime, 6, 1);
+  g1->addWidget(lblCurDateTime, 7, 0);
+  g1->addWidget(edtCurDateTime, 7, 1);
+  g1->setRowStretch(8, 1);
+
+  grp2 = Group("grp2", "StartModel", TabSheet1);
+  cbbStartModel = new QComboBox(this);
+  cbbStartModel->setObjectName(QStringLiteral("cbbStartModel"));
+  cbbStartModel->addItems({QStringLiteral("No Delay"), QStringLiteral("Delay")});
+  cbbStartModel->setCurrentIndex(-1);
+  cbbStartModel->installEventFilter(this);
+  edtDelayTimer = MakeField("edtDelayTimer", TSetupField::DelayTimer);
+  chk_RecModel = new QCheckBox(this);
+  chk_RecModel->setObjectName(QStringLiteral("chk_RecModel"));
+  lblStartModel = MakeLabel("lblStartModel", "StartModel");
+  lblDelayTimer = MakeLabel("lblDelayTimer", "DelayTimer");
+  lblRecModel = MakeLabel("lblRecModel", "Record Model");
+  auto* g2 = new QGridLayout(grp2);
+  g2->setColumnStretch(1, 1);
+  g2->addWidget(lblStartModel, 0, 0);
+  g2->addWidget(cbbStartModel, 0, 1);
+  g2->addWidget(lblDelayTimer, 1, 0);
+  g2->addWidget(edtDelayTimer, 1, 1);
+  g2->addWidget(UnitLabel("(s)", grp2), 1, 2);
+  g2->addWidget(lblRecModel, 2, 0);
+  g2->addWidget(chk_RecModel, 2, 1);
+
+  grp3 = Group("grp3", "Alarming ThresHold", TabSheet1);
+  edtCH1High = MakeField("edtCH1High", TSetupField::Ch1);
+  edtCH1Low = MakeField("edtCH1Low", TSetupField::Ch1);
+  edtCH2High = MakeField("edtCH2High", TSetupField::Ch2);
+  edtCH2Low = MakeField("edtCH2Low", TSetupField::Ch2);
+  lblCH1High = MakeLabel("lblCH1High", "Ch1 High");
+  lblCH1Low = MakeLabel("lblCH1Low", "Ch1 Low");
+  lblCH2High = MakeLabel("lblCH2High", "Ch2 High");
+  lblCH2Low = MakeLabel("lblCH2Low", "Ch2 Low");
+  auto* g3 = new QGridLayout(grp3);
+  g3->setColumnStretch(1, 1);
+  const std::pair<QLabel*, QLineEdit*> rows[] = {
+      {lblCH1High, edtCH1High}, {lblCH1Low, edtCH1Low}, {lblCH2High, edtCH2High}, {lblCH2Low, edtCH2Low}};
+  for (int i = 0; i < 4; ++i) {
+    g3->addWidget(rows[i].first, i, 0);
+    g3->addWidget(rows[i].second, i, 1);
+    g3->addWidget(UnitLabel(i < 2 ? "℃" : "%RH", grp3), i, 2);
+  }
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(grp2);
+  right->addWidget(grp3);
+  right->addStretch(1);
+  auto* columns = new QHBoxLayout;
+  columns->addWidget(grp1, 1);
+  columns->addLayout(right, 1);
+  auto* page = new QVBoxLayout(TabSheet1);
+  page->addWidget(pnl1);
+  page->addLayout(columns, 1);
+}
+
+void TDeviceSetupFrm::BuildPasswordPage() {
+  edtDeviceoldPws = MakeField("edtDeviceoldPws", TSetupField::Password);
+  edtPWsA = MakeField("edtPWsA", TSetupField::Password);
+  edtPwsB = MakeField("edtPwsB", TSetupField::Password);
+  for (QLineEdit* e : {edtDeviceoldPws, edtPWsA, edtPwsB}) e->setEchoMode(QLineEdit::Password);
+  lblDeviceoldPws = MakeLabel("lblDeviceoldPws", "Original password");
+  lblDevicePws1 = MakeLabel("lblDevicePws1", "Device PassWord");
+  lblDevicePws2 = MakeLabel("lblDevicePws2", "repetition Device PassWord");
+  btnSendPws = MakeButton("btnSendPws", "Change PWs", 17);
+  connect(btnSendPws, &QToolButton::clicked, this, &TDeviceSetupFrm::btnSendPwsClick);
+  auto* Panel2 = new QWidget(TabSheet2);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* bar = new QHBoxLayout(Panel2);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->addWidget(btnSendPws);
+  bar->addStretch(1);
+  auto* grid = new QGridLayout;
+  grid->setColumnStretch(2, 1);
+  const std::pair<QLabel*, QLineEdit*> rows[] = {
+      {lblDeviceoldPws, edtDeviceoldPws}, {lblDevicePws1, edtPWsA}, {lblDevicePws2, edtPwsB}};
+  for (int i = 0; i < 3; ++i) {
+    grid->addWidget(rows[i].first, i, 0);
+    grid->addWidget(rows[i].second, i, 1);
+  }
+  auto* page = new QVBoxLayout(TabSheet2);
+  page->addWidget(Panel2);
+  page->addLayout(grid);
+  page->addStretch(1);
+}
+
+void TDeviceSetupFrm::BuildOffsetsPage() {
+  btnReadOffSet = MakeButton("btnReadOffSet", "Read OffSet", 6);
+  btnWriteoffset = MakeButton("btnWriteoffset", "Write OffSet", 17);
+  auto* Panel3 = new QWidget(TabSheet3);
+  Panel3->setObjectName(QStringLiteral("Panel3"));
+  auto* bar = new QHBoxLayout(Panel3);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->addWidget(btnReadOffSet);
+  bar->addWidget(btnWriteoffset);
+  bar->addStretch(1);
+  connect(btnReadOffSet, &QToolButton::clicked, this, &TDeviceSetupFrm::btnReadOffSetClick);
+  connect(btnWriteoffset, &QToolButton::clicked, this, &TDeviceSetupFrm::btnWriteoffsetClick);
+
+  grp4 = Group("grp4", "Current Data", TabSheet3);
+  grp4->setAlignment(Qt::AlignLeft);
+  edtCurT = MakeReadOnly("edtCurT");
+  edtCurH = MakeReadOnly("edtCurH");
+  edtCurP = MakeReadOnly("edtCurP");
+  // Read-only, but still able to take the focus (their hint is the empty text).
+  for (QLineEdit* e : {edtCurT, edtCurH, edtCurP}) {
+    e->setEnabled(true);
+    e->setReadOnly(true);
+  }
+  lblCurT = MakeLabel("lblCurT", "Current temperature");
+  lblCurH = MakeLabel("lblCurH", "Current humidity");
+  lblCurP = MakeLabel("lblCurP", "Current atmospheric");
+  btnconn = MakeButton("btnconn", "Conn", 15);
+  btndisconn = MakeButton("btndisconn", "DisConn", 16);
+  // Connecting from here is not offered.
+  btnconn->setVisible(false);
+  btndisconn->setVisible(false);
+  connect(btnconn, &QToolButton::clicked, this, &TDeviceSetupFrm::btnconnClick);
+  connect(btndisconn, &QToolButton::clicked, this, &TDeviceSetupFrm::btndisconnClick);
+  auto* g4 = new QGridLayout(grp4);
+  g4->setColumnStretch(1, 1);
+  const std::tuple<QLabel*, QLineEdit*, const char*> current[] = {
+      {lblCurT, edtCurT, "℃"}, {lblCurH, edtCurH, "%RH"}, {lblCurP, edtCurP, "hPa"}};
+  for (int i = 0; i < 3; ++i) {
+    g4->addWidget(std::get<0>(current[i]), i, 0);
+    g4->addWidget(std::get<1>(current[i]), i, 1);
+    g4->addWidget(UnitLabel(std::get<2>(current[i]), grp4), i, 2);
+  }
+  g4->addWidget(btnconn, 3, 0);
+  g4->addWidget(btndisconn, 3, 1);
+
+  auto offsetGroup = [this](QGroupBox* group, std::array<QLineEdit*, 3> edits, std::array<QLabel*, 3> labels,
+                            QToolButton* reset) {
+    auto* g = new QGridLayout(group);
+    g->setColumnStretch(1, 1);
+    const char* units[] = {"℃", "%RH", "hPa"};
+    for (int i = 0; i < 3; ++i) {
+      g->addWidget(labels[static_cast<std::size_t>(i)], i, 0);
+      g->addWidget(edits[static_cast<std::size_t>(i)], i, 1);
+      g->addWidget(UnitLabel(units[i], group), i, 2);
+    }
+    g->addWidget(reset, 3, 1, 1, 2, Qt::AlignRight);
+  };
+  grpCH2OffSet = Group("grpCH2OffSet", "User Off Set", TabSheet3);
+  edtTOffset = MakeField("edtTOffset", TSetupField::Offset);
+  edtHOffset = MakeField("edtHOffset", TSetupField::Offset);
+  edtPOffset = MakeField("edtPOffset", TSetupField::Offset);
+  // Only the temperature fields show the offsets' hint.
+  edtHOffset->setProperty("hintKey", QVariant());
+  edtPOffset->setProperty("hintKey", QVariant());
+  lblCH1OffSet = MakeLabel("lblCH1OffSet", "Ch1 OffSet");
+  lblCh2Offset = MakeLabel("lblCh2Offset", "Ch2 Offset");
+  lblCH3OffSet = MakeLabel("lblCH3OffSet", "Ch3 Offset");
+  btnresetOffSet = MakeButton("btnresetOffSet", "reset OffSet", 20);
+  connect(btnresetOffSet, &QToolButton::clicked, this, &TDeviceSetupFrm::btnresetOffSetClick);
+  offsetGroup(grpCH2OffSet, {edtTOffset, edtHOffset, edtPOffset}, {lblCH1OffSet, lblCh2Offset, lblCH3OffSet},
+              btnresetOffSet);
+
+  _grpCH2OffSet = Group("_grpCH2OffSet", "Manufacturer Off Set", TabSheet3);
+  _edtTOffset = MakeField("_edtTOffset", TSetupField::Offset);
+  _edtHOffset = MakeField("_edtHOffset", TSetupField::Offset);
+  _edtPOffset = MakeField("_edtPOffset", TSetupField::Offset);
+  _edtHOffset->setProperty("hintKey", QVariant());
+  _edtPOffset->setProperty("hintKey", QVariant());
+  _lblCH1OffSet = MakeLabel("_lblCH1OffSet", "Ch1 OffSet");
+  _lblCh2Offset = MakeLabel("_lblCh2Offset", "Ch2 Offset");
+  _lblCH3OffSet = MakeLabel("_lblCH3OffSet", "Ch3 Offset");
+  _btnresetOffSet = MakeButton("_btnresetOffSet", "reset OffSet", 20);
+  connect(_btnresetOffSet, &QToolButton::clicked, this, &TDeviceSetupFrm::_btnresetOffSetClick);
+  offsetGroup(_grpCH2OffSet, {_edtTOffset, _edtHOffset, _edtPOffset}, {_lblCH1OffSet, _lblCh2Offset, _lblCH3OffSet},
+              _btnresetOffSet);
+
+  auto* offsets = new QHBoxLayout;
+  offsets->addWidget(grpCH2OffSet, 1);
+  offsets->addWidget(_grpCH2OffSet, 1);
+  auto* page = new QVBoxLayout(TabSheet3);
+  page->addWidget(Panel3);
+  page->addWidget(grp4);
+  page->addLayout(offsets);
+  page->addStretch(1);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Showing
+
+void TDeviceSetupFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TDeviceSetupFrm::done(int result) {
+  // Once closed, the session's replies no longer reach the dialog.
+  FSession.DetachSetupForm(this);
+  QDialog::done(result);
+}
+
+void TDeviceSetupFrm::FormShow() {
+  FSession.AttachSetupForm(this);
+  ApplyTexts();
+  edtProductType->clear();
+  const TPubShareInfo* share = AppContext().Share;
+  const int model = share != nullptr ? share->Model : 2;
+  // Channel 2 (humidity) exists on models B and C, the pressure channel on model C only; the
+  // fields of missing channels stay visible, disabled.
+  const bool ch2 = model == 1 || model == 2;
+  edtCH2High->setEnabled(ch2);
+  edtCH2Low->setEnabled(ch2);
+  edtHOffset->setEnabled(ch2);
+  edtPOffset->setEnabled(model == 2);
+  _edtHOffset->setEnabled(edtHOffset->isEnabled());
+  _edtPOffset->setEnabled(edtPOffset->isEnabled());
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+  const bool mfr = share != nullptr && share->MfrMode;
+  _grpCH2OffSet->setVisible(mfr);
+  btnFactoryReSet->setVisible(mfr);
+  // Each opening reads the logger's information afresh.
+  btnRead->click();
+}
+
+void TDeviceSetupFrm::ApplyTexts() {
+  if (KnownLanguage()) {
+    grp1->setTitle(Builtin("配置資訊", "Configuration", "配置信息"));
+    grp2->setTitle(Builtin("啟動模式", "StartModel", "启动模式"));
+    grp3->setTitle(Builtin("報警值", "Alarming ThresHold", "报警值"));
+    grp4->setTitle(Builtin("當前資料", "Current Data", "当前数据"));
+    grpCH2OffSet->setTitle(Builtin("偏移量設置", "User OffSet", "偏移量设置"));
+    _grpCH2OffSet->setTitle(Builtin("出廠偏移設置", "Manufacturer OffSet", "出厂偏移设置"));
+    const int index = cbbStartModel->currentIndex();
+    cbbStartModel->clear();
+    cbbStartModel->addItems({Builtin("無延時", "No Delay", "无延时"), Builtin("延時", "Delay", "延时")});
+    cbbStartModel->setCurrentIndex(index);
+    PageControl1->setTabText(0, Builtin("設備參數", "Device Info", "设备参数"));
+    PageControl1->setTabText(1, Builtin("設備密碼", "PassWord", "设备密码"));
+    PageControl1->setTabText(2, Builtin("偏移設置", "OffSet", "偏移设置"));
+    btnresetOffSet->setText(Builtin("恢復默認", "Reset OffSet", "恢复默认"));
+    _btnresetOffSet->setText(btnresetOffSet->text());
+    btnFactoryReSet->setText(Builtin("廠商出廠設置", "Factory ReSet", "厂商出厂设置"));
+  }
+  const TLangIniObj* lang = AppContext().Lang;
+  if (lang == nullptr) return;
+  const TLangIniObj& l = *lang;
+  // A button's text is its caption and its hint.
+  auto button = [](QToolButton* b, const std::string& text) {
+    b->setText(Q(text));
+    b->setToolTip(Q(text));
+  };
+  button(btnRead, l.btnRead);
+  button(btnWriteInfo, l.bthWrite);
+  button(btnWriteTime, l.btnTime);
+  button(btnRest, l.btnDefault);
+  button(btnSendPws, l.btnSendPws);
+  button(btnReadOffSet, l.btnRead);
+  button(btnWriteoffset, l.bthWrite);
+  const std::pair<QLabel*, const std::string*> labels[] = {
+      {lblUserName, &l.lblUserName},
+      {lblProductType, &l.lblproductType},
+      {lblProductModel, &l.lblproductModel},
+      {lblIDSerial, &l.lblIDSerial},
+      {lblLogInterval, &l.lblLogInterval},
+      {lblLogCount, &l.lblLogCount},
+      {lblFlashTime, &l.lblFlashTime},
+      {lblDeviceoldPws, &l.lblDeviceOldPws},
+      {lblDevicePws1, &l.lblDevicePws},
+      {lblDevicePws2, &l.lblDevicePws2},
+      {lblStartModel, &l.lblStartModel},
+      {lblDelayTimer, &l.lblDelayTime},
+      {lblRecModel, &l.lblRecModel},
+      {lblCH1High, &l.lblCH1high},
+      {lblCH1Low, &l.lblCH1low},
+      {lblCH2High, &l.lblCH2High},
+      {lblCH2Low, &l.lblCH2low},
+      {lblCurDateTime, &l.lblCurDateStr},
+      {lblCH1OffSet, &l.lblCH1offset},
+      {_lblCH1OffSet, &l.lblCH1offset},
+      {lblCh2Offset, &l.lblCH2offset},
+      {_lblCh2Offset, &l.lblCH2offset},
+      {lblCH3OffSet, &l.lblCH3offset},
+      {_lblCH3OffSet, &l.lblCH3offset},
+      {lblCurT, &l.lblCurT},
+      {lblCurH, &l.lblCurH},
+      {lblCurP, &l.lblCurP},
+  };
+  for (const auto& [label, text] : labels) label->setText(Q(*text));
+}
+
+// -------------------------------------------------------------------------------------------------
+// What the session hands over
+
+void TDeviceSetupFrm::ShowDeviceInfo(const TDeviceInfo& info) {
+  edtUserName->setText(Q(info.UserName));
+  edtProductType->clear();
+  if (const auto model = ProductModelText(info.Model)) {
+    edtProductModel->setText(Q(*model));
+    edtProductType->setPlainText(Q(*ProductTypeText(info.Model)));
+  }
+  edtIDSerial->setText(Q(info.IdSerial));
+  edtLogInterval->setText(QString::number(info.LogInterval));
+  edtLogCount->setText(Q(LogCountText(info.LogCount, info.LogCapacity)));
+  processFlashTime->setValue(std::clamp(info.FlashTime, processFlashTime->minimum(), processFlashTime->maximum()));
+  cbbStartModel->setCurrentIndex(info.StartMode >= 0 && info.StartMode < cbbStartModel->count() ? info.StartMode : -1);
+  edtDelayTimer->setText(QString::number(info.DelayTime));
+  chk_RecModel->setChecked(info.RecordMode != 0);
+  edtCH1High->setText(QString::number(info.Ch1High));
+  edtCH1Low->setText(QString::number(info.Ch1Low));
+  edtCH2High->setText(QString::number(info.Ch2High));
+  edtCH2Low->setText(QString::number(info.Ch2Low));
+  edtCurDateTime->setText(Q(info.DeviceTime));
+}
+
+void TDeviceSetupFrm::ShowOffsets(const TDeviceOffsets& o) {
+  const char sep = DecimalSeparator();
+  auto put = [sep](QLineEdit* e, double v) { e->setText(Q(FormatValue(v, sep))); };
+  put(edtCurT, o.CurTemp);
+  put(edtCurH, o.CurHumidity);
+  put(edtCurP, o.CurPressure);
+  put(edtTOffset, o.UserTOffset);
+  put(edtHOffset, o.UserHOffset);
+  put(edtPOffset, o.UserPOffset);
+  put(_edtTOffset, o.MfrTOffset);
+  put(_edtHOffset, o.MfrHOffset);
+  put(_edtPOffset, o.MfrPOffset);
+}
+
+QString TDeviceSetupFrm::NewPasswordText() const {
+  return edtPWsA->text();
+}
+
+QString TDeviceSetupFrm::UserNameText() const {
+  return edtUserName->text();
+}
+
+void TDeviceSetupFrm::CopyModelToUserName() {
+  edtUserName->setText(edtProductModel->text());
+}
 
 void TDeviceSetupFrm::PressButton(TSetupButton button) {
   switch (button) {
     case TSetupButton::Read:
-      FSession.DoReadInfo();
-      break;
-    case TSetupButton::WriteTime:
-      FSession.DoSyncTime();
-      break;
-    case TSetupButton::Restore:
-      FSession.DoRestoreFactory();
+      btnRead->click();
       break;
     case TSetupButton::WriteInfo:
+      btnWriteInfo->click();
+      break;
+    case TSetupButton::WriteTime:
+      btnWriteTime->click();
+      break;
+    case TSetupButton::Restore:
+      btnRest->click();
       break;
   }
 }
 
-void TDeviceSetupFrm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  PressButton(TSetupButton::Read);
+void TDeviceSetupFrm::CloseForm() {
+  reject();
 }
 
-void TDeviceSetupFrm::done(int result) {
-  FSession.DetachSetupForm(this);
-  QDialog::done(result);
+// -------------------------------------------------------------------------------------------------
+// Buttons
+
+QString TDeviceSetupFrm::Message(const char* key) const {
+  const TLangIniObj* lang = AppContext().Lang;
+  return lang != nullptr ? Q(lang->Text("message", key)) : QString();
+}
+
+char TDeviceSetupFrm::DecimalSeparator() const {
+  const QString dp = QLocale().decimalPoint();
+  return dp.size() == 1 && dp[0].unicode() < 0x80 ? static_cast<char>(dp[0].unicode()) : '.';
+}
+
+TSetupFields TDeviceSetupFrm::Fields() const {
+  TSetupFields f;
+  f.UserName = edtUserName->text().toStdString();
+  f.LogInterval = edtLogInterval->text().toStdString();
+  f.RecordMode = chk_RecModel->isChecked();
+  f.StartMode = cbbStartModel->currentIndex();
+  f.DelayTimer = edtDelayTimer->text().toStdString();
+  f.Ch1High = edtCH1High->text().toStdString();
+  f.Ch1Low = edtCH1Low->text().toStdString();
+  f.Ch2High = edtCH2High->text().toStdString();
+  f.Ch2Low = edtCH2Low->text().toStdString();
+  return f;
+}
+
+void TDeviceSetupFrm::btnReadClick() {
+  FSession.DoReadInfo();
+}
+
+void TDeviceSetupFrm::btnWriteInfoClick() {
+  const TSetupFields f = Fields();
+  // The channel 2 fields are checked whatever the model, disabled or not.
+  if (const std::string key = CheckSetupFields(f); !key.empty()) {
+    ShowMessageHint(Message(key.c_str()), false);
+    return;
+  }
+  FSession.DoWriteInfo(edtUserName->text().trimmed().toStdString(), edtLogInterval->text().trimmed().toStdString(),
+                       f.RecordMode ? 1 : 0, f.StartMode < 0 ? 0 : f.StartMode, f.DelayTimer, f.Ch1High, f.Ch1Low,
+                       f.Ch2High, f.Ch2Low);
+}
+
+void TDeviceSetupFrm::btnWriteTimeClick() {
+  FSession.DoSyncTime();
+}
+
+void TDeviceSetupFrm::btnRestClick() {
+  FSession.DoRestoreFactory();
+}
+
+void TDeviceSetupFrm::btnSendPwsClick() {
+  const TPubShareInfo* share = AppContext().Share;
+  const std::string known = share != nullptr ? share->DevicePassword : std::string();
+  // The old password must be the one the program knows, which is always empty.
+  if (edtDeviceoldPws->text().toStdString() != known ||
+      !CheckPasswordFields(std::string(), edtPWsA->text().toStdString(), edtPwsB->text().toStdString()).empty()) {
+    ShowMessageHint(Message("PwsError"), false);
+    return;
+  }
+  FSession.DoPassword();
+}
+
+void TDeviceSetupFrm::btnReadOffSetClick() {
+  FSession.DoReadOffset();
+}
+
+void TDeviceSetupFrm::btnWriteoffsetClick() {
+  if (!FSession.Connected()) return;
+  const TPubShareInfo* share = AppContext().Share;
+  const bool mfr = share != nullptr && share->MfrMode;
+  if (mfr) {
+    QString typed;
+    if (!InputPassword(QString(), QLatin1String(kMfrPasswordPrompt), QString(), typed, QLatin1Char('*')) ||
+        typed.isEmpty())
+      return;
+    if (!TMfrPassword(share->SettingsDir).Check(typed.toStdString())) {
+      ShowMessageHint(QString::fromUtf8(kWrongMfrPasswordText), false);
+      return;
+    }
+  }
+  const TOffsetTexts texts = mfr ? TOffsetTexts{_edtTOffset->text().toStdString(), _edtHOffset->text().toStdString(),
+                                                _edtPOffset->text().toStdString()}
+                                 : TOffsetTexts{edtTOffset->text().toStdString(), edtHOffset->text().toStdString(),
+                                                edtPOffset->text().toStdString()};
+  const char sep = DecimalSeparator();
+  if (const std::string key = CheckOffsetFields(texts, sep); !key.empty()) {
+    ShowMessageHint(Message(key.c_str()), false);
+    return;
+  }
+  // An empty field is sent as 10.0: the logger keeps that channel's offset.
+  const std::array<double, 3> v = OffsetValuesToSend(texts, sep);
+  if (mfr)
+    FSession.DoWriteMfrOffset(v[0], v[1], v[2]);
+  else
+    FSession.DoWriteUserOffset(v[0], v[1], v[2]);
+}
+
+void TDeviceSetupFrm::btnresetOffSetClick() {
+  for (QLineEdit* e : {edtTOffset, edtHOffset, edtPOffset}) e->setText(QStringLiteral("0"));
+}
+
+void TDeviceSetupFrm::_btnresetOffSetClick() {
+  for (QLineEdit* e : {_edtTOffset, _edtHOffset, _edtPOffset}) e->setText(QStringLiteral("0"));
+}
+
+void TDeviceSetupFrm::btnFactoryReSetClick() {
+  FSession.DoFactoryReset();
+}
+
+void TDeviceSetupFrm::btnconnClick() {
+  for (QLineEdit* e : {edtCurT, edtCurH, edtCurP}) e->clear();
+  FSession.ConnExecute();
+  // The readings are asked for once the logger had time to answer the connect request.
+  QTimer::singleShot(500, this, [this] { btnReadOffSet->click(); });
+}
+
+void TDeviceSetupFrm::btndisconnClick() {
+  for (QLineEdit* e : {edtCurT, edtCurH, edtCurP}) e->clear();
+  FSession.DisConnExecute();
+}
+
+// -------------------------------------------------------------------------------------------------
+// Hints and keys
+
+QString TDeviceSetupFrm::HintText() const {
+  return stat1->text();
+}
+
+void TDeviceSetupFrm::ShowHint(const QString& key) {
+  stat1->setText(key.isEmpty() ? QString() : Message(key.toLatin1().constData()));
+}
+
+bool TDeviceSetupFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    // Entering a field shows its hint; entering a display field empties the hint panel.
+    const QVariant key = watched->property("hintKey");
+    if (key.isValid()) ShowHint(key.toString());
+    if (watched == cbbStartModel || watched == edtProductType || watched == processFlashTime) ShowHint(QString());
+  } else if (event->type() == QEvent::KeyPress && watched == cbbStartModel) {
+    // The start mode is picked from the list; typed characters are discarded.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->text().isEmpty() && key->text().at(0).isPrint()) return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
