@@ -61,8 +61,9 @@ class TGuiRig {
     o.StepMs = kGuiStepMs;
     o.LocaleName = Setup.Locale;
     o.Platform = [this](TSessionPlatform& p) {
-      const QString bridge = Setup.Bridge;
-      p.ListBridges = [bridge] {
+      // The bridge as the setup names it when connecting (a test may change it before).
+      p.ListBridges = [this] {
+        const QString bridge = Setup.Bridge;
         return bridge.isEmpty() ? std::vector<TBridgeInfo>{} : std::vector<TBridgeInfo>{TBridgeInfo{bridge, 0, 0, {}}};
       };
       p.WatchUdev = false;

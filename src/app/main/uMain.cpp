@@ -578,7 +578,18 @@ void TMainFrm::actSetupExecute() {
 }
 
 void TMainFrm::actFastOffSetExecute() {
-  if (!FFastOffsetFrm) FFastOffsetFrm = new TfastOffsetFrm(*FSession, this);
+  if (!FFastOffsetFrm) {
+    // The calibration looks up the logger's records in the set the chart window shows.
+    FFastOffsetFrm = new TfastOffsetFrm(
+        *FSession,
+        [this]() -> const std::vector<TAnalyValueRec>* {
+          static const std::vector<TAnalyValueRec> kNone;
+          if (!FChartFrm) return nullptr;
+          const TAnalyRec* shown = FChartFrm->CurrentRecordSet();
+          return shown != nullptr ? &shown->Values : &kNone;
+        },
+        this);
+  }
   FFastOffsetFrm->show();
   FFastOffsetFrm->raise();
 }
