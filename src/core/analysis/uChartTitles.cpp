@@ -1,9 +1,8 @@
 #include "uChartTitles.h"
-
 #include "uDateTime.h"
 #include "uLangIniObj.h"
 #include "uSafeFormat.h"
-#include "uSysFunc.h"
+#include "uUtf8.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "uLangIniObj.h"
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +6,10 @@
 
 #include "uCodePage.h"
 #include "uIniFile.h"
+#include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 #include "uSysFunc.h"
+#include "uUtf8.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ bool TLangIniObj::Load() {
     throw TLangFileError("cannot read the language file " + FileName);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw TLangFileError("cannot read the language file " + FileName);
-  TIniFile::TEncoding encoding;
-  std::string text = TIniFile::DecodeToUtf8(bytes, encoding);
-  if (encoding == TIniFile::TEncoding::Utf8 && !TIniFile::IsValidUtf8(text)) text = CodePageToUtf8(bytes, FLangCode);
+  TTextEncoding encoding;
+  std::string text = TextFileToUtf8(bytes, encoding);
+  if (encoding == TTextEncoding::Utf8 && !IsValidUtf8(text)) text = CodePageToUtf8(bytes, FLangCode);
   TIniFile ini;
   if (!ini.LoadFromBytes(text)) throw TLangFileError("cannot read the language file " + FileName);
   ReadIni(ini);

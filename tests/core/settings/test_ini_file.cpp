@@ -227,14 +227,6 @@ TEST(IniFile, CommentsAfterTheLastEntryAreKept) {
   EXPECT_NE(c.find("; b"), std::string::npos) << c;
 }
 
-TEST(IniFile, Utf8Check) {
-  EXPECT_TRUE(TIniFile::IsValidUtf8("abc \xE4\xB8\xAD \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xC3\xFC\xC1\xEE"));
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xE4\xB8"));
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xED\xA0\x80"));  // a surrogate
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xC0\xAF"));      // overlong
-}
-
 TEST(IniFile, RandomBytesLoadSaveAndReloadTheSameValues) {
   // (No FF/FE bytes: at the start of a file they would read as a UTF-16 mark.)
   const std::string alphabet = "[]=;#\n\r \t\"'abcK0\xE4\xB8\xAD";
