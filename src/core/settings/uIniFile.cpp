@@ -6,15 +6,13 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "uFileAccess.h"
 #include "uIntText.h"
 #include "uSysFunc.h"
 #include "uUtf8.h"
@@ -333,27 +331,12 @@ bool TIniFile::UpdateFile(std::string* error) const {
     return false;
   };
   if (FFileName.empty()) return fail("no file name");
-  std::string bytes;
   try {
-    bytes = SaveToBytes();
+    SaveFileAtomic(FFileName, SaveToBytes(), TSaveMode::Replace);
+  } catch (const EFileError& e) {
+    return fail(std::string("cannot write ") + e.what());
   } catch (const std::exception& e) {
     return fail(std::string("cannot build the file: ") + e.what());
-  }
-  const std::string tmp = FFileName + ".tmp~";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return fail("cannot write " + FFileName + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int werr = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(tmp.c_str());
-    return fail("cannot write " + FFileName + ": " + std::strerror(written ? errno : werr));
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, FFileName, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    return fail("cannot write " + FFileName + ": " + ec.message());
   }
   return true;
 }

@@ -76,8 +76,9 @@ class TIniFile {
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view key);
 
-  /// Writes the contents to FileName(). The folder is not created. Returns false and sets
-  /// *error (when given) on failure; the file is replaced only by a completely written copy.
+  /// Writes the contents to FileName() with SaveFileAtomic (a unique temporary file, flushed and
+  /// renamed; permissions and a symbolic link kept). The folder is not created. Returns false and
+  /// sets *error (when given) on failure; the file is replaced only by a completely written copy.
   bool UpdateFile(std::string* error = nullptr) const;
 
   /// Number text as `WriteFloat` writes it.
