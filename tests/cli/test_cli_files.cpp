@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -28,6 +32,7 @@ std::string Slurp(const fs::path& p) {
 
 struct TRun {
   int Exit = -1;
+  bool TimedOut = false;  // stopped after the time it was given
   std::string Out, Err;
 };
 
@@ -40,8 +45,9 @@ class CliFiles : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(FDir); }
 
-  // Runs the tool with the test settings folder and the given locale for numbers.
-  TRun Run(std::vector<std::string> args, const std::string& locale = "C") const {
+  // Runs the tool with the test settings folder and the given locale for numbers; a run given a
+  // time in seconds is stopped after it.
+  TRun Run(std::vector<std::string> args, const std::string& locale = "C", int seconds = 0) const {
     std::vector<std::string> argv = {std::string(LGR47_BIN_DIR) + "/lgr47", "--settings-dir", kSettings};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -62,7 +68,16 @@ class CliFiles : public ::testing::Test {
     TRun r;
     if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data()) == 0) {
       int status = 0;
-      waitpid(pid, &status, 0);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      while (waitpid(pid, &status, seconds > 0 ? WNOHANG : 0) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          r.TimedOut = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&fa);
@@ -213,6 +228,26 @@ TEST_F(CliFiles, MillionMeasurementsExportAndStats) {
   const std::string csv = Slurp(Out("big.csv"));
   EXPECT_NE(std::string::npos,
             csv.find("\"  1000000\",\"2024-03-16 13:46:39\",20.5,50.0,1013.2,9.8,68.9\r\n,,,,,,\r\n"));
+}
+
+TEST_F(CliFiles, NamedPipesAreRefusedAtOnce) {
+  // Opening a pipe for reading waits for a writer: the tool must look before it opens.
+  const std::string pipe = Out("f.log");
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  const TRun history = Run({"stats", pipe}, "C", 20);
+  EXPECT_FALSE(history.TimedOut);
+  EXPECT_EQ(3, history.Exit);
+  EXPECT_NE(std::string::npos, history.Err.find(pipe + ": not a regular file")) << history.Err;
+
+  // A pipe in place of the language file stopped every command.
+  const fs::path settings = FDir / "SystemIni";
+  fs::create_directories(settings / "lang");
+  const std::string langPipe = (settings / "lang" / "2052.ini").string();
+  ASSERT_EQ(0, ::mkfifo(langPipe.c_str(), 0600));
+  const TRun lang = Run({"--settings-dir", settings.string(), "--lang", "2052", "stats", History("lab1.log")}, "C", 20);
+  EXPECT_FALSE(lang.TimedOut);
+  EXPECT_EQ(3, lang.Exit);
+  EXPECT_NE(std::string::npos, lang.Err.find(langPipe + ": not a regular file")) << lang.Err;
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "uFileAccess.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-
-#include "uFileAccess.h"
 
 namespace {
 
@@ -108,12 +108,14 @@ int SyncFolder(const std::string& folder) {
 }  // namespace
 
 int OpenFileForReading(const std::string& path) {
-  TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK the open of a named pipe waits for a writer, before any check could run.
+  TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0) throw EFileError(Reason(path, errno));
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) throw EFileError(Reason(path, errno));
-  // A device or pipe could deliver bytes without end.
   if (!S_ISREG(st.st_mode)) throw EFileError(NotRegular(path));
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw EFileError(Reason(path, errno));
   return fd.Release();
 }
 

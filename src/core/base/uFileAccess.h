@@ -26,6 +26,9 @@ enum class TSaveMode {
 };
 
 /// Opens a regular file for reading; raises EFileError when it cannot. The caller closes it.
+///
+/// The kind of file is checked without waiting on it: a named pipe or a device is refused at
+/// once ("not a regular file") instead of blocking the open or delivering bytes without end.
 int OpenFileForReading(const std::string& path);
 
 /// All bytes of a regular file (see OpenFileForReading); raises EFileError when it cannot be read.

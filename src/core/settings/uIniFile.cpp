@@ -7,10 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "uFileAccess.h"
 #include "uIntText.h"
@@ -140,14 +136,14 @@ struct TIniFile::TImpl {
 TIniFile::TIniFile() : FImpl(std::make_unique<TImpl>()) {}
 
 TIniFile::TIniFile(std::string path) : FImpl(std::make_unique<TImpl>()), FFileName(std::move(path)) {
-  std::error_code ec;
-  if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, ec)) return;
-  std::ifstream in(FFileName, std::ios::binary);
-  if (!in) return;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return;
-  LoadFromBytes(buf.str());
+  if (FFileName.empty()) return;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(FFileName);
+  } catch (const EFileError&) {
+    return;  // missing, unreadable or not a regular file: read as empty, Loaded() tells
+  }
+  LoadFromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 TIniFile::~TIniFile() = default;

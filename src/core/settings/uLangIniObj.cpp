@@ -1,12 +1,12 @@
+#include "uLangIniObj.h"
+
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "uCodePage.h"
+#include "uFileAccess.h"
 #include "uIniFile.h"
-#include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 #include "uSysFunc.h"
 #include "uUtf8.h"
@@ -57,11 +57,13 @@ void TLangIniObj::BuildFileName(const std::string& settingsDir, int langCode, co
 bool TLangIniObj::Load() {
   std::error_code ec;
   if (FileName.empty() || !std::filesystem::exists(FileName, ec)) return false;
-  std::ifstream in(FileName, std::ios::binary);
-  if (!std::filesystem::is_regular_file(FileName, ec) || !in)
-    throw TLangFileError("cannot read the language file " + FileName);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw TLangFileError("cannot read the language file " + FileName);
+  std::string bytes;
+  try {
+    const std::vector<uint8_t> raw = ReadFileBytes(FileName);
+    bytes.assign(raw.begin(), raw.end());
+  } catch (const EFileError& e) {
+    throw TLangFileError(std::string("cannot read the language file ") + e.what());
+  }
   TTextEncoding encoding;
   std::string text = TextFileToUtf8(bytes, encoding);
   if (encoding == TTextEncoding::Utf8 && !IsValidUtf8(text)) text = CodePageToUtf8(bytes, FLangCode);

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +34,26 @@ class FileAccess : public ::testing::Test {
   static fs::perms Mode(const std::string& path) { return fs::status(path).permissions(); }
   ProgDir FDir{"access"};
 };
+
+// What a call on a named pipe raises, provided it returns within a few seconds. A call that
+// blocks on the pipe is released by opening the pipe's other end, so the test fails instead of hanging.
+template <class F>
+std::string ErrorOnPipe(const std::string& pipe, F call) {
+  auto result = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      call();
+    } catch (const EFileError& e) {
+      return e.what();
+    }
+    return "no error";
+  });
+  if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    return "blocked, then: " + result.get();
+  }
+  return result.get();
+}
 
 TEST_F(FileAccess, SavesAndReplacesOnlyWhenAsked) {
   const std::string p = Path("out.csv");
@@ -71,6 +94,18 @@ TEST_F(FileAccess, ReadsWholeFilesAndRefusesWhatIsNotAFile) {
   EXPECT_THROW(ReadFileBytes(Path("none.bin")), EFileError);
   EXPECT_THROW(ReadFileBytes(FDir.Root.string()), EFileError);
   EXPECT_THROW(ReadFileBytes("/dev/zero"), EFileError);
+}
+
+TEST_F(FileAccess, NamedPipeIsRefusedAtOnce) {
+  const std::string pipe = Path("f.log");
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  EXPECT_EQ(pipe + ": not a regular file", ErrorOnPipe(pipe, [&] { ::close(OpenFileForReading(pipe)); }));
+  EXPECT_EQ(pipe + ": not a regular file", ErrorOnPipe(pipe, [&] { ReadFileBytes(pipe); }));
+  // A regular file opened the same way reads normally (the descriptor blocks again).
+  SaveFileAtomic(Path("a.log"), "bytes", TSaveMode::KeepExisting);
+  const int fd = OpenFileForReading(Path("a.log"));
+  EXPECT_EQ(0, ::fcntl(fd, F_GETFL) & O_NONBLOCK);
+  ::close(fd);
 }
 
 TEST_F(FileAccess, ReplacingKeepsPermissionsAndWritesThroughLinks) {
