@@ -31,7 +31,9 @@ struct TAnalyRec {
   double LastTime = 0;             ///< time of the last shown record whose time is known
   std::vector<TAnalyValueRec> Values;
   int32_t Model = 0;  ///< 0 = A, 1 = B, 2 = C
-  int32_t Count = 0;  ///< number of elements of Values
+  /// Number of records of the last analysis (the shown ones), as the history file keeps it; after a
+  /// download, before any analysis, the number of elements of Values.
+  int32_t Count = 0;
   std::string DeviceName;
   std::string FileName;
 };
