@@ -96,7 +96,8 @@ int ParseFileArgs(const char* command, const QStringList& args, const TAccepts& 
 struct TAnalysed {
   TAnalyRec Entry;
   TShownRecords Shown;
-  std::string Name;  // the entry's name: the file's name without its folder
+  TNoValueStats NoValue;  // quantities the shown records give no value
+  std::string Name;       // the entry's name: the file's name without its folder
 };
 
 std::string BaseName(const std::string& path) {
@@ -124,14 +125,14 @@ int Analyse(const TFileArgs& a, const TCliEnv& env, TAnalysed& out) {
   out.Name = BaseName(a.Input);
   out.Entry = MakeEntry(rec, out.Name);
   out.Shown.Fill(out.Entry.Values, {});
-  ComputeStats(out.Entry, out.Shown);
+  out.NoValue = ComputeStats(out.Entry, out.Shown);
   if (a.From || a.To) {
     TTimeFilter filter;
     filter.FilterActive = true;
     filter.FilterFrom = a.From.value_or(-std::numeric_limits<double>::infinity());
     filter.FilterTo = a.To.value_or(std::numeric_limits<double>::infinity());
     out.Shown.Fill(out.Entry.Values, filter);
-    ComputeStats(out.Entry, out.Shown);
+    out.NoValue = ComputeStats(out.Entry, out.Shown);
   }
   return ceOk;
 }
@@ -203,7 +204,7 @@ std::string JsonNumber(double v) {
   return std::string(buf, res.ptr);
 }
 
-std::string StatsJson(const TAnalyRec& r) {
+std::string StatsJson(const TAnalyRec& r, const TNoValueStats& noValue) {
   struct TQuantity {
     const char* Name;
     int First;
@@ -223,8 +224,9 @@ std::string StatsJson(const TAnalyRec& r) {
   out += "  \"Stats\": {\n";
   for (std::size_t q = 0; q < 5; ++q) {
     const int f = quantities[q].First;
-    out += std::string("    \"") + quantities[q].Name + "\": {\"Max\": " + JsonNumber(r.Stats[f]) +
-           ", \"Min\": " + JsonNumber(r.Stats[f + 1]) + ", \"Avg\": " + JsonNumber(r.Stats[f + 2]) + "}";
+    const auto number = [&](int i) { return noValue.Of(f) ? std::string("null") : JsonNumber(r.Stats[i]); };
+    out += std::string("    \"") + quantities[q].Name + "\": {\"Max\": " + number(f) + ", \"Min\": " + number(f + 1) +
+           ", \"Avg\": " + number(f + 2) + "}";
     out += q < 4 ? ",\n" : "\n";
   }
   out += "  }\n}\n";
@@ -247,9 +249,9 @@ int RunStats(const QStringList& args, const TCliEnv& env) {
   TAnalysed an;
   if (const int rc = Analyse(a, env, an)) return rc;
   if (a.Json) {
-    WriteOut(StatsJson(an.Entry));
+    WriteOut(StatsJson(an.Entry, an.NoValue));
   } else {
-    const TChartTitles t = UpdateTitles(an.Entry, an.Name, *env.Lang, env.LangCode, env.DecimalSeparator);
+    const TChartTitles t = UpdateTitles(an.Entry, an.Name, *env.Lang, env.LangCode, env.DecimalSeparator, an.NoValue);
     WriteOut(t.Title + "\n" + WithLineFeeds(t.Subtitle) + "\n");
   }
   return ceOk;

@@ -1,9 +1,10 @@
 #include "uEmuFault.h"
 
-#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
+
+#include "uIntText.h"
 
 namespace {
 
@@ -19,12 +20,15 @@ constexpr TKindName kKinds[] = {
 };
 
 int ParseInt(std::string_view text, int base, int minValue, int maxValue, std::string_view key) {
-  int v = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v < minValue || v > maxValue)
+  const TIntRead r = ReadIntText(text, {.Min = minValue,
+                                        .Max = maxValue,
+                                        .Blanks = "",
+                                        .PlusSign = false,
+                                        .Digits = base == 16 ? TIntDigits::Hex : TIntDigits::Decimal});
+  if (!r.Ok())
     throw std::invalid_argument("fault option " + std::string(key) + "=" + std::string(text) + " is not a number in " +
                                 std::to_string(minValue) + ".." + std::to_string(maxValue));
-  return v;
+  return static_cast<int>(r.Value);
 }
 
 }  // namespace

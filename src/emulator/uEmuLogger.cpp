@@ -6,6 +6,7 @@
 
 #include "uComPortBasic.h"
 #include "uEmuRecords.h"
+#include "uLittleEndian.h"
 #include "uSysFunc.h"
 
 namespace {
@@ -45,10 +46,6 @@ const char* CommandName(uint8_t cmd) {
     default:
       return "unknown command";
   }
-}
-
-void PutLE(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 std::vector<uint8_t> Ack(uint8_t cmd, bool ok) {
@@ -118,7 +115,7 @@ std::vector<TEmuChunk> TEmuLogger::Feed(std::span<const uint8_t> bytes) {
     }
     if (FInput.size() < len + 3) break;
     const uint16_t crc = Crc16Modbus(FInput.data(), len + 1);
-    if (crc != static_cast<uint16_t>(FInput[len + 1] | (FInput[len + 2] << 8))) {
+    if (crc != ReadU16LE(FInput, len + 1)) {
       // Look for a real request inside the damaged one rather than throwing all of it away.
       Log("ignored a request with a wrong CRC");
       FInput.erase(FInput.begin());
@@ -203,13 +200,13 @@ std::vector<uint8_t> TEmuLogger::InfoReply() const {
   p.push_back(0);
   p.push_back(FState.Model);
   p.insert(p.end(), FState.Serial.begin(), FState.Serial.end());
-  PutLE(p, FState.LogInterval, 3);
-  PutLE(p, static_cast<uint32_t>(std::min<std::size_t>(FState.Records.size(), kEmuMaxCapacity)), 2);
-  PutLE(p, FState.Capacity, 2);
+  AppendLE(p, FState.LogInterval, 3);
+  AppendLE(p, static_cast<uint32_t>(std::min<std::size_t>(FState.Records.size(), kEmuMaxCapacity)), 2);
+  AppendLE(p, FState.Capacity, 2);
   p.push_back(FState.FlashTime);
   p.push_back(FState.RecordMode);
   p.push_back(FState.StartMode);
-  PutLE(p, FState.DelayTime, 4);
+  AppendLE(p, FState.DelayTime, 4);
   p.push_back(static_cast<uint8_t>(FState.Ch1High));
   p.push_back(static_cast<uint8_t>(FState.Ch1Low));
   p.push_back(FState.Ch2High);
@@ -222,11 +219,11 @@ std::vector<uint8_t> TEmuLogger::InfoReply() const {
 std::vector<uint8_t> TEmuLogger::OffsetReply() const {
   const TEmuRecord now = Reading(DeviceNow());
   std::vector<uint8_t> p;
-  PutLE(p, static_cast<uint16_t>(now.Temp), 2);
+  AppendLE(p, static_cast<uint16_t>(now.Temp), 2);
   p.push_back(static_cast<uint8_t>(FState.UserOffset[0]));
-  PutLE(p, now.Humidity, 2);
+  AppendLE(p, now.Humidity, 2);
   p.push_back(static_cast<uint8_t>(FState.UserOffset[1]));
-  PutLE(p, now.Pressure, 2);
+  AppendLE(p, now.Pressure, 2);
   p.push_back(static_cast<uint8_t>(FState.UserOffset[2]));
   for (int8_t v : FState.MfrOffset) p.push_back(static_cast<uint8_t>(v));
   return BuildFrame(ccReadOffset, p);
@@ -236,26 +233,25 @@ std::vector<uint8_t> TEmuLogger::DownloadReply() const {
   const std::size_t count = std::min<std::size_t>(FState.Records.size(), kEmuMaxCapacity);
   std::vector<uint8_t> out{0xAB, 0xCD, 0x00, ccDownload};
   out.reserve(8 + 12 * count + 2);
-  PutLE(out, static_cast<uint32_t>(12 * count + 2), 4);
+  AppendLE(out, static_cast<uint32_t>(12 * count + 2), 4);
   for (std::size_t i = 0; i < count; ++i) {
     const TEmuRecord& r = FState.Records[i];
     const TCivilTime t = SecondsToCivil(r.Time);
     for (int v : {t.Year - 2000, t.Month, t.Day, t.Hour, t.Minute, t.Second}) out.push_back(static_cast<uint8_t>(v));
-    PutLE(out, static_cast<uint16_t>(r.Temp), 2);
-    PutLE(out, r.Humidity, 2);
-    PutLE(out, r.Pressure, 2);
+    AppendLE(out, static_cast<uint16_t>(r.Temp), 2);
+    AppendLE(out, r.Humidity, 2);
+    AppendLE(out, r.Pressure, 2);
   }
   uint32_t sum = 0;
   for (uint8_t b : out) sum += b;
-  PutLE(out, sum & 0xFFFF, 2);
+  AppendLE(out, sum & 0xFFFF, 2);
   return out;
 }
 
 bool TEmuLogger::WriteInfo(std::span<const uint8_t> p) {
-  const uint32_t interval = p[10] | (p[11] << 8) | (p[12] << 16);
+  const uint32_t interval = ReadLE(p, 10, 3);
   const uint8_t recordMode = p[13], startMode = p[14];
-  const uint32_t delay = static_cast<uint32_t>(p[15]) | (static_cast<uint32_t>(p[16]) << 8) |
-                         (static_cast<uint32_t>(p[17]) << 16) | (static_cast<uint32_t>(p[18]) << 24);
+  const uint32_t delay = ReadU32LE(p, 15);
   const auto ch1High = static_cast<int8_t>(p[19]), ch1Low = static_cast<int8_t>(p[20]);
   const uint8_t ch2High = p[21], ch2Low = p[22];
   // The limits the logger's firmware holds to; a refused write changes nothing.

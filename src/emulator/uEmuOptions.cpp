@@ -1,20 +1,22 @@
 #include "uEmuOptions.h"
 
-#include <charconv>
 #include <stdexcept>
+#include <type_traits>
 
 #include "uEmuRecords.h"
+#include "uIntText.h"
 
 namespace {
 
+// Digits only, as written on a command line; a minus sign only for a signed type.
 template <typename T>
 T ParseNumber(const std::string& option, const std::string& text, T minValue, T maxValue) {
-  T v{};
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v < minValue || v > maxValue)
+  const TIntRead r = ReadIntText(
+      text, {.Min = minValue, .Max = maxValue, .Blanks = "", .PlusSign = false, .MinusSign = std::is_signed_v<T>});
+  if (!r.Ok())
     throw std::invalid_argument(option + " wants a whole number in " + std::to_string(minValue) + ".." +
                                 std::to_string(maxValue) + ", not \"" + text + "\"");
-  return v;
+  return static_cast<T>(r.Value);
 }
 
 }  // namespace
@@ -52,11 +54,11 @@ TEmuOptions ParseEmuOptions(const std::vector<std::string>& args) {
       const std::string s = next();
       if (s.size() != 8) throw std::invalid_argument("--serial wants 8 hex digits, not \"" + s + "\"");
       for (std::size_t k = 0; k < 4; ++k) {
-        unsigned v = 0;
-        const auto [ptr, ec] = std::from_chars(s.data() + 2 * k, s.data() + 2 * k + 2, v, 16);
-        if (ec != std::errc() || ptr != s.data() + 2 * k + 2)
-          throw std::invalid_argument("--serial wants 8 hex digits, not \"" + s + "\"");
-        o.Serial[k] = static_cast<uint8_t>(v);
+        const TIntRead r =
+            ReadIntText(std::string_view(s).substr(2 * k, 2),
+                        {.Blanks = "", .PlusSign = false, .MinusSign = false, .Digits = TIntDigits::Hex});
+        if (!r.Ok()) throw std::invalid_argument("--serial wants 8 hex digits, not \"" + s + "\"");
+        o.Serial[k] = static_cast<uint8_t>(r.Value);
       }
     } else if (opt == "--interval") {
       o.Interval = ParseNumber<uint32_t>(opt, next(), 1, 86400);

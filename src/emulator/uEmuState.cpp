@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "uSysFunc.h"
+#include "uUserName.h"
+#include "uUtf8.h"
 
 int64_t CivilToSeconds(const TCivilTime& t) {
   return static_cast<int64_t>(DaysFromEpoch(t.Year, t.Month, t.Day)) * 86400 + t.Hour * 3600 + t.Minute * 60 + t.Second;
@@ -41,13 +42,7 @@ std::array<uint8_t, 10> EmuNameBytes(std::string_view utf8Name) {
 }
 
 std::string EmuNameText(const std::array<uint8_t, 10>& name) {
-  std::vector<uint8_t> kept;
-  for (uint8_t b : name)
-    if (b != 0) kept.push_back(b);
-  std::size_t b = 0, e = kept.size();
-  while (b < e && kept[b] <= ' ') ++b;
-  while (e > b && kept[e - 1] <= ' ') --e;
-  return Latin1ToUtf8(std::span<const uint8_t>(kept.data() + b, e - b));
+  return UserNameText(name);
 }
 
 std::string EmuDefaultName(uint8_t model) {

@@ -3,13 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -28,6 +34,7 @@ std::string Slurp(const fs::path& p) {
 
 struct TRun {
   int Exit = -1;
+  bool TimedOut = false;  // stopped after the time it was given
   std::string Out, Err;
 };
 
@@ -40,8 +47,9 @@ class CliFiles : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(FDir); }
 
-  // Runs the tool with the test settings folder and the given locale for numbers.
-  TRun Run(std::vector<std::string> args, const std::string& locale = "C") const {
+  // Runs the tool with the test settings folder and the given locale for numbers; a run given a
+  // time in seconds is stopped after it.
+  TRun Run(std::vector<std::string> args, const std::string& locale = "C", int seconds = 0) const {
     std::vector<std::string> argv = {std::string(LGR47_BIN_DIR) + "/lgr47", "--settings-dir", kSettings};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -62,7 +70,16 @@ class CliFiles : public ::testing::Test {
     TRun r;
     if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data()) == 0) {
       int status = 0;
-      waitpid(pid, &status, 0);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      while (waitpid(pid, &status, seconds > 0 ? WNOHANG : 0) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          r.TimedOut = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&fa);
@@ -80,6 +97,21 @@ std::string History(const std::string& name) {
 }
 std::string Golden(const std::string& name) {
   return Slurp(kData + "/cli/" + name);
+}
+
+// A history file of the given measurements (time, °C, %RH, hPa, dew point, °F), built on the
+// empty golden file.
+std::string HistoryBytes(const std::vector<std::array<double, 6>>& values) {
+  std::string bytes = Slurp(History("empty.log"));
+  const int32_t count = static_cast<int32_t>(values.size());
+  std::memcpy(bytes.data() + 140, &count, 4);
+  bytes.insert(144, std::string(reinterpret_cast<const char*>(values.data()), 48 * values.size()));
+  return bytes;
+}
+
+// 2024-03-05 plus the seconds.
+double March5(int seconds) {
+  return 45356.0 + seconds / 86400.0;
 }
 
 TEST_F(CliFiles, ExportsMatchTheGoldenFiles) {
@@ -188,19 +220,11 @@ TEST_F(CliFiles, FailuresGiveTheirExitCodes) {
 TEST_F(CliFiles, MillionMeasurementsExportAndStats) {
   // A file far beyond a logger's memory: counts, sums and the export must hold up.
   const std::size_t n = 1000000;
-  std::string bytes = Slurp(History("empty.log"));
-  ASSERT_EQ(196u, bytes.size());
-  const double base = 45356.0;  // 2024-03-05
-  std::string values(48 * n, '\0');
-  for (std::size_t i = 0; i < n; ++i) {
-    const double v[6] = {base + static_cast<double>(i) / 86400.0, 20.5, 50.0, 1013.2, 9.8, 68.9};
-    std::memcpy(values.data() + 48 * i, v, 48);
-  }
-  const int32_t count = static_cast<int32_t>(n);
-  std::memcpy(bytes.data() + 140, &count, 4);
-  bytes.insert(144, values);
+  ASSERT_EQ(196u, Slurp(History("empty.log")).size());
+  std::vector<std::array<double, 6>> values(n);
+  for (std::size_t i = 0; i < n; ++i) values[i] = {March5(static_cast<int>(i)), 20.5, 50.0, 1013.2, 9.8, 68.9};
   const std::string big = Out("big.log");
-  std::ofstream(big, std::ios::binary) << bytes;
+  std::ofstream(big, std::ios::binary) << HistoryBytes(values);
 
   const TRun stats = Run({"stats", big, "--json"});
   ASSERT_EQ(0, stats.Exit) << stats.Err;
@@ -213,6 +237,70 @@ TEST_F(CliFiles, MillionMeasurementsExportAndStats) {
   const std::string csv = Slurp(Out("big.csv"));
   EXPECT_NE(std::string::npos,
             csv.find("\"  1000000\",\"2024-03-16 13:46:39\",20.5,50.0,1013.2,9.8,68.9\r\n,,,,,,\r\n"));
+}
+
+TEST_F(CliFiles, NamedPipesAreRefusedAtOnce) {
+  // Opening a pipe for reading waits for a writer: the tool must look before it opens.
+  const std::string pipe = Out("f.log");
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  const TRun history = Run({"stats", pipe}, "C", 20);
+  EXPECT_FALSE(history.TimedOut);
+  EXPECT_EQ(3, history.Exit);
+  EXPECT_NE(std::string::npos, history.Err.find(pipe + ": not a regular file")) << history.Err;
+
+  // A pipe in place of the language file stopped every command.
+  const fs::path settings = FDir / "SystemIni";
+  fs::create_directories(settings / "lang");
+  const std::string langPipe = (settings / "lang" / "2052.ini").string();
+  ASSERT_EQ(0, ::mkfifo(langPipe.c_str(), 0600));
+  const TRun lang = Run({"--settings-dir", settings.string(), "--lang", "2052", "stats", History("lab1.log")}, "C", 20);
+  EXPECT_FALSE(lang.TimedOut);
+  EXPECT_EQ(3, lang.Exit);
+  EXPECT_NE(std::string::npos, lang.Err.find(langPipe + ": not a regular file")) << lang.Err;
+}
+
+TEST_F(CliFiles, RecordsOfUnknownTimeStayInTheExportButNotInTheStatistics) {
+  // A good record, the all-zero record of an impossible date, a record whose time double is
+  // damaged (1e300 once exported as the year 2,030,437,201), and a good record without dew point.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string file = Out("mixed.log");
+  std::ofstream(file, std::ios::binary) << HistoryBytes({{March5(50829), 20.0, 50.0, 1000.0, 9.3, 68.0},
+                                                         {0, 0, 0, 0, 0, 0},
+                                                         {1e300, 99.0, 99.0, 99.0, 99.0, 99.0},
+                                                         {March5(50889), 22.0, 0.0, 1000.0, nan, 71.6}});
+  const TRun stats = Run({"stats", file, "--json"});
+  ASSERT_EQ(0, stats.Exit) << stats.Err;
+  for (const char* part :
+       {"\"Count\": 4,", "\"FirstTime\": \"2024-03-05 14:07:09\",", "\"LastTime\": \"2024-03-05 14:08:09\",",
+        "\"TempC\": {\"Max\": 22, \"Min\": 20, \"Avg\": 21}", "\"Humidity\": {\"Max\": 50, \"Min\": 0, \"Avg\": 25}",
+        "\"DewPoint\": {\"Max\": 9.3, \"Min\": 9.3, \"Avg\": 9.3}"})
+    EXPECT_NE(std::string::npos, stats.Out.find(part)) << part << "\n" << stats.Out;
+
+  const TRun exp = Run({"export", file, "-o", Out("mixed.csv")});
+  ASSERT_EQ(0, exp.Exit) << exp.Err;
+  const std::string csv = Slurp(Out("mixed.csv"));
+  EXPECT_NE(std::string::npos, csv.find("\r\n\"  2\",\"1899-12-30 00:00:00\",0.0,0.0,0.0,0.0,0.0\r\n")) << csv;
+  EXPECT_NE(std::string::npos, csv.find("\r\n\"  3\",,99.0,99.0,99.0,99.0,99.0\r\n")) << csv;
+}
+
+TEST_F(CliFiles, QuantityWithoutAnyValueIsNullNotZero) {
+  // Every humidity 0: the dew point has no value at all, while the other quantities have theirs.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string file = Out("dry.log");
+  std::ofstream(file, std::ios::binary) << HistoryBytes(
+      {{March5(50829), 20.0, 0.0, 1000.0, nan, 68.0}, {March5(50889), 22.0, 0.0, 1000.0, nan, 71.6}});
+  const TRun json = Run({"stats", file, "--json"});
+  ASSERT_EQ(0, json.Exit) << json.Err;
+  EXPECT_NE(std::string::npos, json.Out.find("\"DewPoint\": {\"Max\": null, \"Min\": null, \"Avg\": null}"))
+      << json.Out;
+  EXPECT_NE(std::string::npos, json.Out.find("\"Humidity\": {\"Max\": 0, \"Min\": 0, \"Avg\": 0}")) << json.Out;
+
+  const TRun text = Run({"stats", file});
+  ASSERT_EQ(0, text.Exit) << text.Err;
+  const std::string dewPoint = "Dew Point(DP)" + std::string(17, ' ') + "MaxValue:" + std::string(11, ' ') +
+                               "MinValue:" + std::string(11, ' ') + "AverageValue:" + std::string(7, ' ') + "\n";
+  EXPECT_NE(std::string::npos, text.Out.find(dewPoint)) << text.Out;
+  EXPECT_NE(std::string::npos, text.Out.find("MaxValue:   22.0    MinValue:   20.0")) << text.Out;
 }
 
 }  // namespace

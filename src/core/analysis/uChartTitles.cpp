@@ -3,7 +3,7 @@
 #include "uDateTime.h"
 #include "uLangIniObj.h"
 #include "uSafeFormat.h"
-#include "uSysFunc.h"
+#include "uUtf8.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string PadRightCut(std::string_view text, int n) {
 }
 
 TChartTitles UpdateTitles(const TAnalyRec& rec, const std::string& currentName, const TLangIniObj& lang, int langCode,
-                          char decimalSeparator) {
+                          char decimalSeparator, const TNoValueStats& noValue) {
   TChartTitles out;
   out.Title = SafeFormat(lang.ChartCap, {rec.DeviceName}, decimalSeparator) + "(" + currentName + ")";
 
@@ -48,11 +48,13 @@ TChartTitles UpdateTitles(const TAnalyRec& rec, const std::string& currentName, 
                          {&lang.ChartSubTitleD, sqDewPoint},
                          {&lang.ChartSubTitleF, sqTempF}};
   for (const TLine& l : lines) {
+    // A text in place of the number fills the placeholder's width with the empty value.
+    const auto value = [&](int i) { return noValue.Of(l.First) ? TFmtArg(std::string()) : TFmtArg(rec.Stats[i]); };
     out.Subtitle += "\r\n";
     out.Subtitle += PadRightCut(*l.Name, w);
-    out.Subtitle += PadRightCut(SafeFormat(lang.maxValue, {rec.Stats[l.First]}, decimalSeparator), v);
-    out.Subtitle += PadRightCut(SafeFormat(lang.minValue, {rec.Stats[l.First + 1]}, decimalSeparator), v);
-    out.Subtitle += PadRightCut(SafeFormat(lang.avgValue, {rec.Stats[l.First + 2]}, decimalSeparator), v);
+    out.Subtitle += PadRightCut(SafeFormat(lang.maxValue, {value(l.First)}, decimalSeparator), v);
+    out.Subtitle += PadRightCut(SafeFormat(lang.minValue, {value(l.First + 1)}, decimalSeparator), v);
+    out.Subtitle += PadRightCut(SafeFormat(lang.avgValue, {value(l.First + 2)}, decimalSeparator), v);
   }
   return out;
 }

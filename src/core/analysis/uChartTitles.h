@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "uAnalyRec.h"
+#include "uRecordSetAnalysis.h"
 
 class TLangIniObj;
 
@@ -20,6 +21,8 @@ std::string PadRightCut(std::string_view text, int n);
 ///
 /// Texts come from the language table; name and value column widths follow the language code
 /// (1028 and 2052: 20 and 15, 1033: 30 and 20, others 0). Begin and end of the summary are empty
-/// when either time lies in 1899 (a zero time). Numbers use decimalSeparator.
+/// when either time lies in 1899 (a zero time) or is not a valid time. Numbers use
+/// decimalSeparator; the maximum, minimum and average of a quantity marked in noValue (as
+/// ComputeStats returns it) are shown as empty values of their width instead of 0.0.
 TChartTitles UpdateTitles(const TAnalyRec& rec, const std::string& currentName, const TLangIniObj& lang, int langCode,
-                          char decimalSeparator = '.');
+                          char decimalSeparator = '.', const TNoValueStats& noValue = {});

@@ -1,7 +1,7 @@
 #include "uRecordSetName.h"
 
 #include "uDateTime.h"
-#include "uSysFunc.h"
+#include "uUtf8.h"
 
 std::string SafeNamePart(std::string_view deviceName) {
   std::string out(deviceName);

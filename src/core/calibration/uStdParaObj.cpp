@@ -39,7 +39,8 @@ void TStdParaObj::Load() {
 std::string TStdParaObj::DateTimeToText(double dateTime) {
   const TCivilTime t = DecodeDateTime(dateTime);
   std::string text = FormatDateTime(dateTime);
-  if (t.Hour == 0 && t.Minute == 0 && t.Second == 0 && t.MSec == 0) text.resize(10);  // "yyyy-MM-dd"
+  // "yyyy-MM-dd"; a time that is not valid has no text to cut.
+  if (!text.empty() && t.Hour == 0 && t.Minute == 0 && t.Second == 0 && t.MSec == 0) text.resize(10);
   return text;
 }
 

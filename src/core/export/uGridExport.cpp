@@ -3,6 +3,7 @@
 #include "uCodePage.h"
 #include "uLargeBlock.h"
 #include "uSysFunc.h"
+#include "uUtf8.h"
 
 namespace {
 

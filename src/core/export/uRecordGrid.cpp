@@ -17,12 +17,13 @@ void PutDigits(char* out, int value, int count) {
 }
 
 // "yyyy-MM-dd hh:mm:ss" written digit by digit into a reused text: the export formats millions.
+// A time that is not valid is shown like a value without a number: an empty cell.
 void FormatGridTime(double dt, std::string& s) {
-  const TCivilTime t = DecodeDateTime(dt);
-  if (t.Year < 0 || t.Year > 9999) {
-    s = FormatDateTime(dt);
+  if (!IsValidDateTime(dt)) {
+    s.clear();
     return;
   }
+  const TCivilTime t = DecodeDateTime(dt);
   s.assign(19, ' ');
   PutDigits(&s[0], t.Year, 4);
   s[4] = '-';

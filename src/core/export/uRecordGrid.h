@@ -28,9 +28,9 @@ TGridRow GridHeaderOf(const TLangIniObj& lang, int langCode);
 /// The texts of the record grid over the records on display, produced row by row on demand.
 ///
 /// With N records shown the grid has N + 2 rows: the header, one row per shown record in the
-/// order of Values ("  " + its number counted from 1, "yyyy-MM-dd hh:mm:ss", five values with
-/// pressure before dew point), and an empty spare row. The grid refers to values and positions;
-/// both must outlive it.
+/// order of Values ("  " + its number counted from 1, "yyyy-MM-dd hh:mm:ss" or empty for a time
+/// that is not valid, five values with pressure before dew point), and an empty spare row. The grid refers to values
+/// and positions; both must outlive it.
 class TRecordGridTexts {
  public:
   /// A grid over values[positions[k]] for the shown records k.

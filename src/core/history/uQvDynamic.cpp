@@ -5,6 +5,7 @@
 
 #include "uCodePage.h"
 #include "uLargeBlock.h"
+#include "uLittleEndian.h"
 
 static_assert(std::endian::native == std::endian::little, "the file layout is the little-endian memory image");
 static_assert(sizeof(double) == 8);
@@ -89,7 +90,7 @@ void TQvDynamic::WriteRecord(TStream& stream, const TAnalyRec& rec, uint16_t dat
 bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersion, int langCode) {
   uint8_t header[4];
   stream.ReadBuffer(header, sizeof header);
-  const uint16_t storedVersion = static_cast<uint16_t>(header[2] | (header[3] << 8));
+  const uint16_t storedVersion = ReadU16LE(header, 2);
   if (header[0] != kFormatVersion || storedVersion != dataVersion) {
     stream.Seek(stream.Position() - sizeof header);
     return false;

@@ -1,32 +1,22 @@
 #include "uComPortBasic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "uIntText.h"
+#include "uLittleEndian.h"
 #include "uSysFunc.h"
+#include "uUserName.h"
+#include "uUtf8.h"
 
 namespace {
 
 // Lenient integer reading of a dialog text: blanks around, optional sign, decimal digits,
 // within 32 bits; anything else gives the default.
 int32_t TextToIntDef(const std::string& text, int32_t def) {
-  std::size_t i = 0, end = text.size();
-  while (i < end && text[i] == ' ') ++i;
-  while (end > i && text[end - 1] == ' ') --end;
-  if (i == end) return def;
-  bool neg = false;
-  if (text[i] == '+' || text[i] == '-') neg = text[i++] == '-';
-  if (i == end) return def;
-  int64_t v = 0;
-  for (; i < end; ++i) {
-    if (text[i] < '0' || text[i] > '9') return def;
-    v = v * 10 + (text[i] - '0');
-    if (v > int64_t{1} << 32) return def;
-  }
-  v = neg ? -v : v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return def;
-  return static_cast<int32_t>(v);
+  return static_cast<int32_t>(ReadIntText(text, {.Blanks = " "}).ValueOr(def));
 }
 
 uint8_t LowByte(int32_t v) {
@@ -40,28 +30,14 @@ uint8_t OffsetByte(double v) {
   return LowByte(static_cast<int32_t>(tenths));
 }
 
-uint16_t U16(const std::vector<uint8_t>& t, std::size_t i) {
-  return static_cast<uint16_t>(t[i] | (t[i + 1] << 8));
-}
-
-int16_t S16(const std::vector<uint8_t>& t, std::size_t i) {
-  return static_cast<int16_t>(U16(t, i));
-}
-
 int8_t S8(uint8_t b) {
   return static_cast<int8_t>(b);
 }
 
-// The user name of a reply: bytes 4..13 as character codes, 00 bytes dropped,
-// blanks and control characters trimmed from both ends.
+// The user name of a reply: its bytes from 4 on (as many of the ten as the reply holds).
 std::string DecodeName(const std::vector<uint8_t>& t) {
-  std::vector<uint8_t> name;
-  for (std::size_t i = 4; i < 14 && i < t.size(); ++i)
-    if (t[i] != 0) name.push_back(t[i]);
-  std::size_t b = 0, e = name.size();
-  while (b < e && name[b] <= ' ') ++b;
-  while (e > b && name[e - 1] <= ' ') --e;
-  return Latin1ToUtf8(std::span<const uint8_t>(name.data() + b, e - b));
+  if (t.size() <= 4) return {};
+  return UserNameText(std::span<const uint8_t>(t).subspan(4, std::min(kUserNameBytes, t.size() - 4)));
 }
 
 std::string CutUtf8(const std::string& s, std::size_t maxBytes) {
@@ -81,9 +57,7 @@ std::vector<uint8_t> BuildFrame(uint8_t cmd, std::span<const uint8_t> payload) {
   f.push_back(static_cast<uint8_t>(payload.size() + 3));
   f.push_back(cmd);
   for (uint8_t b : payload) f.push_back(b);
-  const uint16_t crc = Crc16Modbus(f.data(), f.size());
-  f.push_back(static_cast<uint8_t>(crc & 0xFF));
-  f.push_back(static_cast<uint8_t>(crc >> 8));
+  AppendLE(f, Crc16Modbus(f.data(), f.size()), 2);
   return f;
 }
 
@@ -215,12 +189,10 @@ bool TComPortCmd::SendWriteInfo(const std::string& userName, const std::string& 
   std::vector<uint8_t> payload;
   payload.reserve(23);
   for (char32_t c : Utf8ToCodePoints(PadLeftStr(userName, 10))) payload.push_back(static_cast<uint8_t>(c & 0xFF));
-  const auto interval = static_cast<uint32_t>(TextToIntDef(logInterval, 5));
-  for (int i = 0; i < 3; ++i) payload.push_back(static_cast<uint8_t>(interval >> (8 * i)));
+  AppendLE(payload, static_cast<uint32_t>(TextToIntDef(logInterval, 5)), 3);
   payload.push_back(LowByte(recordMode));
   payload.push_back(LowByte(startMode));
-  const auto delaySec = static_cast<uint32_t>(TextToIntDef(delay, 0));
-  for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(delaySec >> (8 * i)));
+  AppendLE(payload, static_cast<uint32_t>(TextToIntDef(delay, 0)), 4);
   payload.push_back(LowByte(TextToIntDef(ch1High, 0)));
   payload.push_back(LowByte(TextToIntDef(ch1Low, 0)));
   payload.push_back(LowByte(TextToIntDef(ch2High, 0)));
@@ -242,7 +214,7 @@ bool TComPortCmd::CheckCrcFrame(bool checkCount) {
   if (checkCount && n != static_cast<std::size_t>(ReplyLength) + 3) return false;
   if (n < 5) return false;
   const uint16_t crc = Crc16Modbus(t.data(), n - 2);
-  return crc == static_cast<uint16_t>(t[n - 2] | (t[n - 1] << 8));
+  return crc == ReadU16LE(t, n - 2);
 }
 
 bool TComPortCmd::DecodeAck() {
@@ -265,14 +237,13 @@ bool TComPortCmd::DecodeInfoReply() {
   char serial[9];
   std::snprintf(serial, sizeof serial, "%02X%02X%02X%02X", t[16], t[17], t[18], t[19]);
   IdSerial = serial;
-  LogInterval = t[20] | (t[21] << 8) | (t[22] << 16);
-  LogCount = U16(t, 23);
-  LogCapacity = U16(t, 25);
+  LogInterval = static_cast<int32_t>(ReadLE(t, 20, 3));
+  LogCount = ReadU16LE(t, 23);
+  LogCapacity = ReadU16LE(t, 25);
   FlashTime = t[27];
   RecordMode = t[28];
   StartMode = t[29];
-  DelayTime = static_cast<int32_t>(static_cast<uint32_t>(t[30]) | (static_cast<uint32_t>(t[31]) << 8) |
-                                   (static_cast<uint32_t>(t[32]) << 16) | (static_cast<uint32_t>(t[33]) << 24));
+  DelayTime = static_cast<int32_t>(ReadU32LE(t, 30));
   Ch1High = S8(t[34]);
   Ch1Low = S8(t[35]);
   Ch2High = t[36];
@@ -286,11 +257,11 @@ bool TComPortCmd::DecodeInfoReply() {
 bool TComPortCmd::DecodeOffsetReply() {
   if (!CheckCrcFrame(false) || ReplyText.size() < 18) return Fail();
   const auto& t = ReplyText;
-  CurTemp = S16(t, 4) * 0.1;
+  CurTemp = ReadS16LE(t, 4) * 0.1;
   UserTOffset = S8(t[6]) * 0.1;
-  CurHumidity = U16(t, 7) * 0.1;
+  CurHumidity = ReadU16LE(t, 7) * 0.1;
   UserHOffset = S8(t[9]) * 0.1;
-  CurPressure = S16(t, 10) * 0.1;
+  CurPressure = ReadS16LE(t, 10) * 0.1;
   UserPOffset = S8(t[12]) * 0.1;
   MfrTOffset = S8(t[13]) * 0.1;
   MfrHOffset = S8(t[14]) * 0.1;
@@ -304,14 +275,13 @@ bool TComPortCmd::CheckDownloadReply() {
   const auto& t = DownloadItems;
   const std::size_t n = t.size();
   if (n < 8 || t[0] != 0xAB || t[1] != 0xCD) return Fail();
-  const uint32_t announced = static_cast<uint32_t>(t[4]) | (static_cast<uint32_t>(t[5]) << 8) |
-                             (static_cast<uint32_t>(t[6]) << 16) | (static_cast<uint32_t>(t[7]) << 24);
+  const uint32_t announced = ReadU32LE(t, 4);
   if (announced != n - 8) return Fail();
   RecordCount = static_cast<int32_t>(announced / 12);
   if (RecordCount == 0) return true;
   uint32_t sum = 0;
   for (std::size_t i = 0; i + 2 < n; ++i) sum += t[i];
-  if ((sum & 0xFFFF) != static_cast<uint32_t>(t[n - 2] | (t[n - 1] << 8))) return Fail();
+  if ((sum & 0xFFFF) != ReadU16LE(t, n - 2)) return Fail();
   return true;
 }
 
@@ -334,11 +304,11 @@ void TComPortCmd::DecodeRecords(const TDecodeContext& ctx) {
     if (!dt) continue;  // impossible date: the record's time is unknown, it stays all zero
     TAnalyValueRec& v = AnalyRec.Values[i];
     v.DateTime = *dt;
-    v.TempC = S16(t, p + 6) * 0.1;
+    v.TempC = ReadS16LE(t, p + 6) * 0.1;
     v.TempF = FahrenheitOf(v.TempC);
     if (hasHumidity) {
-      v.Humidity = U16(t, p + 8) * 0.1;
-      v.Pressure = U16(t, p + 10) * 0.1;
+      v.Humidity = ReadU16LE(t, p + 8) * 0.1;
+      v.Pressure = ReadU16LE(t, p + 10) * 0.1;
       // A humidity of 0 has no dew point; the rest of the record is still a valid reading.
       v.DewPoint = DewPointOf(v.TempC, v.Humidity);
     }

@@ -4,14 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
+#include "uIntText.h"
+#include "uUtf8.h"
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace {
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -45,7 +41,7 @@ std::string HexTextCrc(std::string_view hexDigits) {
   std::vector<uint8_t> bytes;
   bytes.reserve(hexDigits.size() / 2);
   for (std::size_t i = 0; i + 1 < hexDigits.size(); i += 2) {
-    const int hi = HexDigit(hexDigits[i]), lo = HexDigit(hexDigits[i + 1]);
+    const int hi = HexDigitValue(hexDigits[i]), lo = HexDigitValue(hexDigits[i + 1]);
     if (hi < 0 || lo < 0) break;  // conversion stops at the first non-hex character
     bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }
@@ -88,7 +84,7 @@ std::vector<uint8_t> HexTextToBytes(std::string_view text) {
 int32_t HexStrToInt(std::string_view text) {
   uint32_t v = 0;
   for (char c : text) {
-    const int d = HexDigit(c);
+    const int d = HexDigitValue(c);
     v = v * 16u + static_cast<uint32_t>(d < 0 ? 0 : d);  // other characters never come from our callers
   }
   return static_cast<int32_t>(v);
@@ -107,59 +103,6 @@ int32_t HexStrToSmallInt(std::string_view text) {
 std::string ByteToHexStr(int32_t value) {
   if (value <= 0) return ToHex(static_cast<uint32_t>(value) & 0xFF, 2);
   return ToHex(static_cast<uint32_t>(value), 2);
-}
-
-std::u32string Utf8ToCodePoints(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(c);
-      ++i;
-    } else {
-      out.push_back(cp);
-      i += static_cast<std::size_t>(len);
-    }
-  }
-  return out;
-}
-
-std::string CodePointsToUtf8(std::u32string_view cps) {
-  std::string out;
-  out.reserve(cps.size());
-  for (char32_t cp : cps) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string Latin1ToUtf8(std::span<const uint8_t> bytes) {
-  std::u32string cps(bytes.begin(), bytes.end());
-  return CodePointsToUtf8(cps);
 }
 
 std::string PadLeftStr(std::string_view text, int width) {

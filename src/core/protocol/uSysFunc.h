@@ -62,12 +62,3 @@ TFileVersion GetFileVersion(const std::string& path);
 
 /// Path of the running program (from /proc/self/exe); empty when unknown.
 std::string ExecutablePath();
-
-/// Code points of UTF-8 text (invalid bytes are taken one by one as Latin-1).
-std::u32string Utf8ToCodePoints(std::string_view text);
-
-/// UTF-8 form of code points.
-std::string CodePointsToUtf8(std::u32string_view cps);
-
-/// UTF-8 text of bytes read as character codes 0..255 (as the logger's names are).
-std::string Latin1ToUtf8(std::span<const uint8_t> bytes);

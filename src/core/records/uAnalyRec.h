@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "uDateTime.h"
+
 /// One measurement: six doubles, the layout the history file stores (48 bytes).
 struct TAnalyValueRec {
   double DateTime = 0;  ///< days since 1899-12-30, fraction = time of day
@@ -25,11 +27,13 @@ enum TStatQuantity : int { sqTemp = 0, sqHumidity = 3, sqPressure = 6, sqDewPoin
 /// short strings of the history file (10 and 30 bytes).
 struct TAnalyRec {
   std::array<double, 15> Stats{};  ///< max, min, avg of temp, humidity, pressure, dew point, temp F
-  double FirstTime = 0;            ///< time of the first shown record
-  double LastTime = 0;             ///< time of the last shown record
+  double FirstTime = 0;            ///< time of the first shown record whose time is known
+  double LastTime = 0;             ///< time of the last shown record whose time is known
   std::vector<TAnalyValueRec> Values;
   int32_t Model = 0;  ///< 0 = A, 1 = B, 2 = C
-  int32_t Count = 0;  ///< number of elements of Values
+  /// Number of records of the last analysis (the shown ones), as the history file keeps it; after a
+  /// download, before any analysis, the number of elements of Values.
+  int32_t Count = 0;
   std::string DeviceName;
   std::string FileName;
 };
@@ -37,4 +41,14 @@ struct TAnalyRec {
 /// True when the value is a real measurement (a dew point may have none).
 inline bool HasValue(double v) {
   return v == v;
+}
+
+/// True when a record's time stamp is known: a valid date-time other than exactly 0.0.
+///
+/// 0.0 (1899-12-30 00:00:00.000) is what a record with an impossible date keeps, and no logger
+/// stamps a reading then; an invalid time (NaN, infinite, outside 0001..9999) comes only from a
+/// damaged file. Such records stay in the file, the grid and the chart, but take no part in the
+/// statistics or the time range, as a dew point without value takes no part in its own.
+inline bool HasKnownTime(double dateTime) {
+  return dateTime != 0.0 && IsValidDateTime(dateTime);
 }

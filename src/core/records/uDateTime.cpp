@@ -40,6 +40,23 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
 
 // Compile-time, so that date-times encoded while globals are being set up are right too.
 constexpr long kEpochOffset = DaysFromCivil(1899, 12, 30);  // 1899-12-30 in days since 1970
+constexpr long kFirstDay = DaysFromCivil(1, 1, 1) - kEpochOffset;
+constexpr long kLastDay = DaysFromCivil(9999, 12, 31) - kEpochOffset;
+
+// Whole days and milliseconds of the day of a date-time double, rounded to the millisecond;
+// false for a value that names no day of 0001-01-01..9999-12-31 (infinite, NaN, 1e300, ...),
+// which is never converted: the day count would overflow the calendar arithmetic.
+bool SplitDateTime(double dt, long& days, long long& ms) {
+  if (!std::isfinite(dt) || dt <= kFirstDay - 1.0 || dt >= kLastDay + 1.0) return false;
+  const double whole = std::trunc(dt);
+  ms = std::llround(std::fabs(dt - whole) * 86400000.0);
+  days = static_cast<long>(whole);
+  if (ms >= 86400000LL) {  // rounding reached the next day
+    ms -= 86400000LL;
+    days += dt < 0 ? -1 : 1;
+  }
+  return days >= kFirstDay && days <= kLastDay;
+}
 
 }  // namespace
 
@@ -64,17 +81,18 @@ std::optional<double> EncodeDateTime(const TCivilTime& t) {
   return date < 0 ? date - time : date + time;
 }
 
+bool IsValidDateTime(double dt) {
+  long days;
+  long long ms;
+  return SplitDateTime(dt, days, ms);
+}
+
 TCivilTime DecodeDateTime(double dt) {
   TCivilTime t;
-  if (!std::isfinite(dt)) return t;
-  double days = std::trunc(dt);
-  double frac = std::fabs(dt - days);
-  long long ms = std::llround(frac * 86400000.0);
-  if (ms >= 86400000LL) {  // rounding reached the next day
-    ms -= 86400000LL;
-    days += dt < 0 ? -1 : 1;
-  }
-  CivilFromDays(static_cast<long>(days) + kEpochOffset, t.Year, t.Month, t.Day);
+  long days;
+  long long ms;
+  if (!SplitDateTime(dt, days, ms)) return t;
+  CivilFromDays(days + kEpochOffset, t.Year, t.Month, t.Day);
   t.Hour = static_cast<int>(ms / 3600000);
   t.Minute = static_cast<int>(ms / 60000 % 60);
   t.Second = static_cast<int>(ms / 1000 % 60);
@@ -83,6 +101,7 @@ TCivilTime DecodeDateTime(double dt) {
 }
 
 std::string FormatDateTime(double dt) {
+  if (!IsValidDateTime(dt)) return {};
   const TCivilTime t = DecodeDateTime(dt);
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
@@ -90,6 +109,7 @@ std::string FormatDateTime(double dt) {
 }
 
 std::string FormatDateTimeCompact(double dt) {
+  if (!IsValidDateTime(dt)) return {};
   const TCivilTime t = DecodeDateTime(dt);
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d_%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "uUtf8.h"
+
 namespace {
 
 /// An iconv conversion descriptor that closes itself.
@@ -80,27 +82,8 @@ std::size_t CharLenAt(std::string_view bytes, std::size_t i, int langCode) {
 
 /// Length of the UTF-8 sequence starting at text[0]; 1 for a byte that starts no valid sequence.
 std::size_t Utf8SeqLen(std::string_view text) {
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  std::size_t len = 1;
-  char32_t min = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, min = 0x10000;
-  } else {
-    return 1;
-  }
-  if (text.size() < len) return 1;
-  char32_t cp = b0 & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[k]);
-    if ((b & 0xC0) != 0x80) return 1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
-  return len;
+  const std::size_t len = Utf8CharAt(text, 0);
+  return len ? len : 1;
 }
 
 /// Replacements for characters that the code pages lack and that glibc transliterates only in

@@ -6,16 +6,12 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
+#include "uFileAccess.h"
+#include "uIntText.h"
 #include "uSysFunc.h"
+#include "uUtf8.h"
 
 namespace {
 
@@ -27,101 +23,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size());
-  const std::size_t n = bytes.size() / 2;
-  auto unit = [&](std::size_t i) -> char16_t {
-    const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
-    const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-    return bigEndian ? char16_t((b0 << 8) | b1) : char16_t((b1 << 8) | b0);
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-      char16_t v = unit(i + 1);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(v) - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF)
-      AppendUtf8(out, 0xFFFD);
-    else
-      AppendUtf8(out, u);
-  }
-  return out;
-}
-
-// UTF-8 (invalid bytes taken as Latin-1) to UTF-16 bytes.
-std::string Utf8ToUtf16(std::string_view s, bool bigEndian) {
-  std::string out;
-  auto put = [&](char16_t u) {
-    if (bigEndian) {
-      out += char(u >> 8);
-      out += char(u & 0xFF);
-    } else {
-      out += char(u & 0xFF);
-      out += char(u >> 8);
-    }
-  };
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp = c;
-    std::size_t len = 1;
-    if (c >= 0xC2 && c <= 0xDF)
-      len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-      len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-      len = 4, cp = c & 0x07;
-    bool ok = len > 1 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80)
-        ok = false;
-      else
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    if (ok &&
-        ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-      ok = false;
-    if (!ok) {
-      cp = c;
-      len = 1;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put(char16_t(0xD800 + (cp >> 10)));
-      put(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      put(char16_t(cp));
-    }
-    i += len;
-  }
-  return out;
 }
 
 // Comment lines after the last section or key line (SimpleIni keeps only the comments in
@@ -235,71 +136,23 @@ struct TIniFile::TImpl {
 TIniFile::TIniFile() : FImpl(std::make_unique<TImpl>()) {}
 
 TIniFile::TIniFile(std::string path) : FImpl(std::make_unique<TImpl>()), FFileName(std::move(path)) {
-  std::error_code ec;
-  if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, ec)) return;
-  std::ifstream in(FFileName, std::ios::binary);
-  if (!in) return;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return;
-  LoadFromBytes(buf.str());
+  if (FFileName.empty()) return;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(FFileName);
+  } catch (const EFileError&) {
+    return;  // missing, unreadable or not a regular file: read as empty, Loaded() tells
+  }
+  LoadFromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 TIniFile::~TIniFile() = default;
 TIniFile::TIniFile(TIniFile&&) noexcept = default;
 TIniFile& TIniFile::operator=(TIniFile&&) noexcept = default;
 
-std::string TIniFile::DecodeToUtf8(std::string_view bytes, TEncoding& encoding) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    encoding = TEncoding::Utf16LE;
-    return Utf16ToUtf8(bytes.substr(2), false);
-  }
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-      static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    encoding = TEncoding::Utf16BE;
-    return Utf16ToUtf8(bytes.substr(2), true);
-  }
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    encoding = TEncoding::Utf8Bom;
-    return std::string(bytes.substr(3));
-  }
-  encoding = TEncoding::Utf8;
-  return std::string(bytes);
-}
-
-bool TIniFile::IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    if (c < 0x80)
-      len = 1, cp = c;
-    else if (c >= 0xC2 && c <= 0xDF)
-      len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-      len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-      len = 4, cp = c & 0x07;
-    else
-      return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
 bool TIniFile::LoadFromBytes(std::string_view bytes) {
   FImpl = std::make_unique<TImpl>();
-  std::string text = DecodeToUtf8(bytes, FEncoding);
+  std::string text = TextFileToUtf8(bytes, FEncoding);
   // A NUL would end SimpleIni's parsing early; nothing in an ini file needs one.
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   FCrLf = text.find("\r\n") != std::string::npos;
@@ -330,17 +183,7 @@ std::string TIniFile::SaveToBytes() const {
     }
     text.swap(crlf);
   }
-  switch (FEncoding) {
-    case TEncoding::Utf8:
-      return text;
-    case TEncoding::Utf8Bom:
-      return "\xEF\xBB\xBF" + text;
-    case TEncoding::Utf16LE:
-      return std::string("\xFF\xFE", 2) + Utf8ToUtf16(text, false);
-    case TEncoding::Utf16BE:
-      return std::string("\xFE\xFF", 2) + Utf8ToUtf16(text, true);
-  }
-  return text;
+  return Utf8ToTextFile(text, FEncoding);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -352,37 +195,9 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 bool TIniFile::TextToInt(std::string_view text, int& value) {
-  std::string_view t = Trim(text);
-  bool neg = false;
-  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-    neg = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  int base = 10;
-  if (!t.empty() && t.front() == '$') {
-    base = 16;
-    t.remove_prefix(1);
-  } else if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-    base = 16;
-    t.remove_prefix(2);
-  }
-  if (t.empty()) return false;
-  unsigned long long u = 0;
-  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), u, base);
-  if (ec != std::errc() || p != t.data() + t.size()) return false;
-  long long v;
-  if (base == 16) {
-    if (u > 0xFFFFFFFFull) return false;
-    v = static_cast<int32_t>(static_cast<uint32_t>(u));  // 32-bit hex wraps, as in Delphi
-    if (neg) v = -v;
-    if (v > 2147483647LL) return false;
-  } else {
-    if (u > 2147483648ull) return false;
-    v = neg ? -static_cast<long long>(u) : static_cast<long long>(u);
-    if (v > 2147483647LL) return false;
-  }
-  value = static_cast<int>(v);
-  return true;
+  const TIntRead r = ReadIntText(text, {.Digits = TIntDigits::DecimalOrPrefix, .Hex32BitPattern = true});
+  if (r.Ok()) value = static_cast<int>(r.Value);
+  return r.Ok();
 }
 
 bool TIniFile::TextToFloat(std::string_view text, char decimalSeparator, double& value) {
@@ -512,27 +327,12 @@ bool TIniFile::UpdateFile(std::string* error) const {
     return false;
   };
   if (FFileName.empty()) return fail("no file name");
-  std::string bytes;
   try {
-    bytes = SaveToBytes();
+    SaveFileAtomic(FFileName, SaveToBytes(), TSaveMode::Replace);
+  } catch (const EFileError& e) {
+    return fail(std::string("cannot write ") + e.what());
   } catch (const std::exception& e) {
     return fail(std::string("cannot build the file: ") + e.what());
-  }
-  const std::string tmp = FFileName + ".tmp~";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return fail("cannot write " + FFileName + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int werr = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(tmp.c_str());
-    return fail("cannot write " + FFileName + ": " + std::strerror(written ? errno : werr));
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, FFileName, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    return fail("cannot write " + FFileName + ": " + ec.message());
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uUtf8.h"
+
 /// A Windows-style ini file (settings, language and calibration files), kept in memory on SimpleIni.
 ///
 /// Reading follows the Windows profile functions: sections and keys are looked up without
@@ -23,7 +25,7 @@
 class TIniFile {
  public:
   /// The encoding a file was read in, kept when it is written back.
-  enum class TEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+  using TEncoding = TTextEncoding;
 
   /// An empty ini file without a file name (`UpdateFile` fails).
   TIniFile();
@@ -74,8 +76,9 @@ class TIniFile {
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view key);
 
-  /// Writes the contents to FileName(). The folder is not created. Returns false and sets
-  /// *error (when given) on failure; the file is replaced only by a completely written copy.
+  /// Writes the contents to FileName() with SaveFileAtomic (a unique temporary file, flushed and
+  /// renamed; permissions and a symbolic link kept). The folder is not created. Returns false and
+  /// sets *error (when given) on failure; the file is replaced only by a completely written copy.
   bool UpdateFile(std::string* error = nullptr) const;
 
   /// Number text as `WriteFloat` writes it.
@@ -84,10 +87,6 @@ class TIniFile {
   static bool TextToFloat(std::string_view text, char decimalSeparator, double& value);
   /// Integer of a text as `ReadInteger` reads it; false when the text is not such a number.
   static bool TextToInt(std::string_view text, int& value);
-  /// UTF-8 text of file bytes in any of the encodings above (BOM removed); sets encoding.
-  static std::string DecodeToUtf8(std::string_view bytes, TEncoding& encoding);
-  /// True when text is well-formed UTF-8.
-  static bool IsValidUtf8(std::string_view text);
 
  private:
   struct TImpl;

@@ -2,14 +2,14 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "uCodePage.h"
+#include "uFileAccess.h"
 #include "uIniFile.h"
 #include "uPubShareInfo.h"
 #include "uSysFunc.h"
+#include "uUtf8.h"
 
 namespace {
 
@@ -57,14 +57,16 @@ void TLangIniObj::BuildFileName(const std::string& settingsDir, int langCode, co
 bool TLangIniObj::Load() {
   std::error_code ec;
   if (FileName.empty() || !std::filesystem::exists(FileName, ec)) return false;
-  std::ifstream in(FileName, std::ios::binary);
-  if (!std::filesystem::is_regular_file(FileName, ec) || !in)
-    throw TLangFileError("cannot read the language file " + FileName);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw TLangFileError("cannot read the language file " + FileName);
-  TIniFile::TEncoding encoding;
-  std::string text = TIniFile::DecodeToUtf8(bytes, encoding);
-  if (encoding == TIniFile::TEncoding::Utf8 && !TIniFile::IsValidUtf8(text)) text = CodePageToUtf8(bytes, FLangCode);
+  std::string bytes;
+  try {
+    const std::vector<uint8_t> raw = ReadFileBytes(FileName);
+    bytes.assign(raw.begin(), raw.end());
+  } catch (const EFileError& e) {
+    throw TLangFileError(std::string("cannot read the language file ") + e.what());
+  }
+  TTextEncoding encoding;
+  std::string text = TextFileToUtf8(bytes, encoding);
+  if (encoding == TTextEncoding::Utf8 && !IsValidUtf8(text)) text = CodePageToUtf8(bytes, FLangCode);
   TIniFile ini;
   if (!ini.LoadFromBytes(text)) throw TLangFileError("cannot read the language file " + FileName);
   ReadIni(ini);

@@ -1,5 +1,7 @@
 #include "uSetupFields.h"
 
+#include "uIntText.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -105,15 +107,10 @@ std::string LogCountText(int32_t logCount, int32_t logCapacity) {
 }
 
 std::optional<int32_t> FieldValue(std::string_view text) {
-  std::string_view s = Trimmed(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || end != s.data() + s.size()) return 0;
+  const TIntRead r = ReadIntText(text, {.Blanks = " \t"});
   // A whole number the logger's fields cannot hold is no value at all, never 0.
-  if (ec == std::errc::result_out_of_range) return std::nullopt;
-  if (ec != std::errc()) return 0;
-  return value;
+  if (r.Status == TIntStatus::OutOfRange) return std::nullopt;
+  return static_cast<int32_t>(r.ValueOr(0));
 }
 
 std::string CheckSetupFields(const TSetupFields& f) {

@@ -151,6 +151,67 @@ TEST(ComputeStats, SumsDoNotOverflowForLargeSets) {
   EXPECT_DOUBLE_EQ(20.0, r.Stats[sqTemp + 2]);
 }
 
+TEST(ComputeStats, RecordsOfUnknownTimeTakeNoPart) {
+  // 25 good records and 25 whose time is unknown: the all-zero record a download keeps for an
+  // impossible date, and records of a damaged file whose time is not a time at all.
+  const double unknown[] = {0.0, kNaN, std::numeric_limits<double>::infinity(), 1e300, -1e300, 9.2e18};
+  TAnalyRec r;
+  for (int i = 0; i < 50; ++i) {
+    if (i % 2 == 0) {
+      r.Values.push_back({At(2024, 3, 5, 14, i, 0), 20.0 + (i % 10) / 2, 50.0, 1000.0, 9.0, 68.0});
+    } else {
+      const double t = unknown[(i / 2) % 6];
+      r.Values.push_back(t == 0.0 ? TAnalyValueRec{} : TAnalyValueRec{t, -99.0, 1.0, 1.0, 1.0, -99.0});
+    }
+  }
+  TShownRecords shown;
+  shown.Fill(r.Values, {});
+  const TNoValueStats noValue = ComputeStats(r, shown);
+  EXPECT_EQ(50, r.Count);  // every record is still shown
+  EXPECT_EQ(r.Values[0].DateTime, r.FirstTime);
+  EXPECT_EQ(r.Values[48].DateTime, r.LastTime);
+  EXPECT_DOUBLE_EQ(24.0, r.Stats[sqTemp]);
+  EXPECT_DOUBLE_EQ(20.0, r.Stats[sqTemp + 1]);
+  EXPECT_DOUBLE_EQ(22.0, r.Stats[sqTemp + 2]);
+  EXPECT_DOUBLE_EQ(50.0, r.Stats[sqHumidity + 1]);
+  EXPECT_DOUBLE_EQ(1000.0, r.Stats[sqPressure + 2]);
+  EXPECT_DOUBLE_EQ(9.0, r.Stats[sqDewPoint + 1]);
+  EXPECT_DOUBLE_EQ(68.0, r.Stats[sqTempF + 2]);
+  EXPECT_EQ(TNoValueStats{}.Quantity, noValue.Quantity);
+
+  const TTimeRange range = RangeOf(r.Values);
+  EXPECT_EQ(r.Values[0].DateTime, range.RangeFirst);
+  EXPECT_EQ(r.Values[48].DateTime, range.RangeLast);
+
+  // Only records of unknown time shown: no quantity has a value, the times stay as they were.
+  TAnalyRec bad;
+  bad.Values = {TAnalyValueRec{}, {1e300, 5, 5, 5, 5, 5}};
+  bad.FirstTime = 7;
+  shown.Fill(bad.Values, {});
+  const TNoValueStats none = ComputeStats(bad, shown);
+  EXPECT_EQ(2, bad.Count);
+  EXPECT_EQ((std::array<double, 15>{}), bad.Stats);
+  EXPECT_EQ(7, bad.FirstTime);
+  EXPECT_EQ((std::array<bool, 5>{true, true, true, true, true}), none.Quantity);
+  EXPECT_EQ(3, RangeOf(bad.Values, {3, 4}).RangeFirst);
+  EXPECT_EQ(nullptr, FindRecordInMinute(bad.Values, 0.0));
+}
+
+TEST(ComputeStats, QuantityWithoutAnyValueIsMarked) {
+  TAnalyRec r = Lab1();
+  TShownRecords shown;
+  shown.Fill(r.Values, {});
+  EXPECT_EQ(TNoValueStats{}.Quantity, ComputeStats(r, shown).Quantity);
+  // The second record alone has no dew point: that quantity, and only it, has no value.
+  shown.Fill(r.Values, {true, r.Values[1].DateTime, r.Values[1].DateTime});
+  const TNoValueStats noValue = ComputeStats(r, shown);
+  EXPECT_TRUE(noValue.Of(sqDewPoint));
+  for (int q : {sqTemp, sqHumidity, sqPressure, sqTempF}) EXPECT_FALSE(noValue.Of(q)) << q;
+  // Nothing shown: the statistics are plain zeros, as an empty query gives them.
+  shown.Fill(r.Values, {true, At(2030, 1, 1, 0, 0, 0), At(2030, 1, 2, 0, 0, 0)});
+  EXPECT_EQ(TNoValueStats{}.Quantity, ComputeStats(r, shown).Quantity);
+}
+
 TEST(FindRecordInMinute, FindsTheFirstRecordFromSecond0ToSecond59) {
   struct Case {
     const char* what;
@@ -258,6 +319,18 @@ TEST_F(Titles, OtherLanguageCodesAndZeroTimes) {
   FRec.FirstTime = 0;  // 1899-12-30
   const TChartTitles t = UpdateTitles(FRec, "x", FLang, 1031);
   EXPECT_EQ("Total logs:3, Begin: , End: \r\n\r\n\r\n\r\n\r\n", t.Subtitle);
+}
+
+TEST_F(Titles, QuantityWithoutValueShowsEmptyValues) {
+  FRec.Stats[sqDewPoint] = FRec.Stats[sqDewPoint + 1] = FRec.Stats[sqDewPoint + 2] = 0;
+  TNoValueStats noValue;
+  noValue.Quantity[sqDewPoint / 3] = true;
+  const TChartTitles t = UpdateTitles(FRec, "lab1.log", FLang, 1033, '.', noValue);
+  // "MaxValue: %6.1f" with an empty value keeps its width, then the column is padded to 20.
+  const std::string line = "Dew Point(DP)" + std::string(17, ' ') + "MaxValue:" + std::string(11, ' ') +
+                           "MinValue:" + std::string(11, ' ') + "AverageValue:" + std::string(7, ' ');
+  EXPECT_NE(std::string::npos, t.Subtitle.find("\r\n" + line + "\r\n")) << t.Subtitle;
+  EXPECT_NE(std::string::npos, t.Subtitle.find("MaxValue:   24.0    MinValue:   -5.3")) << t.Subtitle;
 }
 
 TEST(PadRightCut, CutsOrPadsToExactlyN) {

@@ -84,6 +84,24 @@ TEST(RecordGrid, ShapeNumberingAndCells) {
   EXPECT_EQ((TGridRow{"  1", "2026-01-02 03:06:05", "0,0", "100,0", "0,0", "-0,1", "32,1"}), filtered.Row(1));
 }
 
+TEST(RecordGrid, TimeThatIsNotATimeIsAnEmptyCell) {
+  // A damaged history file's time stamps; the all-zero record of an impossible date keeps its own.
+  const std::vector<TAnalyValueRec> values = {{1e300, 1, 0, 0, 0, 0},
+                                              {9.2e18, 2, 0, 0, 0, 0},
+                                              {-1e300, 3, 0, 0, 0, 0},
+                                              {kNaN, 4, 0, 0, 0, 0},
+                                              {std::numeric_limits<double>::infinity(), 5, 0, 0, 0, 0},
+                                              {0.0, 0, 0, 0, 0, 0}};
+  const std::vector<uint32_t> all = {0, 1, 2, 3, 4, 5};
+  const TRecordGridTexts grid(values, all, GridHeaderOf(DefaultTexts(), 1033));
+  for (std::size_t row = 1; row <= 5; ++row) {
+    EXPECT_EQ("", grid.Cell(row, 1)) << row;
+    EXPECT_EQ(FormatValue(static_cast<double>(row)), grid.Cell(row, 2)) << row;
+  }
+  EXPECT_EQ("1899-12-30 00:00:00", grid.Cell(6, 1));
+  EXPECT_NE(std::string::npos, GridToCsv(grid, 1033).find("\r\n\"  1\",,1.0,0.0,0.0,0.0,0.0\r\n"));
+}
+
 TEST(RecordGrid, NumberHeaderByLanguageCode) {
   const TLangIniObj lang = DefaultTexts();
   EXPECT_EQ("序号", GridHeaderOf(lang, 2052)[0]);

@@ -39,41 +39,6 @@ class FileStore : public ::testing::Test {
   fs::path FDir;
 };
 
-TEST_F(FileStore, SavesAndReplacesOnlyWhenAsked) {
-  const std::string p = Path("out.csv");
-  SaveFileAtomic(p, "first", TSaveMode::KeepExisting);
-  EXPECT_EQ("first", Content(p));
-
-  EXPECT_THROW(SaveFileAtomic(p, "second", TSaveMode::KeepExisting), EFileExists);
-  EXPECT_EQ("first", Content(p));
-
-  SaveFileAtomic(p, "third", TSaveMode::Replace);
-  EXPECT_EQ("third", Content(p));
-  EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names());  // no temporary file left behind
-}
-
-TEST_F(FileStore, FailedSaveLeavesNothingBehind) {
-  EXPECT_THROW(SaveFileAtomic(Path("missing/x.txt"), "data", TSaveMode::Replace), EFileError);
-  // The rename onto a folder fails after the bytes were written: the temporary file must go.
-  fs::create_directory(FDir / "taken");
-  EXPECT_THROW(SaveFileAtomic(Path("taken"), "data", TSaveMode::Replace), EFileError);
-  EXPECT_EQ(std::vector<std::string>{"taken"}, Names());
-  if (::geteuid() != 0) {  // root ignores folder permissions
-    fs::permissions(FDir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SaveFileAtomic(Path("x.txt"), "data", TSaveMode::Replace), EFileError);
-    fs::permissions(FDir, fs::perms::owner_all);
-    EXPECT_EQ(std::vector<std::string>{"taken"}, Names());
-  }
-}
-
-TEST_F(FileStore, ReadsWholeFilesAndRefusesWhatIsNotAFile) {
-  SaveFileAtomic(Path("a.bin"), std::string("\0\1\2", 3), TSaveMode::KeepExisting);
-  EXPECT_EQ((std::vector<uint8_t>{0, 1, 2}), ReadFileBytes(Path("a.bin")));
-  EXPECT_THROW(ReadFileBytes(Path("none.bin")), EFileError);
-  EXPECT_THROW(ReadFileBytes(FDir.string()), EFileError);
-  EXPECT_THROW(ReadFileBytes("/dev/zero"), EFileError);
-}
-
 TEST_F(FileStore, HistoryFileRoundTripKeepsExistingFiles) {
   TAnalyRec r;
   r.Values = {{45356.5, 23.4, 45.6, 1013.2, 11.0, 74.1}};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "uDateTime.h"
 
 TEST(DateTime, KnownDoubles) {
@@ -45,4 +47,41 @@ TEST(DateTime, FormatAndParse) {
   EXPECT_FALSE(ParseDateTime("2024-05-06abc").has_value());
   EXPECT_FALSE(ParseDateTime("2024-05-06 13:45:30 tail").has_value());
   EXPECT_EQ(FormatDateTime(0), "1899-12-30 00:00:00");
+}
+
+TEST(DateTime, OutOfRangeTimesAreNeverConverted) {
+  // A flipped byte in a history file gives such values; they must read as "no time", not as a
+  // date of year 2,030,437,201 (or whatever an overflowing conversion makes of them).
+  const double notTimes[] = {1e300,
+                             -1e300,
+                             9.2e18,
+                             -9.2e18,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             *EncodeDateTime({9999, 12, 31}) + 1,  // 10000-01-01
+                             *EncodeDateTime({1, 1, 1}) - 1,       // 0000-12-31 23:59:59 and before
+                             *EncodeDateTime({9999, 12, 31, 23, 59, 59, 999}) + 0.6 / 86400000.0};  // rounds to 10000
+  for (double dt : notTimes) {
+    SCOPED_TRACE(dt);
+    EXPECT_FALSE(IsValidDateTime(dt));
+    EXPECT_EQ("", FormatDateTime(dt));
+    EXPECT_EQ("", FormatDateTimeCompact(dt));
+    const TCivilTime t = DecodeDateTime(dt);
+    EXPECT_EQ(1899, t.Year);
+    EXPECT_EQ(0, t.Hour);
+  }
+  // The ends of the range themselves are times.
+  struct Edge {
+    TCivilTime t;
+    const char* text;
+  };
+  const Edge edges[] = {{{1, 1, 1, 0, 0, 0, 0}, "0001-01-01 00:00:00"},
+                        {{1, 1, 1, 23, 59, 59, 0}, "0001-01-01 23:59:59"},
+                        {{9999, 12, 31, 23, 59, 59, 999}, "9999-12-31 23:59:59"}};
+  for (const Edge& e : edges) {
+    const double dt = *EncodeDateTime(e.t);
+    EXPECT_TRUE(IsValidDateTime(dt)) << e.text;
+    EXPECT_EQ(e.text, FormatDateTime(dt));
+  }
 }

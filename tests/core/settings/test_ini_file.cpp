@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "uIniFile.h"
 
@@ -196,6 +200,50 @@ TEST(IniFile, SaveFailureIsReportedNotThrown) {
   EXPECT_FALSE(noName.UpdateFile(&err));
 }
 
+TEST(IniFile, SavingKeepsALinkAndThePermissionsAndNeverUsesAFixedTemporaryName) {
+  // mfr.ini and sys.ini are written this way: the settings may live elsewhere behind a link, and
+  // a file only its owner may read must not become readable by others.
+  TempDir d;
+  const fs::path real = d.Path / "real" / "sys.ini";
+  fs::create_directories(real.parent_path());
+  WriteBytes(real, "[sys]\nLangCode=2052\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/sys.ini", d.Path / "sys.ini");
+  // A name another writer might pick for its temporary copy, here a link to an unrelated file.
+  WriteBytes(d.Path / "other", "keep");
+  fs::create_symlink("other", d.Path / "sys.ini.tmp~");
+
+  TIniFile ini((d.Path / "sys.ini").string());
+  ASSERT_TRUE(ini.Loaded());
+  ini.WriteInteger("sys", "LangCode", 1033);
+  std::string err;
+  ASSERT_TRUE(ini.UpdateFile(&err)) << err;
+  EXPECT_TRUE(fs::is_symlink(d.Path / "sys.ini"));
+  EXPECT_EQ("[sys]\nLangCode=1033\n", ReadBytes(real));
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(real).permissions());
+  EXPECT_EQ("keep", ReadBytes(d.Path / "other"));
+  EXPECT_TRUE(fs::is_symlink(d.Path / "sys.ini.tmp~"));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()));
+}
+
+TEST(IniFile, SavesAtOnceDoNotCollide) {
+  TempDir d;
+  const std::string path = (d.Path / "sys.ini").string();
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([&, t] {
+      TIniFile ini(path);
+      ini.WriteInteger("sys", "Writer", t);
+      for (int i = 0; i < 25; ++i)
+        if (!ini.UpdateFile()) ++failures;
+    });
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(0, failures.load());
+  EXPECT_NE(-1, TIniFile(path).ReadInteger("sys", "Writer", -1));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(d.Path), fs::directory_iterator()));
+}
+
 TEST(IniFile, SectionsAndKeysInFileOrder) {
   TIniFile ini;
   ini.LoadFromBytes("[b]\nz=1\ny=2\nZ=3\n[a]\nx=1\n");
@@ -225,14 +273,6 @@ TEST(IniFile, CommentsAfterTheLastEntryAreKept) {
   const std::string c = onlyComments.SaveToBytes();
   EXPECT_NE(c.find("; a"), std::string::npos) << c;
   EXPECT_NE(c.find("; b"), std::string::npos) << c;
-}
-
-TEST(IniFile, Utf8Check) {
-  EXPECT_TRUE(TIniFile::IsValidUtf8("abc \xE4\xB8\xAD \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xC3\xFC\xC1\xEE"));
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xE4\xB8"));
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xED\xA0\x80"));  // a surrogate
-  EXPECT_FALSE(TIniFile::IsValidUtf8("\xC0\xAF"));      // overlong
 }
 
 TEST(IniFile, RandomBytesLoadSaveAndReloadTheSameValues) {

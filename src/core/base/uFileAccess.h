@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A file that could not be read or written; the message names the file and the system's reason.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// A file that was not written because a file of that name exists.
+class EFileExists : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
+/// What a save does when the target name is taken.
+enum class TSaveMode {
+  Replace,       ///< the existing file is replaced (through a symbolic link: the file it names)
+  KeepExisting,  ///< the existing file or link is kept and EFileExists is raised
+};
+
+/// Opens a regular file for reading; raises EFileError when it cannot. The caller closes it.
+///
+/// The kind of file is checked without waiting on it: a named pipe or a device is refused at
+/// once ("not a regular file") instead of blocking the open or delivering bytes without end.
+int OpenFileForReading(const std::string& path);
+
+/// All bytes of a regular file (see OpenFileForReading); raises EFileError when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+/// Stores bytes as a file, all or nothing (see SaveFileAtomicFd).
+void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode);
+
+/// Stores a file all or nothing, its content written by write on an open descriptor.
+///
+/// write returns 0, or the system's error number of a failed write, which fails the save; an
+/// exception from write fails it too and is passed on. The content goes to a new, uniquely named
+/// file in the target's folder, which is flushed to disk and then renamed onto the target, and
+/// the folder is flushed after the rename: a crash or failure never leaves a half-written or empty
+/// file under the target's name, and two programs saving at once never share a temporary file.
+/// Replacing keeps the old file's permission bits and, when the target is a symbolic link, writes
+/// the file the link names (the link stays); a target that exists but is not a regular file is
+/// refused. A new file gets the permissions the umask leaves. Folders are never created.
+void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::function<int(int fd)>& write);

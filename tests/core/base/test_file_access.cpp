@@ -1,0 +1,167 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../settings/ProgDir.h"
+#include "uFileAccess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileAccess : public ::testing::Test {
+ protected:
+  void TearDown() override { fs::permissions(FDir.Root, fs::perms::owner_all); }
+  std::string Path(const std::string& name) const { return (FDir.Root / name).string(); }
+  std::string Content(const std::string& name) const { return FDir.Read(name); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(FDir.Root)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static fs::perms Mode(const std::string& path) { return fs::status(path).permissions(); }
+  ProgDir FDir{"access"};
+};
+
+// What a call on a named pipe raises, provided it returns within a few seconds. A call that
+// blocks on the pipe is released by opening the pipe's other end, so the test fails instead of hanging.
+template <class F>
+std::string ErrorOnPipe(const std::string& pipe, F call) {
+  auto result = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      call();
+    } catch (const EFileError& e) {
+      return e.what();
+    }
+    return "no error";
+  });
+  if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    return "blocked, then: " + result.get();
+  }
+  return result.get();
+}
+
+TEST_F(FileAccess, SavesAndReplacesOnlyWhenAsked) {
+  const std::string p = Path("out.csv");
+  SaveFileAtomic(p, "first", TSaveMode::KeepExisting);
+  EXPECT_EQ("first", Content("out.csv"));
+
+  EXPECT_THROW(SaveFileAtomic(p, "second", TSaveMode::KeepExisting), EFileExists);
+  EXPECT_EQ("first", Content("out.csv"));
+
+  SaveFileAtomic(p, "third", TSaveMode::Replace);
+  EXPECT_EQ("third", Content("out.csv"));
+  EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names());  // no temporary file left behind
+}
+
+TEST_F(FileAccess, FailedSaveLeavesNothingBehind) {
+  EXPECT_THROW(SaveFileAtomic(Path("missing/x.txt"), "data", TSaveMode::Replace), EFileError);
+  // A folder of the target's name is never replaced.
+  fs::create_directory(FDir.Root / "taken");
+  EXPECT_THROW(SaveFileAtomic(Path("taken"), "data", TSaveMode::Replace), EFileError);
+  EXPECT_EQ(std::vector<std::string>{"taken"}, Names());
+  // A write that fails after the temporary file was made: the temporary file must go.
+  EXPECT_THROW(SaveFileAtomicFd(Path("full.txt"), TSaveMode::Replace, [](int) { return ENOSPC; }), EFileError);
+  EXPECT_THROW(
+      SaveFileAtomicFd(Path("stop.txt"), TSaveMode::KeepExisting, [](int) -> int { throw std::runtime_error("stop"); }),
+      std::runtime_error);
+  EXPECT_EQ(std::vector<std::string>{"taken"}, Names());
+  if (::geteuid() != 0) {  // root ignores folder permissions
+    fs::permissions(FDir.Root, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(SaveFileAtomic(Path("x.txt"), "data", TSaveMode::Replace), EFileError);
+    fs::permissions(FDir.Root, fs::perms::owner_all);
+    EXPECT_EQ(std::vector<std::string>{"taken"}, Names());
+  }
+}
+
+TEST_F(FileAccess, ReadsWholeFilesAndRefusesWhatIsNotAFile) {
+  SaveFileAtomic(Path("a.bin"), std::string("\0\1\2", 3), TSaveMode::KeepExisting);
+  EXPECT_EQ((std::vector<uint8_t>{0, 1, 2}), ReadFileBytes(Path("a.bin")));
+  EXPECT_THROW(ReadFileBytes(Path("none.bin")), EFileError);
+  EXPECT_THROW(ReadFileBytes(FDir.Root.string()), EFileError);
+  EXPECT_THROW(ReadFileBytes("/dev/zero"), EFileError);
+}
+
+TEST_F(FileAccess, NamedPipeIsRefusedAtOnce) {
+  const std::string pipe = Path("f.log");
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  EXPECT_EQ(pipe + ": not a regular file", ErrorOnPipe(pipe, [&] { ::close(OpenFileForReading(pipe)); }));
+  EXPECT_EQ(pipe + ": not a regular file", ErrorOnPipe(pipe, [&] { ReadFileBytes(pipe); }));
+  // A regular file opened the same way reads normally (the descriptor blocks again).
+  SaveFileAtomic(Path("a.log"), "bytes", TSaveMode::KeepExisting);
+  const int fd = OpenFileForReading(Path("a.log"));
+  EXPECT_EQ(0, ::fcntl(fd, F_GETFL) & O_NONBLOCK);
+  ::close(fd);
+}
+
+TEST_F(FileAccess, ReplacingKeepsPermissionsAndWritesThroughLinks) {
+  FDir.Write("real/settings.ini", "old");
+  const std::string real = Path("real/settings.ini");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/settings.ini", FDir.Root / "link.ini");
+  fs::create_symlink("link.ini", FDir.Root / "link2.ini");
+
+  SaveFileAtomic(Path("link2.ini"), "new", TSaveMode::Replace);
+  EXPECT_TRUE(fs::is_symlink(FDir.Root / "link.ini"));
+  EXPECT_TRUE(fs::is_symlink(FDir.Root / "link2.ini"));
+  EXPECT_EQ("new", Content("real/settings.ini"));
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, Mode(real));
+  EXPECT_EQ(std::vector<std::string>{"settings.ini"}, [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(FDir.Root / "real")) names.push_back(e.path().filename().string());
+    return names;
+  }());
+
+  // A link that names no file yet: the file is made where it points.
+  fs::create_symlink("real/later.ini", FDir.Root / "dangling.ini");
+  SaveFileAtomic(Path("dangling.ini"), "made", TSaveMode::Replace);
+  EXPECT_TRUE(fs::is_symlink(FDir.Root / "dangling.ini"));
+  EXPECT_EQ("made", Content("real/later.ini"));
+
+  // Keeping existing files keeps links too, even one that names nothing.
+  fs::create_symlink("real/nothing.log", FDir.Root / "taken.log");
+  EXPECT_THROW(SaveFileAtomic(Path("taken.log"), "x", TSaveMode::KeepExisting), EFileExists);
+  EXPECT_FALSE(fs::exists(FDir.Root / "real/nothing.log"));
+
+  fs::create_symlink("loop.ini", FDir.Root / "loop.ini");
+  EXPECT_THROW(SaveFileAtomic(Path("loop.ini"), "x", TSaveMode::Replace), EFileError);
+}
+
+TEST_F(FileAccess, SavesAtOnceNeverShareATemporaryFile) {
+  const std::string p = Path("shared.ini");
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      const std::string text(1000, static_cast<char>('a' + t));
+      for (int i = 0; i < 25; ++i) {
+        try {
+          SaveFileAtomic(p, text, TSaveMode::Replace);
+        } catch (const EFileError&) {
+          ++failures;
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(0, failures.load());
+  const std::string text = Content("shared.ini");
+  ASSERT_EQ(1000u, text.size());
+  EXPECT_EQ(std::string::npos, text.find_first_not_of(text[0]));  // one writer's bytes, never a mix
+  EXPECT_EQ(std::vector<std::string>{"shared.ini"}, Names());
+}
+
+}  // namespace
