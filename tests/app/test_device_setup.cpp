@@ -81,6 +81,9 @@ class TestDeviceSetup : public QObject {
     QVERIFY(d.edtCurDateTime->text().startsWith(QStringLiteral("20")));
     QVERIFY(d.edtCH2High->isEnabled());
     QVERIFY(!d.PageControl1->isTabVisible(1));  // the password page is never offered
+    d.PageControl1->setFocus();
+    QTest::keyClick(d.PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(d.PageControl1->currentIndex() != 1);  // not even by the keyboard
     QVERIFY(d._grpCH2OffSet->isHidden());       // not in manufacturer mode
     QVERIFY(!d.btnFactoryReSet->isVisible());
     QVERIFY(d.btnconn->isHidden() && d.btndisconn->isHidden());

@@ -425,7 +425,9 @@ void TDeviceSetupFrm::FormShow() {
   edtPOffset->setEnabled(model == 2);
   _edtHOffset->setEnabled(edtHOffset->isEnabled());
   _edtPOffset->setEnabled(edtPOffset->isEnabled());
+  // The password page is not offered: hidden, and disabled so that Ctrl+Tab skips it too.
   PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+  PageControl1->setTabEnabled(PageControl1->indexOf(TabSheet2), false);
   const bool mfr = share != nullptr && share->MfrMode;
   _grpCH2OffSet->setVisible(mfr);
   btnFactoryReSet->setVisible(mfr);
