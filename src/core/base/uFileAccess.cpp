@@ -1,6 +1,9 @@
 #include "uFileAccess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
+
+#include "uIntText.h"
 
 namespace {
 
@@ -68,19 +74,71 @@ std::string FollowLinks(const std::string& path) {
   throw EFileError(Reason(path, ELOOP));
 }
 
+// The temporary file of a save is named "." + the target's name + "." + the writing process's id
+// + "-" + 16 hex digits + ".tmp": the leading dot keeps it out of a folder's listing while it is
+// written, the process id and a lock on it tell a later save whether its writer still runs.
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempRandomDigits = 16;
+
+// The process id a temporary file's name carries, or 0 for a name that is no save's temporary file.
+pid_t TempFileWriter(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(kTempSuffix)) return 0;
+  name.remove_suffix(kTempSuffix.size());
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return 0;
+  const std::string_view tag = name.substr(dot + 1);
+  const std::size_t dash = tag.find('-');
+  if (dash == std::string_view::npos || tag.size() - dash - 1 != kTempRandomDigits) return 0;
+  for (char c : tag.substr(dash + 1))
+    if (HexDigitValue(c) < 0) return 0;
+  const TIntRead pid = ReadIntText(tag.substr(0, dash),
+                                   {.Min = 1, .Max = INT32_MAX, .Blanks = "", .PlusSign = false, .MinusSign = false});
+  return pid.Ok() ? static_cast<pid_t>(pid.Value) : 0;
+}
+
+// Removes the temporary files that saves killed before their end (SIGKILL, a power cut) left in
+// folder: those whose writing process no longer runs and that nobody holds locked. A writer that
+// runs, or whose process this one cannot see (another process namespace) but that holds its
+// lock, keeps its file; so does any file whose name is not a save's temporary name.
+void RemoveStaleTemps(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;  // the save itself reports a folder it cannot use
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    const pid_t writer = TempFileWriter(e->d_name);
+    if (writer <= 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // the writer runs (or may)
+    TFd fd(::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) continue;
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a writer holds it
+    // Still the file that was opened, not one made under the name meanwhile.
+    if (::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino)
+      continue;
+    ::unlinkat(dirFd, e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 // Creates a new, uniquely named file beside the target, as mkstemp does but with the permissions
-// the umask leaves; the name starts with a dot so that a listing of the folder does not show it
-// while it is being written.
+// the umask leaves, and locks it for as long as it is open.
 int CreateTemp(const std::string& path, std::string& tempPath) {
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
-  const std::string stem = FolderOf(path) + "/." + BaseOf(path) + ".";
+  const std::string stem = FolderOf(path) + "/." + BaseOf(path) + "." + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, "%x%x%x.tmp", static_cast<unsigned>(::getpid()), rd(), counter++);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", rd(), counter++ ^ rd());
     tempPath = stem + suffix;
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX);  // a file system without locks still has the process id to go by
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
@@ -119,15 +177,22 @@ int OpenFileForReading(const std::string& path) {
   return fd.Release();
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+std::vector<uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes) {
   TFd fd(OpenFileForReading(path));
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) throw EFileError(Reason(path, errno));
+  const auto tooLarge = [&] { return EFileError(path + ": larger than " + std::to_string(maxBytes) + " bytes"); };
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) throw tooLarge();
   std::vector<uint8_t> bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew since fstat
+    if (got == bytes.size()) {
+      // The file grew since fstat: read on, one byte past the bound at most.
+      if (got > maxBytes) throw tooLarge();
+      const std::size_t room = maxBytes - got;
+      bytes.resize(got + (room < 65536 ? room + 1 : 65536));
+    }
     const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -170,6 +235,7 @@ void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::functi
     }
   }
 
+  RemoveStaleTemps(FolderOf(target));
   std::string tempPath;
   TFd fd(CreateTemp(target, tempPath));
   if (fd.Get() < 0) throw EFileError(Reason(path, errno));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -31,8 +32,9 @@ enum class TSaveMode {
 /// once ("not a regular file") instead of blocking the open or delivering bytes without end.
 int OpenFileForReading(const std::string& path);
 
-/// All bytes of a regular file (see OpenFileForReading); raises EFileError when it cannot be read.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
+/// All bytes of a regular file (see OpenFileForReading); raises EFileError when it cannot be read
+/// or holds more than maxBytes ("larger than N bytes"), which is found before the bytes are read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes = SIZE_MAX);
 
 /// Stores bytes as a file, all or nothing (see SaveFileAtomicFd).
 void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode);
@@ -47,4 +49,8 @@ void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode m
 /// Replacing keeps the old file's permission bits and, when the target is a symbolic link, writes
 /// the file the link names (the link stays); a target that exists but is not a regular file is
 /// refused. A new file gets the permissions the umask leaves. Folders are never created.
+///
+/// The temporary file's name carries the writing process's id, and the file is locked while it is
+/// written; a save first removes from its folder the temporary files of earlier saves whose process
+/// has ended (killed before it could clean up) and that nobody holds locked.
 void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::function<int(int fd)>& write);

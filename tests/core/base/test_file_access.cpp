@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +165,73 @@ TEST_F(FileAccess, SavesAtOnceNeverShareATemporaryFile) {
   ASSERT_EQ(1000u, text.size());
   EXPECT_EQ(std::string::npos, text.find_first_not_of(text[0]));  // one writer's bytes, never a mix
   EXPECT_EQ(std::vector<std::string>{"shared.ini"}, Names());
+}
+
+// Starts a save of name in a child process that stops in the middle of writing its content, and
+// returns the child's process id once the temporary file holds part of the content.
+pid_t StartStuckSave(const std::string& path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    try {
+      SaveFileAtomicFd(path, TSaveMode::KeepExisting, [&](int fd) {
+        if (::write(fd, "half", 4) != 4 || ::write(ready[1], "x", 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+        return 0;
+      });
+    } catch (...) {
+    }
+    ::_exit(1);  // never back into the test program
+  }
+  ::close(ready[1]);
+  char c = 0;
+  const bool started = pid > 0 && ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  return started ? pid : -1;
+}
+
+void Kill(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+// A save killed before its end (SIGKILL) leaves its temporary file; the next save into that folder
+// removes it. The temporary file of a save still at work stays, and so does one whose writer this
+// process cannot see but that is locked, and every file whose name only looks like one.
+TEST_F(FileAccess, NextSaveRemovesTheTemporaryFileOfAKilledSave) {
+  const pid_t killed = StartStuckSave(Path("killed.log"));
+  ASSERT_GT(killed, 0);
+  const std::vector<std::string> left = Names();
+  ASSERT_EQ(1u, left.size());
+  const std::string stale = left[0];
+  EXPECT_TRUE(stale.starts_with(".killed.log.")) << stale;
+  Kill(killed);
+
+  const pid_t running = StartStuckSave(Path("running.log"));
+  ASSERT_GT(running, 0);
+  std::vector<std::string> kept;
+  for (const std::string& n : Names())
+    if (n != stale) kept.push_back(n);
+  // The file of a writer in another process namespace: its process id means nothing here, its lock does.
+  const std::string locked = ".other.log." + std::to_string(killed) + "-00000000deadbeef.tmp";
+  FDir.Write(locked, "x");
+  const int lockFd = ::open(Path(locked).c_str(), O_RDONLY);
+  ASSERT_EQ(0, ::flock(lockFd, LOCK_EX));
+  kept.push_back(locked);
+  for (const char* lookAlike : {".notes.tmp", ".x.log.1-0123.tmp", "x.log.1-0123456789abcdef.tmp",
+                                ".x.log.abc-0123456789abcdef.tmp", ".x.log.1-0123456789abcdeg.tmp"}) {
+    FDir.Write(lookAlike, "mine");
+    kept.push_back(lookAlike);
+  }
+
+  SaveFileAtomic(Path("next.csv"), "data", TSaveMode::KeepExisting);
+  kept.push_back("next.csv");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, Names());
+  ::close(lockFd);
+  Kill(running);
 }
 
 }  // namespace
