@@ -30,6 +30,9 @@ uint8_t OffsetByte(double v) {
   return LowByte(static_cast<int32_t>(tenths));
 }
 
+// The connect reply: header, command byte, the ten name bytes, CRC.
+constexpr std::size_t kConnectReplyBytes = 4 + kUserNameBytes + 2;
+
 int8_t S8(uint8_t b) {
   return static_cast<int8_t>(b);
 }
@@ -224,7 +227,8 @@ bool TComPortCmd::DecodeAck() {
 }
 
 bool TComPortCmd::DecodeConnectReply() {
-  if (!CheckCrcFrame(true)) return Fail();
+  // A frame too short for the ten name bytes would hand its CRC bytes over as the name.
+  if (!CheckCrcFrame(true) || ReplyText.size() < kConnectReplyBytes) return Fail();
   UserName = DecodeName(ReplyText);
   return true;
 }

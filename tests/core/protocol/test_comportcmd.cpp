@@ -239,6 +239,19 @@ TEST(DecodeConnectReply, NameAndCountCheck) {
   EXPECT_EQ(cmd.UserName, "AB");
 }
 
+// A frame whose length byte and CRC hold but that is too short for the ten name bytes is refused:
+// its CRC bytes are no user name.
+TEST(DecodeConnectReply, FrameTooShortForTheNameFails) {
+  for (std::size_t nameBytes : {0u, 2u, 9u}) {
+    TComPortCmd cmd;
+    cmd.UserName = "KEEP";
+    cmd.ReplyText = BuildFrame(0x51, std::vector<uint8_t>(nameBytes, 0x41));
+    EXPECT_FALSE(cmd.DecodeConnectReply()) << nameBytes;
+    EXPECT_EQ(cmd.UserName, "KEEP");
+    EXPECT_TRUE(cmd.ReplyText.empty());
+  }
+}
+
 TEST(DecodeOffsetReply, SignedTenths) {
   TComPortCmd cmd;
   cmd.ReplyText = BuildFrame(0x17, {0x38, 0xFF, 0xFB, 0x58, 0x02, 0x05, 0x94, 0x27, 0x64, 0x01, 0xFF, 0x9C});
