@@ -13,10 +13,11 @@
 
 namespace {
 
-// Lenient integer reading of a dialog text: blanks around, optional sign, decimal digits,
-// within 32 bits; anything else gives the default.
+// Lenient integer reading of a dialog text: blanks and tabs around, optional sign, decimal digits,
+// within 32 bits; anything else gives the default. The setup form's checks read the fields the
+// same way (FieldValue), so a value they accept is the value sent.
 int32_t TextToIntDef(const std::string& text, int32_t def) {
-  return static_cast<int32_t>(ReadIntText(text, {.Blanks = " "}).ValueOr(def));
+  return static_cast<int32_t>(ReadIntText(text, {.Blanks = " \t"}).ValueOr(def));
 }
 
 uint8_t LowByte(int32_t v) {

@@ -1,10 +1,10 @@
 #include "uSetupFields.h"
 
-#include "uIntText.h"
-
 #include <charconv>
 #include <cmath>
 #include <string>
+
+#include "uIntText.h"
 
 namespace {
 
@@ -115,9 +115,10 @@ std::optional<int32_t> FieldValue(std::string_view text) {
 
 std::string CheckSetupFields(const TSetupFields& f) {
   const std::optional<int32_t> interval = FieldValue(f.LogInterval);
-  if (f.LogInterval.empty() || !interval || *interval > 86400 || *interval == 0) return "logIntervalHint";
+  // The logger's interval and delay fields are unsigned: a negative value would arrive as a huge one.
+  if (f.LogInterval.empty() || !interval || *interval > 86400 || *interval < 1) return "logIntervalHint";
   const std::optional<int32_t> delay = FieldValue(f.DelayTimer);
-  if (f.DelayTimer.empty() || !delay || *delay > 604800) return "delayHint";
+  if (f.DelayTimer.empty() || !delay || *delay > 604800 || *delay < 0) return "delayHint";
   const std::optional<int32_t> t1 = FieldValue(f.Ch1High), t2 = FieldValue(f.Ch1Low);
   if (f.Ch1High.empty() || f.Ch1Low.empty() || !t1 || !t2 || *t1 > 80 || *t2 < -40 || *t2 >= *t1) return "tempRang";
   const std::optional<int32_t> h1 = FieldValue(f.Ch2High), h2 = FieldValue(f.Ch2Low);

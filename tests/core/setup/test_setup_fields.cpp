@@ -150,6 +150,57 @@ TEST(SetupFields, PasswordPageChecks) {
   EXPECT_EQ(CheckPasswordFields("", "", ""), "PwsError");
 }
 
+class TRecordingPort : public TComPortIntf {
+ public:
+  std::vector<uint8_t> Bytes;
+  void Purge(bool, bool) override {}
+  bool WriteByte(uint8_t b) override {
+    Bytes.push_back(b);
+    return true;
+  }
+};
+
+// The checks and the parameter write read a field's text alike: what passes the checks is sent
+// with the values the checks saw (a value between blanks or tabs is that value on both ways), and a
+// negative interval or delay, which the logger's unsigned fields cannot hold, fails its check.
+TEST(SetupFields, ValuesSentAreTheValuesChecked) {
+  struct Case {
+    std::string TSetupFields::*Field;
+    const char* Text;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {&TSetupFields::Ch1High, "8\t", ""},
+      {&TSetupFields::Ch1Low, "\t-5 ", ""},
+      {&TSetupFields::DelayTimer, "\t60", ""},
+      {&TSetupFields::Ch2High, "90\t", ""},
+      {&TSetupFields::Ch2Low, " \t10", ""},
+      {&TSetupFields::LogInterval, "-5", "logIntervalHint"},
+      {&TSetupFields::DelayTimer, "-1", "delayHint"},
+      {&TSetupFields::LogInterval, "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TSetupFields f = Valid();
+    f.*c.Field = c.Text;
+    ASSERT_EQ(CheckSetupFields(f), c.Expected);
+    if (*c.Expected) continue;
+    TRecordingPort port;
+    TComPortCmd cmd;
+    cmd.Port = &port;
+    cmd.SendWriteInfo(f.UserName, f.LogInterval, 0, 0, f.DelayTimer, f.Ch1High, f.Ch1Low, f.Ch2High, f.Ch2Low);
+    const std::vector<uint8_t>& b = port.Bytes;
+    ASSERT_EQ(b.size(), 29u);
+    EXPECT_EQ(b[14] | b[15] << 8 | b[16] << 16, *FieldValue(f.LogInterval));
+    EXPECT_EQ(static_cast<int32_t>(b[19] | b[20] << 8 | b[21] << 16 | static_cast<uint32_t>(b[22]) << 24),
+              *FieldValue(f.DelayTimer));
+    EXPECT_EQ(static_cast<int8_t>(b[23]), *FieldValue(f.Ch1High));
+    EXPECT_EQ(static_cast<int8_t>(b[24]), *FieldValue(f.Ch1Low));
+    EXPECT_EQ(b[25], *FieldValue(f.Ch2High));
+    EXPECT_EQ(b[26], *FieldValue(f.Ch2Low));
+  }
+}
+
 TEST(SetupFields, FilledFromTheDeviceInformation) {
   TComPortCmd cmd;
   cmd.UserName = "LAB1";
