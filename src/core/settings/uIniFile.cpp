@@ -174,6 +174,11 @@ std::string TIniFile::SaveToBytes() const {
     if (!text.empty()) text += text.back() == '\n' ? "\n" : "\n\n";
     text += FTrailer;
   }
+  // A file without a mark whose text begins with the bytes of one (left when NULs were dropped, or
+  // in a name of foreign bytes) would read back in another encoding: a blank line goes first.
+  if (FEncoding == TEncoding::Utf8 &&
+      (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")))
+    text.insert(text.begin(), '\n');
   if (FCrLf) {
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);

@@ -165,6 +165,24 @@ TEST(IniFile, Utf8WithAndWithoutMark) {
   EXPECT_EQ(b.SaveToBytes().substr(0, 1), "[");
 }
 
+// A file read without a mark whose text begins with the bytes of one (once its NULs are dropped, or
+// in a key of foreign bytes) is written so that it reads back in the same encoding, same values.
+TEST(IniFile, TextBeginningLikeAMarkReadsBackTheSame) {
+  for (const std::string& start :
+       {std::string("\xFE\0\xFF", 3), std::string("\xFF\0\xFE\xEF\xBB\0\xBF", 7), std::string("junk\n\xFF\xFE")}) {
+    TIniFile ini;
+    ASSERT_TRUE(ini.LoadFromBytes(start + "k=1\n[sys]\nLangCode=2052\n"));
+    EXPECT_EQ(ini.Encoding(), TIniFile::TEncoding::Utf8);
+    TIniFile back;
+    ASSERT_TRUE(back.LoadFromBytes(ini.SaveToBytes()));
+    EXPECT_EQ(back.Encoding(), TIniFile::TEncoding::Utf8);
+    EXPECT_EQ(back.ReadInteger("sys", "LangCode", 0), 2052);
+    EXPECT_EQ(back.ReadSections(), ini.ReadSections());
+    EXPECT_EQ(back.ReadSection(""), ini.ReadSection(""));
+    EXPECT_EQ(back.SaveToBytes(), ini.SaveToBytes());
+  }
+}
+
 TEST(IniFile, Utf16LittleAndBigEndianWithMark) {
   TempDir d;
   const std::u16string text = u"[Sys]\r\nCaption = \u4E2D\u6587 \U0001F600\r\nLangCode=1028\r\n";
