@@ -139,7 +139,7 @@ TIniFile::TIniFile(std::string path) : FImpl(std::make_unique<TImpl>()), FFileNa
   if (FFileName.empty()) return;
   std::vector<uint8_t> bytes;
   try {
-    bytes = ReadFileBytes(FFileName);
+    bytes = ReadFileBytes(FFileName, kMaxFileBytes);
   } catch (const EFileError&) {
     return;  // missing, unreadable or not a regular file: read as empty, Loaded() tells
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,12 +25,19 @@
 /// its line end. No operation throws for a missing, unreadable or unwritable file.
 class TIniFile {
  public:
+  /// The largest settings, language or calibration file read (1 MiB). The files the program
+  /// writes and ships are a few kilobytes; a larger one is damaged or hostile and is not read,
+  /// so that it cannot take the program's memory: reading costs up to eight times the file's
+  /// size (8 MB for 1 MiB of short keys), without a bound 50 MB took 300 MB.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
   /// The encoding a file was read in, kept when it is written back.
   using TEncoding = TTextEncoding;
 
   /// An empty ini file without a file name (`UpdateFile` fails).
   TIniFile();
-  /// The ini file at path: read when it exists, otherwise empty.
+  /// The ini file at path: read when it exists, otherwise empty; a file larger than
+  /// kMaxFileBytes is not read (Loaded() is false, as for one that cannot be read).
   explicit TIniFile(std::string path);
   ~TIniFile();
   TIniFile(const TIniFile&) = delete;

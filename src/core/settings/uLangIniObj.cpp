@@ -57,20 +57,23 @@ void TLangIniObj::BuildFileName(const std::string& settingsDir, int langCode, co
 bool TLangIniObj::Load() {
   std::error_code ec;
   if (FileName.empty() || !std::filesystem::exists(FileName, ec)) return false;
-  std::string bytes;
+  std::vector<uint8_t> raw;
   try {
-    const std::vector<uint8_t> raw = ReadFileBytes(FileName);
-    bytes.assign(raw.begin(), raw.end());
+    raw = ReadFileBytes(FileName, TIniFile::kMaxFileBytes);
   } catch (const EFileError& e) {
     throw TLangFileError(std::string("cannot read the language file ") + e.what());
   }
+  ReadBytes(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+  return true;
+}
+
+void TLangIniObj::ReadBytes(std::string_view bytes) {
   TTextEncoding encoding;
   std::string text = TextFileToUtf8(bytes, encoding);
-  if (encoding == TTextEncoding::Utf8 && !IsValidUtf8(text)) text = CodePageToUtf8(bytes, FLangCode);
+  if (encoding == TTextEncoding::Utf8 && !IsValidUtf8(text)) text = CodePageToUtf8(std::string(bytes), FLangCode);
   TIniFile ini;
   if (!ini.LoadFromBytes(text)) throw TLangFileError("cannot read the language file " + FileName);
   ReadIni(ini);
-  return true;
 }
 
 void TLangIniObj::ReadIni(const TIniFile& ini) {

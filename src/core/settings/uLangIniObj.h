@@ -187,10 +187,15 @@ class TLangIniObj {
   void BuildFileName(const std::string& settingsDir, int langCode, const std::string& exePath = {});
 
   /// Reads `FileName` when it exists (returns true), otherwise changes nothing (returns false).
-  /// Throws TLangFileError when the file exists but cannot be read. Besides UTF-8 and UTF-16
+  /// Throws TLangFileError when the file exists but cannot be read or is larger than
+  /// `TIniFile::kMaxFileBytes`. Besides UTF-8 and UTF-16
   /// with mark, a file that is not UTF-8 is read in the code page of its language code (a
   /// language file of the original Windows program: 2052 CP936, 1028 CP950, others CP1252).
   bool Load();
+  /// Reads the texts from the bytes of a language file, in the encodings `Load` accepts and the
+  /// code page of the language code given to `BuildFileName`. Throws TLangFileError when the
+  /// bytes are not an ini file.
+  void ReadBytes(std::string_view bytes);
   /// Reads every key (missing keys take their default) and computes `VersionText` from the
   /// program's file version; `SoftCaption` becomes the value read + "(" + VersionText + ")".
   void ReadIni(const TIniFile& ini);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "uIniFile.h"
+#include "uPubShareInfo.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +205,23 @@ TEST(IniFile, Utf16LittleAndBigEndianWithMark) {
     EXPECT_NE(Utf16(u"\r\n", be).substr(2), "");
     EXPECT_NE(bytes.find(Utf16(u"\r\n", be).substr(2)), std::string::npos);  // CR LF kept
   }
+}
+
+// A settings file past TIniFile::kMaxFileBytes is not read, and the settings are not saved over it
+// (a file that could not be read is never replaced).
+TEST(IniFile, FileLargerThanTheBoundIsNotRead) {
+  TempDir d;
+  fs::create_directories(d.Path / "SystemIni");
+  const fs::path sys = d.Path / "SystemIni" / "sys.ini";
+  std::ofstream(sys, std::ios::binary) << "[sys]\nLangCode=1028\n;" << std::string(TIniFile::kMaxFileBytes, 'x');
+  TIniFile ini(sys.string());
+  EXPECT_FALSE(ini.Loaded());
+  EXPECT_EQ(ini.ReadInteger("sys", "LangCode", 0), 0);
+  TPubShareInfo share((d.Path / "LGR47ABC").string());
+  EXPECT_EQ(share.LangCode, TPubShareInfo::DefaultLangCode);
+  std::string error;
+  EXPECT_FALSE(share.Save(&error));
+  EXPECT_GT(fs::file_size(sys), TIniFile::kMaxFileBytes);
 }
 
 TEST(IniFile, SaveFailureIsReportedNotThrown) {

@@ -152,6 +152,30 @@ TEST(LangIniObj, UnreadableFileIsAnError) {
   EXPECT_THROW(lang.Load(), TLangFileError);
 }
 
+// A language file is read up to TIniFile::kMaxFileBytes; a larger one is refused before it is
+// read, with the bound in the message, so that it cannot take the program's memory.
+TEST(LangIniObj, FileLargerThanTheBoundIsRefused) {
+  ProgDir d("lang");
+  const std::string head = "[message]\nCmdOk=";
+  const std::string atBound = head + std::string(TIniFile::kMaxFileBytes - head.size(), 'x');
+  d.Write("SystemIni/lang/1033.ini", atBound);
+  TLangIniObj lang;
+  lang.BuildFileName((d.Root / "SystemIni").string(), 1033);
+  ASSERT_TRUE(lang.Load());
+  EXPECT_EQ(lang.CmdOk.size(), TIniFile::kMaxFileBytes - head.size());
+
+  d.Write("SystemIni/lang/1033.ini", atBound + "x");
+  TLangIniObj over;
+  over.BuildFileName((d.Root / "SystemIni").string(), 1033);
+  try {
+    over.Load();
+    ADD_FAILURE() << "a file past the bound was read";
+  } catch (const TLangFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than 1048576 bytes"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(over.CmdOk, "");
+}
+
 TEST(LangIniObj, TextWithoutPlaceholderOmitsTheValue) {
   TIniFile ini;
   ini.LoadFromBytes("[message]\nDownLoadCount=Downloading...\nmaxValue=Max %6.1f %s\n");
