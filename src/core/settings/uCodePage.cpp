@@ -2,7 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <string_view>
 
 #include "uUtf8.h"
@@ -57,6 +60,29 @@ class TIconv {
   iconv_t FCd;
 };
 
+/// Converts text piece by piece, appending to out; a piece that does not convert goes to bad,
+/// which appends its replacement and returns how many bytes of the text it stands for.
+///
+/// iconv gets at most kPiece bytes at a time: after a character that does not convert, glibc
+/// converts its input again up to that character, so handing it the whole rest of the text after
+/// each such character cost time quadratic in the text's length (seconds for a text of a few
+/// thousand characters the code page lacks). A character cut at a piece's end is taken whole
+/// with the next piece.
+template <class TBad>
+void ConvertInPieces(TIconv& conv, std::string_view text, std::string& out, TBad bad) {
+  constexpr std::size_t kPiece = 64;
+  const char* in = text.data();
+  const char* const end = text.data() + text.size();
+  while (in < end) {
+    const std::size_t piece = std::min<std::size_t>(static_cast<std::size_t>(end - in), kPiece);
+    std::size_t left = piece;
+    const char* const start = in;
+    if (conv.Run(in, left, out)) continue;
+    if (errno == EINVAL && start + piece < end && in > start) continue;  // cut inside a character
+    in += bad(std::string_view(in, static_cast<std::size_t>(end - in)));
+  }
+}
+
 bool IsDoubleByteCodePage(int langCode) {
   return langCode == 2052 || langCode == 1028;
 }
@@ -94,14 +120,43 @@ std::string_view OwnTransliteration(std::string_view utf8Char) {
   return {};
 }
 
-/// Code-page form of one UTF-8 character that the code page does not hold.
-std::string SubstituteChar(std::string_view utf8Char, const char* codePage, TIconv& plain) {
-  std::string out;
-  if (const auto own = OwnTransliteration(utf8Char); !own.empty() && plain.ConvertAll(own, out)) return out;
-  TIconv translit(std::string(codePage) + "//TRANSLIT", "UTF-8");
-  if (translit.ConvertAll(utf8Char, out) && !out.empty()) return out;
-  return "?";
-}
+/// The code-page forms of the characters a code page does not hold, each worked out once per
+/// conversion: a text of many such characters costs one look-up each, not a conversion set-up.
+class TSubstitutes {
+ public:
+  explicit TSubstitutes(const char* codePage) : FCodePage(codePage) {}
+
+  /// Code-page form of one UTF-8 character that the code page does not hold.
+  std::string Of(std::string_view utf8Char, TIconv& plain) {
+    const auto found = FKnown.find(utf8Char);
+    if (found != FKnown.end()) return found->second;
+    std::string out = Convert(utf8Char, plain);
+    // A text of ever new characters is converted one by one without filling the memory.
+    if (FKnown.size() < kMaxKnown) FKnown.emplace(std::string(utf8Char), out);
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kMaxKnown = 4096;
+
+  std::string Convert(std::string_view utf8Char, TIconv& plain) {
+    std::string out;
+    const std::string_view own = OwnTransliteration(utf8Char);
+    if (own.empty() || !plain.ConvertAll(own, out)) {
+      if (!FTranslit) {
+        std::string name(FCodePage);
+        name.append("//TRANSLIT");
+        FTranslit = std::make_unique<TIconv>(name, "UTF-8");
+      }
+      if (!FTranslit->ConvertAll(utf8Char, out) || out.empty()) out.assign(1, '?');
+    }
+    return out;
+  }
+
+  const char* FCodePage;
+  std::unique_ptr<TIconv> FTranslit;  // opened on the first character that needs it
+  std::map<std::string, std::string, std::less<>> FKnown;
+};
 
 }  // namespace
 
@@ -130,18 +185,15 @@ std::string Utf8ToCodePage(const std::string& utf8, int langCode) {
     return out;
   }
   out.reserve(utf8.size());
-  const char* in = utf8.data();
-  std::size_t left = utf8.size();
-  while (left > 0) {
-    if (plain.Run(in, left, out)) break;
-    const std::string_view rest(in, left);
+  TSubstitutes substitutes(codePage);
+  ConvertInPieces(plain, utf8, out, [&](std::string_view rest) {
     const std::size_t len = Utf8SeqLen(rest);
-    out += len == 1 && static_cast<unsigned char>(rest[0]) >= 0x80
-               ? std::string("?")
-               : SubstituteChar(rest.substr(0, len), codePage, plain);
-    in += len;
-    left -= len;
-  }
+    if (len == 1 && static_cast<unsigned char>(rest[0]) >= 0x80)
+      out += '?';
+    else
+      out += substitutes.Of(rest.substr(0, len), plain);
+    return len;
+  });
   return out;
 }
 
@@ -153,17 +205,12 @@ std::string CodePageToUtf8(const std::string& bytes, int langCode) {
     for (const char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
     return out;
   }
-  const char* in = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    if (conv.Run(in, left, out)) break;
+  ConvertInPieces(conv, bytes, out, [&](std::string_view rest) {
     // Skip the whole character that does not convert, so a bad double-byte pair does not turn
     // its trail byte into a stray ASCII character.
-    const std::size_t len = CharLenAt(std::string_view(in, left), 0, langCode);
     out += '?';
-    in += len;
-    left -= len;
-  }
+    return CharLenAt(rest, 0, langCode);
+  });
   return out;
 }
 

@@ -85,6 +85,26 @@ TEST(CodePage, MissingCharacters) {
   }
 }
 
+// Long texts go to the conversion in pieces: a character at the edge of a piece, whether it
+// converts or not, comes out whole and once, at every offset.
+TEST(CodePage, LongTextsConvertWholeAtEveryOffset) {
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    SCOPED_TRACE(shift);
+    const std::string pad(shift, 'a');
+    std::string mixed = pad, expected = pad;
+    for (int i = 0; i < 200; ++i) {
+      mixed += "\xC3\xA9\xE8\xAE\xB0\xE2\x84\x83x";  // é 记 ℃ x
+      expected +=
+          "\xC3\xA9?\xC2\xB0"
+          "Cx";
+    }
+    EXPECT_EQ(CodePageToUtf8(Utf8ToCodePage(mixed, kEnglish), kEnglish), expected);
+    std::string chinese = pad;
+    for (int i = 0; i < 200; ++i) chinese += "\xE8\xAE\xB0\xE5\xBD\x95";  // 记录
+    EXPECT_EQ(CodePageToUtf8(Utf8ToCodePage(chinese, kSimplified), kSimplified), chinese);
+  }
+}
+
 // glibc's own transliteration of ℃ depends on the process locale; ours must not.
 TEST(CodePage, DegreeCelsiusIndependentOfLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
