@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
+
+#include "uFileAccess.h"
 
 namespace {
 
@@ -135,7 +137,9 @@ std::vector<TEmuRecord> LoadEmuRecordsCsv(std::istream& in, const std::string& s
 }
 
 std::vector<TEmuRecord> LoadEmuRecordsCsvFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot be opened");
+  // A named pipe or a device would be read without end and a folder would read as empty: only a
+  // regular file of bounded size is read (EFileError is a std::runtime_error naming the file).
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kEmuMaxCsvBytes);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   return LoadEmuRecordsCsv(in, path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -24,5 +25,10 @@ std::vector<TEmuRecord> GenerateEmuRecords(int count, uint32_t interval, int64_t
 /// first bad line; nothing is returned then.
 std::vector<TEmuRecord> LoadEmuRecordsCsv(std::istream& in, const std::string& source);
 
-/// LoadEmuRecordsCsv on a file; an unreadable file throws std::runtime_error as well.
+/// The largest record CSV file read (16 MiB): 65,535 records of the longest form take 3 MB, which
+/// leaves room for comments and blanks, while a larger file can only be a mistake.
+inline constexpr std::size_t kEmuMaxCsvBytes = std::size_t{16} << 20;
+
+/// LoadEmuRecordsCsv on a file. A file that cannot be read, is not a regular file (a named pipe,
+/// a device, a folder) or holds more than kEmuMaxCsvBytes throws std::runtime_error as well.
 std::vector<TEmuRecord> LoadEmuRecordsCsvFile(const std::string& path);

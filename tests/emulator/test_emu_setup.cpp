@@ -1,6 +1,8 @@
 // The emulator's start-up: command line, generated records and CSV records.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -67,6 +69,37 @@ TEST(EmuCsv, MissingFileIsAClearError) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/records.csv"), std::string::npos);
   }
+}
+
+// Only a regular file of bounded size is read: a device or a named pipe would be read without end
+// (or wait for a writer), a folder would read as no records, a huge file would fill the memory.
+TEST(EmuCsv, OnlyABoundedRegularFileIsRead) {
+  const std::string dir = ::testing::TempDir() + "emu_csv_kinds";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string pipe = dir + "/pipe.csv", huge = dir + "/huge.csv";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(huge) << "2024-05-06 13:45:30,27.1\n";
+  std::filesystem::resize_file(huge, kEmuMaxCsvBytes + 1);  // sparse: nothing is written
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {{"/dev/zero", "not a regular file"},
+               {pipe, "not a regular file"},
+               {dir, "not a regular file"},
+               {huge, "larger than"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      BuildEmuState(ParseEmuOptions({"--csv", c.path}), 0);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find(c.path), std::string::npos) << msg;
+      EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(EmuCurve, GeneratedRecordsArePlausibleAndRepeatable) {
