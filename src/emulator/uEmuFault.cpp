@@ -14,10 +14,26 @@ struct TKindName {
 };
 
 constexpr TKindName kKinds[] = {
-    {TEmuFaultKind::NoReply, "no-reply"}, {TEmuFaultKind::BadCrc, "bad-crc"},    {TEmuFaultKind::Status1, "status1"},
-    {TEmuFaultKind::Split, "split"},      {TEmuFaultKind::Truncate, "truncate"}, {TEmuFaultKind::Garbage, "garbage"},
+    {TEmuFaultKind::NoReply, "no-reply"},
+    {TEmuFaultKind::BadCrc, "bad-crc"},
+    {TEmuFaultKind::Status1, "status1"},
+    {TEmuFaultKind::Split, "split"},
+    {TEmuFaultKind::Truncate, "truncate"},
+    {TEmuFaultKind::Garbage, "garbage"},
     {TEmuFaultKind::HangUp, "hangup"},
+    {TEmuFaultKind::BadLength, "bad-length"},
+    {TEmuFaultKind::ShortFrame, "short-frame"},
+    {TEmuFaultKind::Overclaim, "overclaim"},
+    {TEmuFaultKind::Oversend, "oversend"},
+    {TEmuFaultKind::Trickle, "trickle"},
+    {TEmuFaultKind::Flood, "flood"},
 };
+
+std::string KindNames() {
+  std::string names;
+  for (const auto& k : kKinds) names += (names.empty() ? "" : ", ") + std::string(k.Name);
+  return names;
+}
 
 int ParseInt(std::string_view text, int base, int minValue, int maxValue, std::string_view key) {
   const TIntRead r = ReadIntText(text, {.Min = minValue,
@@ -48,9 +64,7 @@ TEmuFault ParseEmuFault(std::string_view spec) {
       f.Kind = k.Kind;
       known = true;
     }
-  if (!known)
-    throw std::invalid_argument("unknown fault \"" + std::string(parts[0]) +
-                                "\" (no-reply, bad-crc, status1, split, truncate, garbage, hangup)");
+  if (!known) throw std::invalid_argument("unknown fault \"" + std::string(parts[0]) + "\" (" + KindNames() + ")");
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::size_t eq = parts[i].find('=');
     if (eq == std::string_view::npos)
@@ -70,7 +84,9 @@ TEmuFault ParseEmuFault(std::string_view spec) {
       throw std::invalid_argument("unknown fault option \"" + std::string(key) + "\" (cmd, first, bytes, pause)");
     }
   }
-  if (f.Kind == TEmuFaultKind::Truncate && !f.Command) f.Command = 0x19;
+  const bool downloadOnly =
+      f.Kind == TEmuFaultKind::Truncate || f.Kind == TEmuFaultKind::Overclaim || f.Kind == TEmuFaultKind::Oversend;
+  if (downloadOnly && !f.Command) f.Command = 0x19;
   return f;
 }
 
@@ -85,6 +101,7 @@ std::string DescribeEmuFault(const TEmuFault& fault) {
   }
   if (fault.First > 0) s += " for the first " + std::to_string(fault.First);
   if (fault.Bytes >= 0) s += " bytes=" + std::to_string(fault.Bytes);
-  if (fault.Kind == TEmuFaultKind::Split) s += " pause=" + std::to_string(fault.PauseMs) + "ms";
+  if (fault.Kind == TEmuFaultKind::Split || fault.Kind == TEmuFaultKind::Trickle)
+    s += " pause=" + std::to_string(fault.Pause()) + "ms";
   return s;
 }

@@ -53,6 +53,21 @@ std::vector<uint8_t> Ack(uint8_t cmd, bool ok) {
   return BuildFrame(cmd, status);
 }
 
+// A frame's CRC made to fit its bytes again.
+void RefitCrc(std::vector<uint8_t>& frame) {
+  const uint16_t crc = Crc16Modbus(frame.data(), frame.size() - 2);
+  frame[frame.size() - 2] = static_cast<uint8_t>(crc & 0xFF);
+  frame[frame.size() - 1] = static_cast<uint8_t>(crc >> 8);
+}
+
+// A download reply's additive checksum made to fit its bytes again.
+void RefitChecksum(std::vector<uint8_t>& reply) {
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i + 2 < reply.size(); ++i) sum += reply[i];
+  reply[reply.size() - 2] = static_cast<uint8_t>(sum & 0xFF);
+  reply[reply.size() - 1] = static_cast<uint8_t>((sum >> 8) & 0xFF);
+}
+
 template <typename T>
 T ClampTo(long v) {
   return static_cast<T>(std::clamp<long>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
@@ -312,6 +327,9 @@ std::vector<TEmuChunk> TEmuLogger::Shape(std::vector<uint8_t> reply, const TEmuF
     piece(0, n, {}, false);
     return out;
   }
+  // The download reply is no frame: its byte 2 is 0, where a frame's length byte is at least 3.
+  const bool download = n >= 10 && reply[2] == 0 && reply[3] == ccDownload;
+  const bool frame = !download && n >= 6;
   switch (fault->Kind) {
     case TEmuFaultKind::NoReply:
       break;
@@ -324,7 +342,7 @@ std::vector<TEmuChunk> TEmuLogger::Shape(std::vector<uint8_t> reply, const TEmuF
       break;
     case TEmuFaultKind::Split: {
       const std::size_t k = at(n / 2);
-      const std::chrono::microseconds pause = std::chrono::milliseconds(fault->PauseMs);
+      const std::chrono::microseconds pause = std::chrono::milliseconds(fault->Pause());
       piece(0, k, {}, false);
       piece(k, n, pause, false);
       break;
@@ -333,14 +351,7 @@ std::vector<TEmuChunk> TEmuLogger::Shape(std::vector<uint8_t> reply, const TEmuF
       piece(0, at(n / 2), {}, false);
       break;
     case TEmuFaultKind::Garbage: {
-      const std::size_t count = fault->Bytes >= 0 ? static_cast<std::size_t>(fault->Bytes) : 16;
-      std::vector<uint8_t> noise;
-      uint32_t x = 0x2545F491u + static_cast<uint32_t>(FRequests);
-      for (std::size_t i = 0; i < count; ++i) {
-        x = x * 1664525u + 1013904223u;
-        const auto b = static_cast<uint8_t>(x >> 24);
-        noise.push_back(b == 0xAB ? 0x55 : b);  // never a frame start, so the noise stays noise
-      }
+      const std::vector<uint8_t> noise = Noise(static_cast<std::size_t>(fault->BytesOr(16)), false);
       reply.insert(reply.begin(), noise.begin(), noise.end());
       piece(0, reply.size(), {}, false);
       break;
@@ -348,8 +359,70 @@ std::vector<TEmuChunk> TEmuLogger::Shape(std::vector<uint8_t> reply, const TEmuF
     case TEmuFaultKind::HangUp:
       piece(0, at(0), {}, true);
       break;
+    case TEmuFaultKind::BadLength:
+      if (frame) {
+        reply[2] = static_cast<uint8_t>(fault->BytesOr(reply[2] + 1));
+        RefitCrc(reply);
+      }
+      piece(0, reply.size(), {}, false);
+      break;
+    case TEmuFaultKind::ShortFrame:
+      if (frame) {
+        const std::size_t payload = n - 6;
+        const std::size_t keep =
+            std::min<std::size_t>(static_cast<std::size_t>(fault->BytesOr(static_cast<int>(payload / 2))), payload);
+        reply = BuildFrame(reply[3], std::span<const uint8_t>(reply).subspan(4, keep));
+      }
+      piece(0, reply.size(), {}, false);
+      break;
+    case TEmuFaultKind::Overclaim:
+      if (download) {
+        const uint32_t announced = ReadU32LE(reply, 4) + static_cast<uint32_t>(fault->BytesOr(1200));
+        for (std::size_t i = 0; i < 4; ++i) reply[4 + i] = static_cast<uint8_t>(announced >> (8 * i));
+        RefitChecksum(reply);
+      }
+      piece(0, reply.size(), {}, false);
+      break;
+    case TEmuFaultKind::Oversend:
+      if (download) {
+        // Whole records more than announced: copies of the first record, or zeros without one.
+        const std::size_t extra = static_cast<std::size_t>(fault->BytesOr(1200));
+        std::vector<uint8_t> more(extra, 0);
+        if (n > 10)
+          for (std::size_t i = 0; i < extra; ++i) more[i] = reply[8 + i % 12];
+        reply.insert(reply.end() - 2, more.begin(), more.end());
+        RefitChecksum(reply);
+      }
+      piece(0, reply.size(), {}, false);
+      break;
+    case TEmuFaultKind::Trickle: {
+      // A byte that never starts a frame, again and again: the line is never silent for long.
+      const auto pause = std::chrono::milliseconds(fault->Pause());
+      const int count = fault->BytesOr(600);
+      reply.assign(1, 0x55);
+      for (int i = 0; i < count; ++i) piece(0, 1, i == 0 ? std::chrono::microseconds{} : pause, false);
+      break;
+    }
+    case TEmuFaultKind::Flood:
+      reply = Noise(static_cast<std::size_t>(fault->BytesOr(kEmuFloodBytes)), true);
+      piece(0, reply.size(), {}, false);
+      break;
   }
   return out;
+}
+
+std::vector<uint8_t> TEmuLogger::Noise(std::size_t count, bool frameStarts) const {
+  std::vector<uint8_t> noise;
+  noise.reserve(count);
+  uint32_t x = 0x2545F491u + static_cast<uint32_t>(FRequests);
+  for (std::size_t i = 0; i < count; ++i) {
+    x = x * 1664525u + 1013904223u;
+    const auto b = static_cast<uint8_t>(x >> 24);
+    // Stray bytes before a reply never start a frame, so that the reply after them stays whole; a
+    // flood holds frame starts too, as a foreign device's bytes would.
+    noise.push_back(!frameStarts && b == 0xAB ? 0x55 : b);
+  }
+  return noise;
 }
 
 std::vector<TEmuChunk> TEmuLogger::Paced(std::vector<TEmuChunk> chunks) const {

@@ -79,6 +79,7 @@ class TEmuLogger {
   const TEmuFault* MatchFault(uint8_t cmd);
   std::vector<TEmuChunk> Shape(std::vector<uint8_t> reply, const TEmuFault* fault) const;
   std::vector<TEmuChunk> Paced(std::vector<TEmuChunk> chunks) const;
+  std::vector<uint8_t> Noise(std::size_t count, bool frameStarts) const;
   void Log(const std::string& line) const;
 
   TEmuState FState;

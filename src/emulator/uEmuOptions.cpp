@@ -137,6 +137,18 @@ Faults (--fault SPEC, repeatable; the first rule that matches a request applies)
     garbage     send bytes=N stray bytes (default 16) before the reply
     hangup      drop the line after bytes=N bytes of the reply (default 0); the device side then
                 goes away and a new one is opened a second later (path printed again, link moved)
+  A broken or foreign device (KIND):
+    bad-length  a frame reply whose length byte says bytes=N (default one more than the bytes
+                that follow it); its CRC fits
+    short-frame a frame reply cut to bytes=N payload bytes (default half) with a fitting length
+                byte and CRC: too short for its decoder
+    overclaim   the download announces bytes=N more bytes than it sends (default 1200); its
+                checksum fits; without cmd it hits 0x19
+    oversend    the download sends bytes=N record bytes more than it announces (default 1200);
+                its checksum fits; without cmd it hits 0x19
+    trickle     instead of the reply, one stray byte every MS ms (pause, default 500), bytes=N
+                of them (default 600, five minutes): a line that never falls silent
+    flood       instead of the reply, bytes=N random bytes (default 1048576) at once
   Example: --fault split,cmd=0x19,first=1 --fault no-reply,cmd=0x11,first=2
 
 What the logger accepts (anything else is acknowledged with status 1 and changes nothing):

@@ -1,9 +1,11 @@
 // Fault injection: each fault damages the reply the way the host must cope with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "EmuHost.h"
+#include "uSysFunc.h"
 
 namespace {
 
@@ -127,6 +129,103 @@ TEST(EmuFaults, FirstAndCmdChooseTheRequestsHit) {
   EXPECT_TRUE(host.Cmd.DecodeInfoReply());
 }
 
+const std::vector<uint8_t> kConnect{0xAB, 0xCD, 0x03, 0x51, 0x70, 0xF3};
+
+bool CrcFits(const std::vector<uint8_t>& f) {
+  return f.size() >= 5 && Crc16Modbus(f.data(), f.size() - 2) == (f[f.size() - 2] | f[f.size() - 1] << 8);
+}
+
+bool ChecksumFits(const std::vector<uint8_t>& r) {
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i + 2 < r.size(); ++i) sum += r[i];
+  return r.size() >= 10 && (sum & 0xFFFF) == static_cast<uint32_t>(r[r.size() - 2] | r[r.size() - 1] << 8);
+}
+
+uint32_t Announced(const std::vector<uint8_t>& r) {
+  return r[4] | r[5] << 8 | r[6] << 16 | static_cast<uint32_t>(r[7]) << 24;
+}
+
+// A broken or foreign device: each misbehaviour keeps every check but the one it breaks, so the
+// host's other checks cannot catch it by accident.
+TEST(EmuFaults, LengthByteDisagreesButTheCrcFits) {
+  struct Case {
+    const char* spec;
+    uint8_t length;
+  } cases[] = {{"bad-length", 0x2C}, {"bad-length,bytes=2", 0x02}, {"bad-length,bytes=255", 0xFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    TRig rig(c.spec);
+    const auto info = TEmuHost::Joined(rig.Send(kReadInfo));
+    ASSERT_EQ(info.size(), 46u);
+    EXPECT_EQ(info[2], c.length);
+    EXPECT_TRUE(CrcFits(info));
+    // The download reply has no length byte: it comes as it is.
+    EXPECT_TRUE(rig.DownloadAccepted(TEmuHost::Joined(rig.Send(kDownload))));
+  }
+}
+
+TEST(EmuFaults, ShortFrameFitsItsLengthAndCrcButNotItsDecoder) {
+  struct Case {
+    const char* spec;
+    std::size_t size;
+  } cases[] = {{"short-frame", 6 + 20}, {"short-frame,bytes=0", 6}, {"short-frame,bytes=41", 46}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    TRig rig(c.spec);
+    const auto info = TEmuHost::Joined(rig.Send(kReadInfo));
+    ASSERT_EQ(info.size(), c.size);
+    EXPECT_EQ(info[2] + 3u, info.size());
+    EXPECT_TRUE(CrcFits(info));
+    EXPECT_EQ(rig.InfoAccepted(info), c.size == 46);
+  }
+  TRig rig("short-frame,cmd=0x51");
+  rig.Host.Cmd.ReplyText = TEmuHost::Joined(rig.Send(kConnect));
+  EXPECT_EQ(rig.Host.Cmd.ReplyText.size(), 11u);
+  EXPECT_FALSE(rig.Host.Cmd.DecodeConnectReply());
+}
+
+TEST(EmuFaults, DownloadAnnouncingOtherThanItSends) {
+  struct Case {
+    const char* spec;
+    std::size_t sent;    // bytes of the reply
+    uint32_t announced;  // the count it announces
+  } cases[] = {{"overclaim", 70, 62 + 1200},
+               {"overclaim,bytes=1", 70, 63},
+               {"oversend", 70 + 1200, 62},
+               {"oversend,bytes=12", 82, 62}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    TRig rig(c.spec);
+    EXPECT_TRUE(rig.InfoAccepted(TEmuHost::Joined(rig.Send(kReadInfo))));  // only the download is hit
+    const auto download = TEmuHost::Joined(rig.Send(kDownload));
+    ASSERT_EQ(download.size(), c.sent);
+    EXPECT_EQ(Announced(download), c.announced);
+    EXPECT_TRUE(ChecksumFits(download));
+    EXPECT_FALSE(rig.DownloadAccepted(download));
+  }
+}
+
+TEST(EmuFaults, TrickleNeverFallsSilentForLong) {
+  TRig rig("trickle,cmd=0x11,bytes=20,pause=400");
+  const auto chunks = rig.Send(kReadInfo);
+  ASSERT_EQ(chunks.size(), 20u);
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_EQ(chunks[i].Bytes, std::vector<uint8_t>{0x55});
+    EXPECT_EQ(chunks[i].Delay, std::chrono::milliseconds(i == 0 ? 0 : 400));
+  }
+  EXPECT_EQ(ParseEmuFault("trickle").Pause(), 500);
+}
+
+TEST(EmuFaults, FloodIsLongerThanAnyReplyAndHoldsFrameStarts) {
+  TRig rig("flood");
+  const auto bytes = TEmuHost::Joined(rig.Send(kDownload));
+  ASSERT_EQ(bytes.size(), std::size_t{1} << 20);
+  EXPECT_GT(bytes.size(), 8u + 12u * 65535u + 2u);
+  EXPECT_NE(std::find(bytes.begin(), bytes.end(), 0xAB), bytes.end());
+  TRig small("flood,bytes=300");
+  EXPECT_EQ(TEmuHost::Joined(small.Send(kReadInfo)).size(), 300u);
+}
+
 TEST(EmuFaultSpec, ReadsEveryOption) {
   const TEmuFault f = ParseEmuFault("split,cmd=0x19,first=3,bytes=100,pause=1500");
   EXPECT_EQ(f.Kind, TEmuFaultKind::Split);
@@ -136,8 +235,11 @@ TEST(EmuFaultSpec, ReadsEveryOption) {
   EXPECT_EQ(f.Bytes, 100);
   EXPECT_EQ(f.PauseMs, 1500);
   EXPECT_EQ(ParseEmuFault("no-reply,cmd=11").Command, uint8_t{0x11});
-  EXPECT_EQ(ParseEmuFault("truncate").Command, uint8_t{0x19});
-  EXPECT_FALSE(ParseEmuFault("garbage").Command.has_value());
+  for (const char* downloadOnly : {"truncate", "overclaim", "oversend"})
+    EXPECT_EQ(ParseEmuFault(downloadOnly).Command, uint8_t{0x19}) << downloadOnly;
+  for (const char* anyRequest : {"garbage", "bad-length", "short-frame", "trickle", "flood"})
+    EXPECT_FALSE(ParseEmuFault(anyRequest).Command.has_value()) << anyRequest;
+  EXPECT_EQ(ParseEmuFault("split").Pause(), 1000);
 }
 
 TEST(EmuFaultSpec, RefusesBadSpecs) {
