@@ -72,6 +72,7 @@ struct TRunResult {
   std::string Out, Err;   ///< what it wrote on stdout and stderr
   double CpuSeconds = 0;  ///< user + system time it used
   double WallSeconds = 0;
+  long MaxRssKb = 0;  ///< the most memory it held at once (resident set, kB)
 };
 
 /// A started child process with stdin from a file and stdout/stderr into files.
@@ -135,6 +136,7 @@ class TProcess {
     r.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     r.CpuSeconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
                    static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.MaxRssKb = ru.ru_maxrss;
     if (!r.TimedOut && WIFEXITED(status)) r.ExitCode = WEXITSTATUS(status);
     r.Out = ReadFile(FOut);
     r.Err = ReadFile(FErr);
@@ -159,6 +161,24 @@ class TProcess {
 
   /// Whether the process is still running.
   bool Running() { return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0; }
+
+  /// Kills the process at once (SIGKILL), as a crash or a power cut would end it.
+  void Kill() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+
+  /// Waits until what it wrote on stderr holds text; false when it ends or limit passes first.
+  bool WaitForErr(const std::string& text, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (ErrSoFar().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !Running()) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
 
   /// What it wrote on stderr so far.
   std::string ErrSoFar() const { return ReadFile(FErr); }
@@ -199,6 +219,10 @@ class TEmulator {
   bool Running() { return FProc->Running(); }
   /// Its log so far (one line per request handled).
   std::string Log() const { return FProc->OutputSoFar(); }
+  /// Kills it at once (SIGKILL): the logger is gone in the middle of whatever it did.
+  void Kill() { FProc->Kill(); }
+  /// Its process.
+  TProcess& Process() { return *FProc; }
 
  private:
   fs::path FLink;

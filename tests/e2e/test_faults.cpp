@@ -62,7 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"garbage,cmd=0x19", {"download"}, 1, {"<Analysis>"}},
         TFaultCase{"status1,cmd=0x10", {"configure", "--name", "X"}, 1, {"<CmdOk>"}},
         TFaultCase{"status1,cmd=0x18", {"clear", "--yes"}, 1, {"<DeleteDataOk>"}},
-        TFaultCase{"no-reply,cmd=0x12", {"set-clock"}, 1, {"<SynChroTime>"}}),
+        TFaultCase{"no-reply,cmd=0x12", {"set-clock"}, 1, {"<SynChroTime>"}},
+        // A broken or foreign device. A connect reply's length byte is checked; the information
+        // reply's is not (its CRC and its size vouch for every field read).
+        TFaultCase{"bad-length,cmd=0x51", {"info"}, 1, {}}, TFaultCase{"bad-length,cmd=0x11", {"info"}, 0, {}},
+        // A valid CRC on a frame too short for its decoder is refused like a damaged one.
+        TFaultCase{"short-frame,cmd=0x51", {"info"}, 1, {}}, TFaultCase{"short-frame,cmd=0x11", {"info"}, 1, {}},
+        TFaultCase{"short-frame,cmd=0x17", {"offsets"}, 1, {}},
+        TFaultCase{"short-frame,cmd=0x10", {"configure", "--name", "X"}, 1, {"<CmdOk>"}},
+        // A download announcing more than it sends, or sending more than it announces.
+        TFaultCase{"overclaim", {"download"}, 1, {"<Analysis>"}},
+        TFaultCase{"oversend", {"download"}, 1, {"<Analysis>"}}),
     [](const ::testing::TestParamInfo<TFaultCase>& info) {
       std::string name = std::to_string(info.index) + "_" + info.param.Fault + "_" + info.param.Command.front();
       for (char& ch : name)
@@ -98,6 +108,60 @@ TEST_F(ToolTest, HangUpDuringDownloadEndsCleanly) {
   for (const auto& e : fs::directory_iterator(FDir.Path()))
     if (e.path().filename().string().find("cut") != std::string::npos) left.push_back(e.path());  // temporaries too
   EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// The message the session gives for a reply it stops collecting, in the test's language (1033).
+const char* const kTooSlow = "did not end in time";
+const char* const kTooLong = "longer than any reply";
+
+// A line that never falls silent: a byte every 500 ms instead of the reply. The tool gives up at
+// the request's deadline with a clear message, and neither collects nor spins meanwhile.
+TEST_F(ToolTest, NeverSilentReplyIsGivenUpAtItsDeadline) {
+  StartEmu({"--model", "C", "--fault", "trickle,cmd=0x11"});
+  const TRunResult r = Device({"info"});
+  EXPECT_FALSE(r.TimedOut);
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_TRUE(Has(r.Err, kTooSlow)) << r.Err;
+  // The deadline of a short request: 0.8 s of silence, its line time and a 5 s margin.
+  EXPECT_GT(r.WallSeconds, 5.5);
+  EXPECT_LT(r.WallSeconds, 15.0);
+  EXPECT_LT(r.CpuSeconds, 0.25 * r.WallSeconds) << "cpu " << r.CpuSeconds << " s of " << r.WallSeconds << " s";
+}
+
+// The same on the download, whose deadline allows the longest download at half the line's speed:
+// under two minutes, however long the device goes on.
+TEST_F(ToolTest, NeverSilentDownloadIsGivenUpAtItsDeadline) {
+  StartEmu({"--model", "C", "--records", "100", "--fault", "trickle,cmd=0x19"});
+  const fs::path out = FDir / "slow.log";
+  const TRunResult r = Tool({"download", "-o", out.string(), "--port", FEmu->Port()}, {}, {{"LGR47_BRIDGES", ""}},
+                            std::chrono::minutes(3));
+  EXPECT_FALSE(r.TimedOut);
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_TRUE(Has(r.Err, kTooSlow)) << r.Err;
+  EXPECT_LT(r.WallSeconds, 120.0);
+  EXPECT_LT(r.CpuSeconds, 0.1 * r.WallSeconds) << "cpu " << r.CpuSeconds << " s of " << r.WallSeconds << " s";
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// 1 MiB of random bytes instead of a reply: dropped as soon as it passes the longest reply of its
+// request; the tool's memory stays near that of an ordinary run.
+TEST_F(ToolTest, FloodIsDroppedAtTheLongestReply) {
+  StartEmu({"--model", "C", "--records", "500"});
+  const fs::path normalOut = FDir / "normal.log";
+  const TRunResult normal = Device({"download", "-o", normalOut.string()});
+  ASSERT_EQ(normal.ExitCode, 0) << normal.Err;
+  for (const char* fault : {"flood,cmd=0x51", "flood,cmd=0x19"}) {
+    SCOPED_TRACE(fault);
+    StartEmu({"--model", "C", "--records", "500", "--fault", fault});
+    const fs::path out = FDir / "flood.log";
+    const TRunResult r = Device({"download", "-o", out.string()});
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_TRUE(Has(r.Err, kTooLong)) << r.Err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_LT(r.MaxRssKb, normal.MaxRssKb + 8 * 1024) << "normal run " << normal.MaxRssKb << " kB";
+    EXPECT_LT(r.WallSeconds, 15.0);
+  }
 }
 
 }  // namespace
