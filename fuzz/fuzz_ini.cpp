@@ -1,0 +1,49 @@
+// The ini reader and writer on any bytes: what is read from a file is read the same from the
+// file as it is written back, a value set is read back as set, and the other values stay.
+#include <map>
+
+#include "uFuzzCheck.h"
+#include "uIniFile.h"
+#include "uSysFunc.h"
+
+namespace {
+
+// Every value of the file, by section and key as the reader finds them (first occurrence wins).
+std::map<std::pair<std::string, std::string>, std::string> Values(const TIniFile& ini) {
+  std::map<std::pair<std::string, std::string>, std::string> v;
+  for (const std::string& s : ini.ReadSections())
+    for (const std::string& k : ini.ReadSection(s)) v[{s, k}] = ini.ReadString(s, k, "\x01missing");
+  return v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  TIniFile ini;
+  if (!ini.LoadFromBytes(FuzzText(data, size))) return 0;
+  const auto before = Values(ini);
+  for (const auto& [sk, value] : before) FUZZ_CHECK(value != "\x01missing", "a listed key has no value");
+
+  // Written and read again: the same values, and writing once more gives the same bytes.
+  const std::string saved = ini.SaveToBytes();
+  TIniFile back;
+  FUZZ_CHECK(back.LoadFromBytes(saved), "the written file cannot be read");
+  FUZZ_CHECK(back.Encoding() == ini.Encoding(), "the encoding changed");
+  FUZZ_CHECK(Values(back) == before, "the written file reads other values");
+  FUZZ_CHECK(back.SaveToBytes() == saved, "writing the read-back file gives other bytes");
+
+  // A value set is read back as set, through the file; every other value stays.
+  const int number = static_cast<int>(size * 2654435761u);
+  ini.WriteInteger("Fuzz", "Number", number);
+  ini.WriteString("sys", "LangCode", "2052");
+  TIniFile changed;
+  FUZZ_CHECK(changed.LoadFromBytes(ini.SaveToBytes()), "the changed file cannot be read");
+  FUZZ_CHECK(changed.ReadInteger("fuzz", "number", number + 1) == number, "an integer written reads back otherwise");
+  FUZZ_CHECK(changed.ReadInteger("SYS", "langcode", 0) == 2052, "a value replaced reads back otherwise");
+  for (const auto& [sk, value] : before) {
+    if (SameTextAscii(sk.first, "sys") && SameTextAscii(sk.second, "LangCode")) continue;
+    if (SameTextAscii(sk.first, "Fuzz") && SameTextAscii(sk.second, "Number")) continue;
+    FUZZ_CHECK(changed.ReadString(sk.first, sk.second, "\x01missing") == value, "writing a value changed another");
+  }
+  return 0;
+}
