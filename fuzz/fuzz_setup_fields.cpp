@@ -2,22 +2,13 @@
 // alarm thresholds, three offsets, old and new passwords). What the checks let through is what the
 // logger accepts: the request the program then sends is acknowledged by the emulated logger with
 // status 0, and the offsets it sends lie in the logger's range.
+#include "../tests/core/protocol/FakePort.h"
 #include "uComPortBasic.h"
 #include "uEmuLogger.h"
 #include "uFuzzCheck.h"
 #include "uSetupFields.h"
 
 namespace {
-
-class TRecordingPort : public TComPortIntf {
- public:
-  std::vector<uint8_t> Bytes;
-  void Purge(bool, bool) override {}
-  bool WriteByte(uint8_t b) override {
-    Bytes.push_back(b);
-    return true;
-  }
-};
 
 // What the dialog and the command line trim from the name and the interval before sending.
 std::string Trimmed(std::string_view s) {
@@ -56,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   (void)FieldValue(l[1]);
 
   if (CheckSetupFields(f).empty()) {
-    TRecordingPort port;
+    TFakePort port;
     TComPortCmd cmd;
     cmd.Port = &port;
     cmd.SendWriteInfo(Trimmed(f.UserName), Trimmed(f.LogInterval), f.RecordMode ? 1 : 0,
@@ -68,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (char sep : {'.', ','}) {
     if (!CheckOffsetFields(offsets, sep).empty()) continue;
     const auto v = OffsetValuesToSend(offsets, sep);
-    TRecordingPort port;
+    TFakePort port;
     TComPortCmd cmd;
     cmd.Port = &port;
     cmd.SendWriteUserOffset(v[0], v[1], v[2]);

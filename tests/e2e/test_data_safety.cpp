@@ -71,33 +71,39 @@ std::vector<std::string> LeftBy(const fs::path& dir, const std::string& stem) {
   return left;
 }
 
+class InterruptedDownload : public ToolTest {
+ protected:
+  // Starts a download of 20,000 records at the line's speed (21 s) into the file named out and
+  // returns once bytes arrive.
+  std::unique_ptr<TProcess> StartDownload(const std::string& out) {
+    StartEmu({"--model", "C", "--records", "20000", "--pace", "--quiet"});
+    auto tool = std::make_unique<TProcess>(
+        std::vector<std::string>{BinPath("lgr47"), "download", "-o", (FDir / out).string(), "--port", FEmu->Port(),
+                                 "--settings-dir", FSettings.string()},
+        FDir.Path(), "lgr47-" + std::to_string(++FRunCount), std::string(),
+        std::map<std::string, std::string>{{"LGR47_BRIDGES", ""}});
+    EXPECT_TRUE(tool->WaitForErr("<DownLoadCount>", std::chrono::seconds(20))) << tool->ErrSoFar();
+    return tool;
+  }
+};
+
 // The logger dies in the middle of the download (its process killed): the tool notices the lost
 // line, ends with exit 1 and keeps nothing.
-TEST_F(ToolTest, LoggerKilledDuringDownloadLeavesNothing) {
-  StartEmu({"--model", "C", "--records", "20000", "--pace", "--quiet"});
-  const fs::path out = FDir / "killed-emu.log";
-  TProcess tool(
-      {BinPath("lgr47"), "download", "-o", out.string(), "--port", FEmu->Port(), "--settings-dir", FSettings.string()},
-      FDir.Path(), "tool-emu-killed", {}, {{"LGR47_BRIDGES", ""}});
-  ASSERT_TRUE(tool.WaitForErr("<DownLoadCount>", std::chrono::seconds(20))) << tool.ErrSoFar();
+TEST_F(InterruptedDownload, LoggerKilledLeavesNothing) {
+  auto tool = StartDownload("emu-killed.log");
   FEmu->Kill();
-  const TRunResult r = tool.Wait(std::chrono::seconds(30));
+  const TRunResult r = tool->Wait(std::chrono::seconds(30));
   EXPECT_FALSE(r.TimedOut);
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
-  EXPECT_TRUE(LeftBy(FDir.Path(), "killed-emu").empty());
+  EXPECT_TRUE(LeftBy(FDir.Path(), "emu-killed").empty());
 }
 
 // The tool itself is killed in the middle of the download: nothing is on disk, because nothing is
 // written before the whole reply has been checked.
-TEST_F(ToolTest, ToolKilledDuringDownloadLeavesNothing) {
-  StartEmu({"--model", "C", "--records", "20000", "--pace", "--quiet"});
-  const fs::path out = FDir / "killed-tool.csv";
-  TProcess tool(
-      {BinPath("lgr47"), "download", "-o", out.string(), "--port", FEmu->Port(), "--settings-dir", FSettings.string()},
-      FDir.Path(), "tool-killed", {}, {{"LGR47_BRIDGES", ""}});
-  ASSERT_TRUE(tool.WaitForErr("<DownLoadCount>", std::chrono::seconds(20))) << tool.ErrSoFar();
-  tool.Kill();
-  EXPECT_TRUE(LeftBy(FDir.Path(), "killed-tool").empty());
+TEST_F(InterruptedDownload, ToolKilledLeavesNothing) {
+  auto tool = StartDownload("tool-killed.csv");
+  tool->Kill();
+  EXPECT_TRUE(LeftBy(FDir.Path(), "tool-killed").empty());
 }
 
 }  // namespace

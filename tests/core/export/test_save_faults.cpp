@@ -14,7 +14,6 @@
 #include "uIniFile.h"
 #include "uLangIniObj.h"
 #include "uRecordGrid.h"
-#include "uSysFunc.h"
 
 namespace {
 
@@ -27,14 +26,6 @@ TAnalyRec Records() {
   rec.Model = 2;
   rec.DeviceName = "LAB1";
   return rec;
-}
-
-TLangIniObj Texts() {
-  TIniFile ini;
-  ini.LoadFromBytes("[gridCap]\n");
-  TLangIniObj lang;
-  lang.ReadIni(ini, TFileVersion{});
-  return lang;
 }
 
 // A save into path; it returns the failure's text, or "" when the save succeeded.
@@ -58,7 +49,7 @@ struct TWriter {
 
 const std::vector<TWriter>& Writers() {
   static const TAnalyRec rec = Records();
-  static const TLangIniObj lang = Texts();
+  static const TLangIniObj lang;  // every text empty: the header's words do not matter here
   static const std::vector<uint32_t> shown = [] {
     std::vector<uint32_t> all;
     for (uint32_t i = 0; i < rec.Values.size(); ++i) all.push_back(i);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../protocol/FakePort.h"
 #include "uComPortBasic.h"
 #include "uSetupFields.h"
 
@@ -150,16 +151,6 @@ TEST(SetupFields, PasswordPageChecks) {
   EXPECT_EQ(CheckPasswordFields("", "", ""), "PwsError");
 }
 
-class TRecordingPort : public TComPortIntf {
- public:
-  std::vector<uint8_t> Bytes;
-  void Purge(bool, bool) override {}
-  bool WriteByte(uint8_t b) override {
-    Bytes.push_back(b);
-    return true;
-  }
-};
-
 // The checks and the parameter write read a field's text alike: what passes the checks is sent
 // with the values the checks saw (a value between blanks or tabs is that value on both ways), and a
 // negative interval or delay, which the logger's unsigned fields cannot hold, fails its check.
@@ -185,7 +176,7 @@ TEST(SetupFields, ValuesSentAreTheValuesChecked) {
     f.*c.Field = c.Text;
     ASSERT_EQ(CheckSetupFields(f), c.Expected);
     if (*c.Expected) continue;
-    TRecordingPort port;
+    TFakePort port;
     TComPortCmd cmd;
     cmd.Port = &port;
     cmd.SendWriteInfo(f.UserName, f.LogInterval, 0, 0, f.DelayTimer, f.Ch1High, f.Ch1Low, f.Ch2High, f.Ch2Low);
