@@ -16,26 +16,8 @@ wire_bytes=$((records * 12))
 line_rate=11520
 silence=0.8
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/lgr47-bench.XXXXXX")
-emu_pid=""
-cleanup() {
-  if [ -n "$emu_pid" ]; then
-    kill "$emu_pid" 2>/dev/null || true
-    wait "$emu_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-"$bin/lgr47-emu" --link "$work/tty" --model C --records "$records" --capacity "$records" --pace --quiet \
-  >"$work/emu.out" 2>"$work/emu.err" &
-emu_pid=$!
-for _ in $(seq 1 100); do
-  [ -L "$work/tty" ] && break
-  sleep 0.1
-done
-[ -L "$work/tty" ] || { cat "$work/emu.err" >&2; echo "bench: the emulator did not start" >&2; exit 1; }
+. bench/emu-common.sh
+start_emu --model C --records "$records" --capacity "$records" --pace
 
 echo "Downloading $records records from lgr47-emu --pace (about 70 s)..."
 t0=$(date +%s.%N)
