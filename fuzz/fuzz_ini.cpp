@@ -1,5 +1,6 @@
 // The ini reader and writer on any bytes: what is read from a file is read the same from the
-// file as it is written back, a value set is read back as set, and the other values stay.
+// file as it is written back, writing settles, a value set is read back as set, and the other
+// values stay.
 #include <map>
 
 #include "uFuzzCheck.h"
@@ -24,13 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto before = Values(ini);
   for (const auto& [sk, value] : before) FUZZ_CHECK(value != "\x01missing", "a listed key has no value");
 
-  // Written and read again: the same values, and writing once more gives the same bytes.
+  // Written and read again: the same values and encoding. The bytes settle by the second writing:
+  // the first may still hold blank lines where a section of no name and no keys stood (a line
+  // "["), which SimpleIni writes without its header.
   const std::string saved = ini.SaveToBytes();
   TIniFile back;
   FUZZ_CHECK(back.LoadFromBytes(saved), "the written file cannot be read");
   FUZZ_CHECK(back.Encoding() == ini.Encoding(), "the encoding changed");
   FUZZ_CHECK(Values(back) == before, "the written file reads other values");
-  FUZZ_CHECK(back.SaveToBytes() == saved, "writing the read-back file gives other bytes");
+  const std::string again = back.SaveToBytes();
+  TIniFile third;
+  FUZZ_CHECK(third.LoadFromBytes(again), "the file written twice cannot be read");
+  FUZZ_CHECK(third.SaveToBytes() == again, "writing does not settle");
 
   // A value set is read back as set, through the file; every other value stays.
   const int number = static_cast<int>(size * 2654435761u);
