@@ -46,14 +46,6 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-QString Builtin(const char* tw1028, const char* en1033, const char* cn2052) {
-  return QString::fromUtf8(LangChoice(tw1028, en1033, cn2052));
-}
-
-bool KnownLanguage(int code) {
-  return code == 1028 || code == 1033 || code == 2052;
-}
-
 }  // namespace
 
 // -------------------------------------------------------------------------------------------------
@@ -362,8 +354,8 @@ void TMainFrm::FormShow() {
 // Closing
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
-  if (KnownLanguage(FShare ? FShare->LangCode : 0)) {
-    const QString question = Builtin("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
+  if (IsKnownLanguage(FShare ? FShare->LangCode : 0)) {
+    const QString question = BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
     if (::ShowMessageHint(question, true) != 1) {
       event->ignore();
       return;
@@ -476,8 +468,8 @@ void TMainFrm::memLangcnClick(QAction* item) {
   if (item == nullptr || !FLangGroup->actions().contains(item)) return;
   FShare->NewLangCode = item->data().toInt();
   const QString notice =
-      Builtin("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
-              "语言切换,下次启动后生效!");
+      BuiltinText("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
+                  "语言切换,下次启动后生效!");
   ::ShowMessageHint(notice, false);
   // The menu keeps showing the language in effect.
   switch (FShare->LangCode) {
@@ -568,8 +560,8 @@ void TMainFrm::actSetupExecute() {
   if (!FSession->Connected()) return;
   auto* dlg = new TDeviceSetupFrm(*FSession, this);
   FSetupFrm = dlg;
-  const QString prefix = Builtin("設備設置: ", "Device Setup: ", "设备设置: ");
-  if (KnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->UserName));
+  const QString prefix = BuiltinText("設備設置: ", "Device Setup: ", "设备设置: ");
+  if (IsKnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->UserName));
   FSession->SetCmdIdle(true);
   ExecModal(*dlg);
   // Freed however the modal loop ended.
@@ -623,7 +615,7 @@ void TMainFrm::ShowChartWindow(int page) {
 void TMainFrm::CloseChartWindow() {
   if (!FChartFrm) return;
   const QString question =
-      Builtin("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
+      BuiltinText("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
   if (::ShowMessageHint(question, true) != 1) return;
   // Freed once its close button's handler has returned.
   TDataChartFrm* chart = FChartFrm;
