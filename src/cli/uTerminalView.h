@@ -84,6 +84,7 @@ class TTerminalView : public TSessionView, public TSetupForm {
   bool WriteInfo();
 
  private:
+  void Write(const QString& text);
   void WriteLine(const QString& text);
   void PrintStatus(const QString& text);
   void EndStatusLine();

@@ -303,4 +303,143 @@ TEST_F(CliFiles, QuantityWithoutAnyValueIsNullNotZero) {
   EXPECT_NE(std::string::npos, text.Out.find("MaxValue:   22.0    MinValue:   20.0")) << text.Out;
 }
 
+// ------------------------------------------------------------------------------------------------
+// The command line itself: where options stand, the help of each command, the error lines.
+// Device commands run against an emulated logger inside the tool (--port emu:...).
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST_F(CliFiles, OptionsStandBeforeOrAfterTheCommand) {
+  const std::string lab1 = History("lab1.log");
+  struct Case {
+    std::vector<std::string> args;
+    std::string golden;
+  };
+  const Case cases[] = {
+      {{"--json", "stats", lab1}, "lab1.stats.json"},
+      {{"--from", "2024-03-05 14:08:00", "stats", "--json", lab1}, "lab1_from.stats.json"},
+      {{"stats", lab1, "--lang=2052"}, "lab1_2052.stats.txt"},
+      {{"--lang", "2052", "stats", lab1}, "lab1_2052.stats.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const TRun r = Run(c.args);
+    EXPECT_EQ(0, r.Exit) << r.Err;
+    EXPECT_EQ(Golden(c.golden), r.Out);
+  }
+  const TRun exp = Run({"-o", Out("before.csv"), "export", lab1});
+  EXPECT_EQ(0, exp.Exit) << exp.Err;
+  EXPECT_EQ(Golden("lab1.csv"), Slurp(Out("before.csv")));
+
+  // A device command with its port before the command's name, and values that start with "-".
+  const TRun info = Run({"--port", "emu:C,name=FRONT", "info"});
+  EXPECT_EQ(0, info.Exit) << info.Err;
+  EXPECT_NE(std::string::npos, info.Out.find("UserName     FRONT\n")) << info.Out;
+  const TRun json = Run({"--json", "--port=emu:B,name=JS", "info"});
+  EXPECT_EQ(0, json.Exit) << json.Err;
+  EXPECT_NE(std::string::npos, json.Out.find("\"UserName\": \"JS\"")) << json.Out;
+  const TRun configure = Run({"--t-low", "-10", "configure", "--t-high", "-5", "--port", "emu:C"});
+  EXPECT_EQ(0, configure.Exit) << configure.Err;
+  const TRun offsets = Run({"offsets", "--set", "-1.5,,", "--port", "emu:C"});
+  EXPECT_EQ(0, offsets.Exit) << offsets.Err;
+}
+
+TEST_F(CliFiles, EveryCommandHasItsHelp) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> options;  // lines of its help that name its options
+  };
+  const Case cases[] = {
+      {"export", {"-o, --output <FILE>", "--from <TIME>", "--to <TIME>"}},
+      {"stats", {"--json", "--from <TIME>", "--to <TIME>"}},
+      {"ports", {}},
+      {"info", {"--json", "--port <DEV>", "--verbose"}},
+      {"download", {"-o, --output <FILE>", "--port <DEV>"}},
+      {"set-clock", {"--port <DEV>"}},
+      {"configure",
+       {"--name <N>", "--interval <S>", "--record-mode <0|1>", "--start-mode <0|1>", "--delay <S>", "--t-high <N>",
+        "--t-low <N>", "--h-high <N>", "--h-low <N>", "--port <DEV>"}},
+      {"offsets", {"--json", "--set <T,H,P>", "--manufacturer", "--port <DEV>"}},
+      {"clear", {"--yes", "--port <DEV>"}},
+      {"restore-defaults", {"--yes", "--port <DEV>"}},
+      {"set-mfr-password", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const TRun help = Run({c.command, "--help"});
+    EXPECT_EQ(0, help.Exit) << help.Err;
+    EXPECT_TRUE(StartsWith(help.Out, "Usage: lgr47 " + c.command)) << help.Out;
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--settings-dir <DIR>", "--lang <CODE>", "-h, --help"});
+    for (const std::string& option : options) EXPECT_NE(std::string::npos, help.Out.find("  " + option)) << option;
+    // The other ways to ask give the same help, and none of them talks to a logger.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"help", c.command}, {"-h", c.command}, {c.command, "-h", "--port", "emu:C"}}) {
+      const TRun other = Run(args);
+      EXPECT_EQ(0, other.Exit) << args.front() << other.Err;
+      EXPECT_EQ(help.Out, other.Out) << args.front();
+    }
+  }
+  const TRun all = Run({"--help"});
+  EXPECT_EQ(0, all.Exit);
+  EXPECT_NE(std::string::npos, all.Out.find("lgr47 COMMAND --help")) << all.Out;
+}
+
+TEST_F(CliFiles, ErrorLinesStartWithTheToolsName) {
+  const std::string lab1 = History("lab1.log");
+  const std::string taken = Out("taken.log");
+  std::ofstream(taken) << "keep me";
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const Case cases[] = {
+      {{"frob"}, 2},
+      {{"--lang", "english", "stats", lab1}, 2},
+      {{"stats", lab1, "--bogus"}, 2},
+      {{"stats", "--json=yes", lab1}, 2},
+      {{"stats", lab1, "--from"}, 2},
+      {{"export", lab1}, 2},
+      {{"export", lab1, "-o", Out("x.log")}, 2},
+      {{"export", lab1, "-o", Out("nofolder/x.csv")}, 3},
+      {{"stats", Out("missing.log")}, 3},
+      {{"info", "stray", "--port", "emu:C"}, 2},
+      {{"info", "--colour", "red", "--port", "emu:C"}, 2},
+      {{"info", "--port", "emu:X"}, 1},
+      {{"download", "--port", "emu:C"}, 2},
+      {{"download", "-o", Out("x.dat"), "--port", "emu:C"}, 2},
+      {{"download", "-o", Out("nofolder/x.log"), "--port", "emu:C"}, 3},
+      {{"download", "-o", taken, "--port", "emu:C"}, 3},
+      {{"configure", "--port", "emu:C"}, 2},
+      {{"configure", "--t-low", "5-3", "--port", "emu:C"}, 2},
+      {{"configure", "--record-mode", "2", "--port", "emu:C"}, 2},
+      {{"configure", "--t-high", "30", "--t-low", "30", "--port", "emu:C"}, 2},
+      {{"offsets", "--set", "1,2", "--port", "emu:C"}, 2},
+      {{"offsets", "--set", "6.1,0,0", "--port", "emu:C"}, 2},
+      {{"offsets", "--manufacturer", "--port", "emu:C"}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const TRun r = Run(c.args);
+    EXPECT_EQ(c.exit, r.Exit) << r.Err;
+    ASSERT_FALSE(r.Err.empty());
+    for (const std::string& l : Lines(r.Err))
+      EXPECT_TRUE(StartsWith(l, "lgr47: ") || StartsWith(l, "Try 'lgr47 ")) << l;
+  }
+  EXPECT_EQ("keep me", Slurp(taken));
+}
+
 }  // namespace
