@@ -136,7 +136,7 @@ class TDeviceRun : public QObject {
     if (!FPort.isEmpty() && !FPresent(FPort)) {
       QString why = QStringLiteral("no such serial port");
       if (IsEmulatedPortName(FPort)) EmulatedLine(FPort, &why);
-      WriteError(QStringLiteral("%1: %2").arg(FPort, why));
+      WriteError(QStringLiteral("%1: %2").arg(VisibleText(FPort), why));
       return kExitDevice;
     }
     FSession.ConnExecute();
@@ -209,7 +209,7 @@ class TDeviceRun : public QObject {
   }
 
   void OnPortLost() {
-    FView.Note(QStringLiteral("lgr47: the connection to %1 was lost").arg(FSession.PortName()));
+    FView.Note(QStringLiteral("lgr47: the connection to %1 was lost").arg(VisibleText(FSession.PortName())));
     if (FPhase != TPhase::Leaving) FExit = kExitDevice;
     FPhase = TPhase::Leaving;
     FLoop.quit();
@@ -233,12 +233,13 @@ class TDeviceRun : public QObject {
 int RunPorts(const TCliArgs&, const TCliEnv& env) {
   const std::vector<TBridgeInfo> bridges = ListBridges();
   if (bridges.empty()) WriteErrLine(MessageText(env, QStringLiteral("devNotExist")));
+  // Paths and serial numbers come from the system and the bridges: shown made safe.
   for (const TBridgeInfo& b : bridges)
     WriteOut(QStringLiteral("%1\t%2:%3\t%4\n")
-                 .arg(b.PortPath)
+                 .arg(VisibleText(b.PortPath))
                  .arg(b.Vid, 4, 16, QChar('0'))
                  .arg(b.Pid, 4, 16, QChar('0'))
-                 .arg(b.Serial));
+                 .arg(VisibleText(b.Serial)));
   return kExitOk;
 }
 
@@ -285,10 +286,11 @@ void PrintTable(const QList<QPair<QString, QString>>& rows) {
 }
 
 void PrintInfo(const TComPortCmd& c) {
-  PrintTable({{"UserName", QString::fromStdString(c.UserName)},
+  // Name and serial are the logger's own texts: shown made safe.
+  PrintTable({{"UserName", VisibleText(QString::fromStdString(c.UserName))},
               {"Model", c.Model >= 0 && c.Model <= 2 ? QStringLiteral("%1 (%2)").arg(c.Model).arg(QChar('A' + c.Model))
                                                      : QString::number(c.Model)},
-              {"IdSerial", QString::fromStdString(c.IdSerial)},
+              {"IdSerial", VisibleText(QString::fromStdString(c.IdSerial))},
               {"LogInterval", QString::number(c.LogInterval)},
               {"LogCount", QString::number(c.LogCount)},
               {"LogCapacity", QString::number(c.LogCapacity)},

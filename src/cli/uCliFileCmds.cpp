@@ -177,9 +177,10 @@ int RunStats(const TCliArgs& args, const TCliEnv& env) {
   if (args.Has(QStringLiteral("json"))) {
     WriteOut(StatsJson(set.Entry, set.NoValue));
   } else {
+    // The title holds the device's name and the file's: text from a file, shown made safe.
     const std::string name = BaseName(a.Input);
     const TChartTitles t = UpdateTitles(set.Entry, name, *env.Lang, env.LangCode, env.DecimalSeparator, set.NoValue);
-    WriteOut(t.Title + "\n" + WithLineFeeds(t.Subtitle) + "\n");
+    WriteOut(VisibleText(t.Title) + "\n" + WithLineFeeds(t.Subtitle) + "\n");
   }
   return ceOk;
 }

@@ -37,3 +37,12 @@ void WriteError(const QString& text);
 inline void WriteError(const char* text) {
   WriteError(std::string_view(text));
 }
+
+/// Text that came from a logger or a file, safe to show on a terminal.
+///
+/// Control characters cannot act on the terminal any more, they are shown instead: C0 controls
+/// and DEL as "\x1b", C1 controls (U+0080..U+009F) as "\u009b", and bytes that are not UTF-8 as
+/// "\xNN"; everything else is kept. JSON output needs none of this, its writer escapes them.
+std::string VisibleText(std::string_view text);
+/// VisibleText of a QString.
+QString VisibleText(const QString& text);

@@ -58,7 +58,9 @@ void TTerminalView::Note(const QString& text) {
 
 void TTerminalView::Trace(const QString& text) {
   if (!FOptions.Verbose) return;
-  WriteLine(QStringLiteral("[%1 s] %2").arg(static_cast<double>(ElapsedMs()) / 1000.0, 0, 'f', 3).arg(text));
+  // Details name ports and loggers in their own words: shown made safe.
+  WriteLine(
+      QStringLiteral("[%1 s] %2").arg(static_cast<double>(ElapsedMs()) / 1000.0, 0, 'f', 3).arg(VisibleText(text)));
 }
 
 bool TTerminalView::AskUser(const QString& question) {
@@ -117,7 +119,7 @@ void TTerminalView::CloseProgressHint() {
 std::optional<QString> TTerminalView::ChoosePort(const QStringList& ports) {
   // Without --port the tool cannot guess which logger is meant: list them and let the user choose.
   WriteLine(QStringLiteral("lgr47: several bridges found; choose one with --port:"));
-  for (const QString& p : ports) WriteLine(QStringLiteral("  ") + p);
+  for (const QString& p : ports) WriteLine(QStringLiteral("  ") + VisibleText(p));
   FDeclined = true;
   return std::nullopt;
 }

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "uHistoryFile.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -440,6 +442,56 @@ TEST_F(CliFiles, ErrorLinesStartWithTheToolsName) {
       EXPECT_TRUE(StartsWith(l, "lgr47: ") || StartsWith(l, "Try 'lgr47 ")) << l;
   }
   EXPECT_EQ("keep me", Slurp(taken));
+}
+
+// Names as a logger or a history file may hold them, and how the terminal must get them: no
+// control character reaches it, each is shown instead.
+struct TUnsafeName {
+  std::string Raw, Shown;
+  std::string ShownFromFile;  // Shown after a trip through a history file in code page 1252
+};
+const TUnsafeName kUnsafeNames[] = {
+    {"X\x1b[2JY", "X\\x1b[2JY", "X\\x1b[2JY"},      // clears the screen
+    {"A\rB\aC", "A\\x0dB\\x07C", "A\\x0dB\\x07C"},  // back to the line's start, bell
+    {"X\u009b31mY", "X\\u009b31mY", "X?31mY"},      // the one-character CSI
+    {"X\x7fY", "X\\x7fY", "X\\x7fY"},               // DEL
+};
+
+TEST_F(CliFiles, ControlCharactersOfALoggersNameNeverReachTheTerminal) {
+  for (const TUnsafeName& n : kUnsafeNames) {
+    SCOPED_TRACE(n.Shown);
+    const TRun info = Run({"info", "--verbose", "--port", "emu:C,name=" + n.Raw});
+    ASSERT_EQ(0, info.Exit) << info.Err;
+    EXPECT_NE(std::string::npos, info.Out.find("UserName     " + n.Shown + "\n")) << info.Out;
+    EXPECT_NE(std::string::npos, info.Err.find("connected to \"" + n.Shown + "\"")) << info.Err;
+    EXPECT_EQ(std::string::npos, (info.Out + info.Err).find(n.Raw)) << info.Out;
+  }
+  // JSON escapes them itself, as it always did.
+  const TRun json = Run({"info", "--json", "--port", "emu:C,name=X\x1b[2JY"});
+  ASSERT_EQ(0, json.Exit) << json.Err;
+  EXPECT_NE(std::string::npos, json.Out.find("\"UserName\": \"X\\u001b[2JY\"")) << json.Out;
+}
+
+TEST_F(CliFiles, ControlCharactersOfAHistoryFileNeverReachTheTerminal) {
+  for (const TUnsafeName& n : kUnsafeNames) {
+    SCOPED_TRACE(n.Shown);
+    TAnalyRec rec;
+    rec.DeviceName = n.Raw;
+    rec.FileName = "lab.log";
+    rec.Model = 2;
+    rec.Count = 1;
+    rec.Values = {{March5(50829), 20.0, 50.0, 1000.0, 9.3, 68.0}};
+    // The file's own name carries them too; it is part of the title.
+    const std::string file = Out("f" + n.Raw + ".log");
+    SaveHistoryFile(file, rec, 1033);
+    const TRun stats = Run({"stats", file, "--lang", "1033"});
+    ASSERT_EQ(0, stats.Exit) << stats.Err;
+    EXPECT_NE(std::string::npos, stats.Out.find(n.ShownFromFile + " Analysis report(f" + n.Shown + ".log)\n"))
+        << stats.Out;
+    for (const char c : stats.Out)
+      EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7f) << static_cast<int>(c) << "\n" << stats.Out;
+    EXPECT_EQ(std::string::npos, stats.Out.find("\u009b")) << stats.Out;
+  }
 }
 
 }  // namespace
