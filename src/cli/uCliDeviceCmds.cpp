@@ -1,5 +1,6 @@
 #include "uCliDeviceCmds.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,16 +50,67 @@ std::vector<TCliOption> WithCommon(std::vector<TCliOption> options) {
   return options;
 }
 
+/// The terminal's settings while a secret is typed: echo off, and back on however the program
+/// leaves, even when it is interrupted (Ctrl-C) or terminated while it waits.
+class TEchoOff {
+ public:
+  explicit TEchoOff(int fd) : FFd(fd) {
+    if (tcgetattr(fd, &FSaved) != 0) return;
+    FActive = true;
+    FSavedFd = fd;
+    FRestore = FSaved;
+    // The handlers are in place before echo goes off, so no signal can find it off without them.
+    // A signal the program was started to ignore (nohup, a background job) stays ignored.
+    struct sigaction sa {};
+    sa.sa_handler = &TEchoOff::OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      sigaction(kSignals[i], nullptr, &FOldActions[i]);
+      FHandled[i] = FOldActions[i].sa_handler != SIG_IGN;
+      if (FHandled[i]) sigaction(kSignals[i], &sa, nullptr);
+    }
+    termios quiet = FSaved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(fd, TCSANOW, &quiet);
+  }
+  ~TEchoOff() {
+    if (!FActive) return;
+    tcsetattr(FFd, TCSANOW, &FSaved);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+      if (FHandled[i]) sigaction(kSignals[i], &FOldActions[i], nullptr);
+    FSavedFd = -1;
+  }
+  TEchoOff(const TEchoOff&) = delete;
+  TEchoOff& operator=(const TEchoOff&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+  // Restores the terminal, then ends the program by the same signal with its usual effect (the
+  // shell sees an interrupted program: status 130 for Ctrl-C, 143 for SIGTERM).
+  static void OnSignal(int sig) {
+    if (FSavedFd >= 0) tcsetattr(FSavedFd, TCSANOW, &FRestore);
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+
+  // What the handler needs, kept where a signal handler may read it.
+  static inline volatile sig_atomic_t FSavedFd = -1;
+  static inline termios FRestore{};
+
+  int FFd;
+  bool FActive = false;
+  termios FSaved{};
+  struct sigaction FOldActions[std::size(kSignals)]{};
+  bool FHandled[std::size(kSignals)]{};
+};
+
 /// Reads a line from stdin without echo when it is a terminal (passwords); nullopt at end of input.
 std::optional<std::string> ReadSecretLine(const QString& prompt) {
-  const bool tty = isatty(STDIN_FILENO) == 1;
-  termios saved{};
-  if (tty) {
+  std::optional<TEchoOff> quiet;
+  if (isatty(STDIN_FILENO) == 1) {
+    quiet.emplace(STDIN_FILENO);
     WriteErrLine(prompt);
-    tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   }
   std::string line;
   bool got = false;
@@ -67,8 +119,8 @@ std::optional<std::string> ReadSecretLine(const QString& prompt) {
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
-  if (tty) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (quiet) {
+    quiet.reset();
     WriteText(stderr, "\n");
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <array>
 #include <chrono>
@@ -492,6 +496,155 @@ TEST_F(CliFiles, ControlCharactersOfAHistoryFileNeverReachTheTerminal) {
       EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7f) << static_cast<int>(c) << "\n" << stats.Out;
     EXPECT_EQ(std::string::npos, stats.Out.find("\u009b")) << stats.Out;
   }
+}
+
+// The tool on a pseudo-terminal of its own, as a user runs it: the terminal is its controlling
+// terminal and its standard input, output and error.
+class TToolOnTerminal {
+ public:
+  TToolOnTerminal(const std::vector<std::string>& args, const std::string& settings) {
+    std::vector<std::string> argv = {std::string(LGR47_BIN_DIR) + "/lgr47", "--settings-dir", settings};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    if (::openpty(&FMaster, &FSlave, nullptr, nullptr, nullptr) != 0) return;
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(FMaster);
+      if (::login_tty(FSlave) == 0) ::execve(cargv[0], cargv.data(), cenv.data());
+      ::_exit(127);
+    }
+    // The test keeps its own end of the terminal open, to read the settings the tool leaves.
+  }
+  ~TToolOnTerminal() {
+    if (FPid > 0) {
+      ::kill(FPid, SIGKILL);
+      ::waitpid(FPid, nullptr, 0);
+    }
+    if (FMaster >= 0) ::close(FMaster);
+    if (FSlave >= 0) ::close(FSlave);
+  }
+  TToolOnTerminal(const TToolOnTerminal&) = delete;
+  TToolOnTerminal& operator=(const TToolOnTerminal&) = delete;
+
+  bool Started() const { return FPid > 0; }
+
+  /// Reads what the tool writes until text shows up (true) or 20 s pass (false).
+  bool WaitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FOutput.find(text) == std::string::npos) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
+    }
+    return true;
+  }
+
+  /// Types text on the terminal.
+  void Type(const std::string& text) {
+    ASSERT_EQ(::write(FMaster, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  /// Waits for the tool's end (reading what it still writes); its wait status, or -1 after 20 s.
+  int WaitForExit() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      int status = 0;
+      if (::waitpid(FPid, &status, WNOHANG) == FPid) {
+        FPid = -1;
+        return status;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      ReadSome(50);  // wakes at once on output; the exit itself gives no event on the terminal
+    }
+  }
+
+  /// The terminal's settings now.
+  termios Settings() const {
+    termios t{};
+    ::tcgetattr(FSlave, &t);
+    return t;
+  }
+
+  pid_t Pid() const { return FPid; }
+  const std::string& Output() const { return FOutput; }
+
+ private:
+  bool ReadSome(int timeoutMs) {
+    pollfd p{FMaster, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return true;
+    char buf[256];
+    const ssize_t n = ::read(FMaster, buf, sizeof buf);
+    if (n <= 0) return false;
+    FOutput.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int FMaster = -1, FSlave = -1;
+  pid_t FPid = -1;
+  std::string FOutput;
+};
+
+TEST_F(CliFiles, InterruptedPasswordPromptGivesTheTerminalItsEchoBack) {
+  const fs::path settings = FDir / "SystemIni";
+  fs::copy(kSettings, settings, fs::copy_options::recursive);
+  struct Case {
+    std::vector<std::string> args;
+    std::string typed;   // lines typed before the prompt that is interrupted
+    std::string prompt;  // the prompt the tool waits at
+    int signal;          // SIGINT comes from Ctrl-C on the terminal, the others from kill
+  };
+  const std::vector<std::string> mfrOffsets = {"offsets", "--set", "0,0,0", "--manufacturer", "--port", "emu:C"};
+  const Case cases[] = {
+      {mfrOffsets, "", "Manufacturer password:", SIGINT},
+      {mfrOffsets, "", "Manufacturer password:", SIGTERM},
+      {mfrOffsets, "", "Manufacturer password:", SIGHUP},
+      {{"set-mfr-password"}, "", "New manufacturer password:", SIGINT},
+      {{"set-mfr-password"}, "S3cret\n", "Once more:", SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt + " " + ::strsignal(c.signal));
+    TToolOnTerminal tool(c.args, settings.string());
+    ASSERT_TRUE(tool.Started());
+    if (!c.typed.empty()) {
+      ASSERT_TRUE(tool.WaitFor("New manufacturer password:")) << tool.Output();
+      tool.Type(c.typed);
+    }
+    ASSERT_TRUE(tool.WaitFor(c.prompt)) << tool.Output();
+    // The prompt stands once the echo is off: what is typed now stays hidden.
+    EXPECT_EQ(0u, tool.Settings().c_lflag & ECHO);
+    if (c.signal == SIGINT)
+      tool.Type("\x03");
+    else
+      ::kill(tool.Pid(), c.signal);
+    const int status = tool.WaitForExit();
+    ASSERT_NE(-1, status) << "still running\n" << tool.Output();
+    // Ended by the signal, as an interrupted program ends (the shell shows 130 for Ctrl-C).
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_NE(0u, tool.Settings().c_lflag & ECHO);
+  }
+  EXPECT_EQ(Slurp(kSettings + "/sys.ini"), Slurp(settings / "sys.ini"));
+}
+
+TEST_F(CliFiles, PasswordTypedOnATerminalIsNotShownAndTheEchoComesBack) {
+  const fs::path settings = FDir / "SystemIni";
+  fs::copy(kSettings, settings, fs::copy_options::recursive);
+  TToolOnTerminal tool({"set-mfr-password"}, settings.string());
+  ASSERT_TRUE(tool.Started());
+  ASSERT_TRUE(tool.WaitFor("New manufacturer password:")) << tool.Output();
+  tool.Type("S3cret\n");
+  ASSERT_TRUE(tool.WaitFor("Once more:")) << tool.Output();
+  tool.Type("S3cret\n");
+  const int status = tool.WaitForExit();
+  ASSERT_NE(-1, status) << tool.Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << tool.Output();
+  EXPECT_NE(std::string::npos, tool.Output().find("Manufacturer password changed.")) << tool.Output();
+  EXPECT_EQ(std::string::npos, tool.Output().find("S3cret")) << tool.Output();
+  EXPECT_NE(0u, tool.Settings().c_lflag & ECHO);
 }
 
 }  // namespace
