@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
     share.SettingsFile = dir + "/sys.ini";
     share.Load();
   }
+  // Without a settings file yet, the texts speak the desktop's language, as the windows do.
+  share.FollowDesktopLanguage(QLocale::system().name().toStdString());
   env.SettingsDir = share.SettingsDir;
   env.LangCode = langCode.value_or(share.LangCode);
   env.DecimalSeparator = DecimalSeparatorOfLocale();
