@@ -19,6 +19,10 @@ TTimeRange RangeOf(const std::vector<TAnalyValueRec>& values, const TTimeRange& 
 /// statistics and times zero, FileName the first 30 characters of the entry's name.
 TAnalyRec MakeEntry(const TAnalyRec& source, const std::string& name);
 
+/// MakeEntry of a set nothing reads afterwards: the entry takes its measurements over instead of
+/// copying them (a million measurements are 48 MB).
+TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name);
+
 /// Statistics of the shown records, stored in rec.
 ///
 /// Count, FirstTime and LastTime describe the shown records; with none shown Count and Stats are
