@@ -601,6 +601,10 @@ void TMainFrm::ShowChartWindow(int page) {
   if (!FChartFrm) {
     FChartFrm = new TDataChartFrm(this);
     FChartFrm->OnCloseRequest = [this] { CloseChartWindow(); };
+    FChartFrm->OnCursorRead = [this](const QString& date, const QString& data) {
+      stadateHint->setText(date);
+      StaDataHint->setText(data);
+    };
     // The empty client area is kept for when the chart window goes.
     FBlank = takeCentralWidget();
     if (FBlank) FBlank->hide();
