@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,9 +25,13 @@
 #include "uBusyCursor.h"
 #include "uCodePage.h"
 #include "uCommandImages.h"
+#include "uDM.h"
 #include "uDataChart.h"
 #include "uDeviceSetup.h"
 #include "uFastOffSet.h"
+#include "uFileStore.h"
+#include "uFilter.h"
+#include "uHistoryFile.h"
 #include "uLangIniObj.h"
 #include "uMessageHint.h"
 #include "uModal.h"
@@ -604,6 +610,10 @@ void TMainFrm::ShowChartWindow(int page) {
   if (!FChartFrm) {
     FChartFrm = new TDataChartFrm(this);
     FChartFrm->OnCloseRequest = [this] { CloseChartWindow(); };
+    FChartFrm->OnCursorRead = [this](const QString& date, const QString& data) {
+      stadateHint->setText(date);
+      StaDataHint->setText(data);
+    };
     // The empty client area is kept for when the chart window goes.
     FBlank = takeCentralWidget();
     if (FBlank) FBlank->hide();
@@ -643,18 +653,113 @@ void TMainFrm::actDataListExecute() {
 }
 
 void TMainFrm::actQueryExecute() {
-  ShowChartWindow(0);
+  ShowChartWindow(1);
+  TFilterFrm dlg(this);
+  // With two or more records shown the dialog offers their span, otherwise the last 24 hours.
+  if (FChartFrm->GridTexts().RowCount() > 3) dlg.SetSpan(FChartFrm->RangeFirst(), FChartFrm->RangeLast());
+  if (ExecModal(dlg) == QDialog::Accepted) {
+    FChartFrm->Filter.FilterActive = true;
+    FChartFrm->Filter.FilterFrom = dlg.FilterFrom();
+    FChartFrm->Filter.FilterTo = dlg.FilterTo();
+    ShowOnChart([this] { FChartFrm->ApplyQuery(); });
+  } else {
+    // Nothing is analysed again: the chart keeps what it shows.
+    FChartFrm->Filter.FilterActive = false;
+  }
+  RefreshChart();
 }
 
 void TMainFrm::actOriginalExecute() {
   if (FChartFrm) FChartFrm->RestoreView();
 }
 
-void TMainFrm::actOpenExecute() {
-  ShowChartWindow(0);
+QString TMainFrm::DataFolder() const {
+  // The data folder beside the program; where it does not exist (an installed program) the user's home.
+  const QString data = Q(FShare->ExeDir) + QStringLiteral("data");
+  return QFileInfo(data).isDir() ? data : QDir::homePath();
 }
 
-void TMainFrm::actSaveExecute() {}
+void TMainFrm::actOpenExecute() {
+  ShowChartWindow(0);
+  QFileDialog* dlg = DMFrm()->dlgOpen1();
+  dlg->setDirectory(DataFolder());
+  if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) {
+    RefreshChart();
+    return;
+  }
+  const QString path = dlg->selectedFiles().constFirst();
+  const QString name = QFileInfo(path).fileName();
+  if (FChartFrm->IsRecordSetLoaded(name)) {
+    ::ShowMessageHint(name + QStringLiteral(" File has been loaded!"), false);
+    return;
+  }
+  FChartFrm->Filter.FilterActive = false;
+  ::ShowProgressHint(Q(FLang->loadingFile), -1);
+  BusyCursorOn();
+  TAnalyRec rec;
+  QString failure;
+  try {
+    if (!LoadHistoryFile(path.toStdString(), rec, FShare->LangCode)) failure = LogFileErrorText();
+  } catch (const EFileError& e) {
+    failure = QString::fromLocal8Bit(e.what());  // cannot be opened: the system's reason
+  } catch (const std::exception&) {
+    failure = LogFileErrorText();  // damaged or cut short
+  }
+  if (!failure.isEmpty()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ::CloseProgressHint();
+    BusyCursorOff();
+    ::ShowMessageHint(failure, false);
+    return;
+  }
+  // The chart shows the series of the file's model.
+  FShare->Model = rec.Model;
+  ShowOnChart([&] { FChartFrm->ShowRecordSet(rec, name); });
+  BusyCursorOff();
+  RefreshChart();
+}
+
+QString TMainFrm::LogFileErrorText() const {
+  const QString text = Q(FLang->logFileError);
+  return text.isEmpty() ? QStringLiteral("Log File is Error,Unable to load") : text;
+}
+
+void TMainFrm::actSaveExecute() {
+  const TAnalyRec* rec = FChartFrm ? FChartFrm->CurrentRecordSet() : nullptr;
+  if (rec == nullptr) return;
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  dlg->setDefaultSuffix(QStringLiteral("log"));
+  dlg->setNameFilter(QStringLiteral("log (*.log)"));
+  dlg->setDirectory(DataFolder());
+  dlg->selectFile(FChartFrm->CurrentName());
+  if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
+    const QString path = dlg->selectedFiles().constFirst();
+    const QString exists = Q(FileExistsText(FShare->LangCode));
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+      ::ShowMessageHint(exists, false);
+    } else {
+      try {
+        // All or nothing: a failure never leaves part of a file, and an existing file is never replaced.
+        SaveHistoryFile(path.toStdString(), *rec, FShare->LangCode);
+      } catch (const EFileExists&) {
+        ::ShowMessageHint(exists, false);
+      } catch (const std::exception& e) {
+        ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
+      }
+    }
+  }
+  RefreshChart();
+}
+
+void TMainFrm::ShowOnChart(const std::function<void()>& show) {
+  try {
+    show();
+  } catch (const std::exception& e) {
+    // The chart window closed the hint and put the cursor back; the reason is shown.
+    ::CloseProgressHint();
+    ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
+  }
+}
 
 void TMainFrm::actExportExecute() {}
 
@@ -736,5 +841,5 @@ TDecodeContext TMainFrm::DecodeContext() {
 
 void TMainFrm::ShowRecordSet(TAnalyRec& rec) {
   ShowChartWindow(0);
-  FChartFrm->ShowRecordSet(rec);
+  ShowOnChart([&] { FChartFrm->ShowRecordSet(rec); });
 }
