@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -23,14 +26,18 @@
 #include "uAbout.h"
 #include "uAppContext.h"
 #include "uBusyCursor.h"
+#include "uChartOutput.h"
+#include "uChartPlot.h"
 #include "uCodePage.h"
 #include "uCommandImages.h"
 #include "uDM.h"
 #include "uDataChart.h"
 #include "uDeviceSetup.h"
 #include "uFastOffSet.h"
+#include "uFileAccess.h"
 #include "uFileStore.h"
 #include "uFilter.h"
+#include "uGridExport.h"
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
 #include "uMessageHint.h"
@@ -761,15 +768,93 @@ void TMainFrm::ShowOnChart(const std::function<void()>& show) {
   }
 }
 
-void TMainFrm::actExportExecute() {}
+QString TMainFrm::ProgramFolder() const {
+  return Q(FShare->ExeDir);
+}
 
-void TMainFrm::actExpBMPExecute() {}
+void TMainFrm::actExportExecute() {
+  if (!FChartFrm) return;
+  const TRecordGridTexts& grid = FChartFrm->GridTexts();
+  if (grid.RecordRows() == 0) {
+    ::ShowMessageHint(QStringLiteral("No Data Need to Export!"), false);
+    return;
+  }
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  const QStringList filters{QStringLiteral("CSV File(*.CSV *.csv)"), QStringLiteral("Txt File(*.txt *.TXT)")};
+  dlg->setNameFilters(filters);
+  dlg->selectNameFilter(filters.first());
+  dlg->setDirectory(ProgramFolder());
+  dlg->selectFile(FChartFrm->CurrentName());
+  // An export replaces a file of the same name, so the dialog asks first.
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
+    const bool text = dlg->selectedNameFilter() == filters.last();
+    const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), text ? "txt" : "csv");
+    BusyCursorOn();
+    QString failure;
+    try {
+      // The same texts the grid shows, written all or nothing.
+      ExportGrid(path, grid, text ? TExportType::Text : TExportType::Csv, FShare->LangCode, TSaveMode::Replace);
+    } catch (const std::exception& e) {
+      failure = QString::fromLocal8Bit(e.what());
+    }
+    BusyCursorOff();
+    ::ShowMessageHint(failure.isEmpty() ? QStringLiteral("The Data have saved Successed!") : failure, false);
+  }
+  RefreshChart();
+}
 
-void TMainFrm::actPrintExecute() {}
+void TMainFrm::actExpBMPExecute() {
+  if (!FChartFrm) return;
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  dlg->setNameFilters({QStringLiteral("BMP (*.bmp *.BMP)")});
+  dlg->selectFile(FChartFrm->CurrentName());
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return;
+  const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), "bmp");
+  // A picture that was not saved is reported: the user would otherwise believe it was.
+  const QByteArray bmp = ChartBmp(*FChartFrm->Chart());
+  try {
+    if (bmp.isEmpty()) throw std::runtime_error("the chart could not be drawn");
+    SaveFileAtomic(path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())), TSaveMode::Replace);
+  } catch (const std::exception& e) {
+    ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
+  }
+  FChartFrm->RefreshChart();
+}
 
-void TMainFrm::actPrtViewExecute() {}
+bool TMainFrm::PrinterAvailable() {
+  QPrinter* printer = DMFrm()->Printer();
+  if (!printer->printerName().isEmpty() || !printer->outputFileName().isEmpty()) return true;
+  ::ShowMessageHint(
+      BuiltinText("沒有可用的印表機,請先安裝印表機!", "No printer is available: please set up a printer first.",
+                  "没有可用的打印机,请先安装打印机!"),
+      false);
+  return false;
+}
 
-void TMainFrm::actPrintSetupExecute() {}
+void TMainFrm::actPrintExecute() {
+  if (!FChartFrm || !PrinterAvailable()) return;
+  PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+}
+
+void TMainFrm::actPrintSetupExecute() {
+  QPrintDialog* dlg = DMFrm()->dlgPnt1();
+  if (ExecModal(*dlg) != QDialog::Accepted) return;
+  if (FChartFrm) PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+}
+
+void TMainFrm::actPrtViewExecute() {
+  if (!FChartFrm) return;
+  QPrintPreviewDialog preview(DMFrm()->Printer(), this);
+  preview.setObjectName(QStringLiteral("PrintPreview"));
+  preview.setWindowTitle(QStringLiteral("Chart Print..."));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* printer) { PrintChart(*FChartFrm->Chart(), *printer); });
+  ExecModal(preview);
+  FChartFrm->RefreshChart();
+  RefreshChart();
+}
 
 // -------------------------------------------------------------------------------------------------
 // The session's view
