@@ -15,6 +15,7 @@
 #include "uCP210xFunc.h"
 #include "uCliOutput.h"
 #include "uCliRecordFiles.h"
+#include "uCliSignals.h"
 #include "uCodePage.h"
 #include "uComSession.h"
 #include "uDateTime.h"
@@ -646,7 +647,12 @@ int RunSetMfrPassword(const TCliArgs&, const TCliEnv& env) {
     }
   }
   std::string error;
-  if (!TMfrPassword(env.SettingsDir).Change(*first, &error)) {
+  bool changed = false;
+  {
+    const TDeferSignals defer;  // mfr.ini is replaced whole or not at all
+    changed = TMfrPassword(env.SettingsDir).Change(*first, &error);
+  }
+  if (!changed) {
     WriteError(command + QStringLiteral(": ") + QString::fromStdString(error));
     return kExitFile;
   }

@@ -11,6 +11,7 @@
 
 #include "uCliEnv.h"
 #include "uCliOutput.h"
+#include "uCliSignals.h"
 #include "uFileAccess.h"
 #include "uFileStore.h"
 #include "uGridExport.h"
@@ -78,6 +79,8 @@ int CheckOutputFile(const std::string& path, int langCode) {
 }
 
 int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKind kind, const TCliEnv& env) {
+  // Ctrl-C or a kill waits until the file is whole or not there at all.
+  const TDeferSignals defer;
   try {
     if (kind == TRecordFileKind::History) {
       SaveHistoryFile(path, set.Entry, env.LangCode);
