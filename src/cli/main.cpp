@@ -1,7 +1,8 @@
 // lgr47: the command-line tool of the LGR47 companion.
 //
 // Global options (anywhere on the line): --settings-dir DIR, --lang CODE, --help, --version.
-// Commands come from dispatch tables: the file commands (export, stats) and the device commands.
+// Commands come from tables: the file commands (export, stats) and the device commands; each
+// names its options, which may stand before or after the command's name.
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -9,96 +10,58 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "uCliDeviceCmds.h"
 #include "uCliEnv.h"
 #include "uCliFileCmds.h"
+#include "uCliOptions.h"
+#include "uCliOutput.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 #include "uSysFunc.h"
 
-void WriteErrLine(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
-
-void WriteOut(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
 namespace {
 
-// Every table of commands the tool knows; a new family of commands adds its table here.
-std::vector<std::span<const TCliCommand>> CommandTables() {
-  return {FileCommands(), DeviceCommands()};
+// Every command the tool knows; a new family of commands adds its table here.
+std::vector<const TCliCommand*> Commands() {
+  std::vector<const TCliCommand*> all;
+  for (const auto& table : {FileCommands(), DeviceCommands()})
+    for (const TCliCommand& c : table) all.push_back(&c);
+  return all;
 }
 
-std::string UsageText() {
-  std::string s =
+const TCliCommand* FindCommand(const QString& name) {
+  for (const TCliCommand* c : Commands())
+    if (name == QLatin1String(c->Name)) return c;
+  return nullptr;
+}
+
+QString UsageText() {
+  QString s = QStringLiteral(
       "Usage: lgr47 [--settings-dir DIR] [--lang CODE] COMMAND [ARGS]\n"
       "\n"
-      "Commands:\n";
-  for (const auto& table : CommandTables())
-    for (const TCliCommand& c : table) s += std::string("  lgr47 ") + c.Usage + "\n";
-  s += "\n"
-       "Global options:\n"
-       "  --settings-dir DIR  folder holding sys.ini and lang/ (default: SystemIni beside the program)\n"
-       "  --lang CODE         language code 2052, 1028 or 1033 (default: LangCode of sys.ini)\n"
-       "\n"
-       "Exit codes: 0 success, 1 nothing to export, or the logger did not answer, refused, vanished or\n"
-       "no bridge was found, 2 usage error, 3 a file that cannot be read or written (a damaged history\n"
-       "file, an output file that already exists).\n";
-  return s;
-}
-
-struct TGlobalOptions {
-  std::string SettingsDir;
-  std::optional<int> LangCode;
-  bool Help = false;
-  bool Version = false;
-};
-
-// Takes the global options out of args; returns a usage message, or empty.
-std::string TakeGlobalOptions(QStringList& args, TGlobalOptions& g) {
-  QStringList rest;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString a = args[i];
-    QString name = a, value;
-    bool hasValue = false;
-    if (a.startsWith("--") && a.contains('=')) {
-      name = a.section('=', 0, 0);
-      value = a.section('=', 1);
-      hasValue = true;
-    }
-    if (name == "--settings-dir" || name == "--lang") {
-      if (!hasValue) {
-        if (i + 1 >= args.size()) return name.toStdString() + " needs a value";
-        value = args[++i];
-      }
-      if (name == "--settings-dir") {
-        if (value.isEmpty()) return "--settings-dir needs a folder";
-        g.SettingsDir = value.toStdString();
-      } else {
-        bool ok = false;
-        const int code = value.toInt(&ok);
-        if (!ok || code <= 0) return "--lang needs a language code such as 2052, 1028 or 1033: " + value.toStdString();
-        g.LangCode = code;
-      }
-    } else if (a == "--help" || a == "-h") {
-      g.Help = true;
-    } else if (a == "--version") {
-      g.Version = true;
-    } else {
-      rest << a;
-    }
+      "Commands:\n");
+  for (const TCliCommand* c : Commands()) s += CommandUsage(*c, QStringLiteral("  lgr47 "), QStringLiteral("  lgr47 "));
+  s += QStringLiteral(
+      "\n"
+      "Options may stand before or after the command. 'lgr47 COMMAND --help' or 'lgr47 help COMMAND'\n"
+      "shows the options of a command.\n"
+      "\n"
+      "Global options:\n");
+  for (const TCliOption& o : GlobalOptions()) {
+    QString names;
+    for (const QString& n : o.Names) names += (names.isEmpty() ? "" : ", ") + QString(n.size() == 1 ? "-" : "--") + n;
+    if (!o.ValueName.isEmpty()) names += ' ' + o.ValueName;
+    s += QStringLiteral("  %1  %2\n").arg(names, -18).arg(o.Description);
   }
-  args = rest;
-  return {};
+  s += QStringLiteral(
+      "\n"
+      "Exit codes: 0 success, 1 nothing to export, or the logger did not answer, refused, vanished or\n"
+      "no bridge was found, 2 usage error, 3 a file that cannot be read or written (a damaged history\n"
+      "file, an output file that already exists).\n");
+  return s;
 }
 
 char DecimalSeparatorOfLocale() {
@@ -116,56 +79,69 @@ int main(int argc, char** argv) {
   // from QLocale instead, so printf-style calls must keep the point.
   std::setlocale(LC_NUMERIC, "C");
 
-  QStringList args = app.arguments();
-  args.removeFirst();
-  TGlobalOptions g;
-  if (const std::string why = TakeGlobalOptions(args, g); !why.empty()) {
-    WriteErrLine("lgr47: " + why);
-    WriteErrLine("Try 'lgr47 --help'.");
-    return ceUsage;
+  const QStringList args = app.arguments();
+  // The command is found first, knowing every command's options, so that the options may stand
+  // on either side of it ("lgr47 --port X info" and "lgr47 info --port X").
+  const QStringList words = CommandWordsOf(args, Commands());
+  // "lgr47 help info": the word after "help" names the command whose help is wanted.
+  const bool helpCommand = words.value(0) == QLatin1String("help");
+  const QString name = words.value(helpCommand ? 1 : 0);
+  const TCliCommand* command = FindCommand(name);
+  if (!name.isEmpty() && command == nullptr) return UsageError({}, QStringLiteral("unknown command ") + name);
+  TCliArgs line;
+  const QString why = line.Parse(args, command);
+  // Help is given whatever else is wrong on the line: it is what one asks for when lost.
+  if (helpCommand || line.Has(QStringLiteral("help"))) {
+    WriteOut(command != nullptr ? CommandHelp(*command) : UsageText());
+    return ceOk;
   }
-  if (g.Version) {
+  if (!why.isEmpty()) return UsageError(command != nullptr ? QString::fromUtf8(command->Name) : QString(), why);
+
+  std::optional<int> langCode;
+  if (line.Has(QStringLiteral("lang"))) {
+    bool ok = false;
+    const QString value = line.Value(QStringLiteral("lang"));
+    const int code = value.toInt(&ok);
+    if (!ok || code <= 0)
+      return UsageError({}, QStringLiteral("--lang needs a language code such as 2052, 1028 or 1033: ") + value);
+    langCode = code;
+  }
+  const QString settingsDir = line.Value(QStringLiteral("settings-dir"));
+  if (line.Has(QStringLiteral("settings-dir")) && settingsDir.isEmpty())
+    return UsageError({}, QStringLiteral("--settings-dir needs a folder"));
+  if (line.Has(QStringLiteral("version"))) {
     const TFileVersion v = GetFileVersion(ExecutablePath());
     WriteOut("lgr47 " + std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." + std::to_string(v.Release) +
              "." + std::to_string(v.Build) + "\n");
     return ceOk;
   }
-  if (g.Help || (!args.isEmpty() && args.first() == "help")) {
-    WriteOut(UsageText());
-    return ceOk;
-  }
-  if (args.isEmpty()) {
-    WriteErrLine(UsageText());
+  if (command == nullptr) {
+    WriteText(stderr, UsageText().toUtf8().toStdString());
     return ceUsage;
   }
-
-  const QString command = args.takeFirst();
-  const TCliCommand* found = nullptr;
-  for (const auto& table : CommandTables())
-    for (const TCliCommand& c : table)
-      if (command == c.Name) found = &c;
-  if (!found) {
-    WriteErrLine("lgr47: unknown command " + command.toStdString());
-    WriteErrLine("Try 'lgr47 --help'.");
-    return ceUsage;
-  }
+  if (command->Argument == nullptr && !line.Arguments().isEmpty())
+    return UsageError(QString::fromUtf8(command->Name),
+                      QStringLiteral("unknown argument \"%1\"").arg(line.Arguments().first()));
 
   TCliEnv env;
   env.ExePath = ExecutablePath();
   TPubShareInfo share(env.ExePath);
-  if (!g.SettingsDir.empty()) {
+  if (!settingsDir.isEmpty()) {
     // A mistyped folder would silently run with empty texts.
+    const std::string dir = settingsDir.toStdString();
     std::error_code ec;
-    if (!std::filesystem::is_directory(g.SettingsDir, ec)) {
-      WriteErrLine("lgr47: --settings-dir: not a folder: " + g.SettingsDir);
+    if (!std::filesystem::is_directory(dir, ec)) {
+      WriteError("--settings-dir: not a folder: " + dir);
       return ceUsage;
     }
-    share.SettingsDir = g.SettingsDir;
-    share.SettingsFile = g.SettingsDir + "/sys.ini";
+    share.SettingsDir = dir;
+    share.SettingsFile = dir + "/sys.ini";
     share.Load();
   }
+  // Without a settings file yet, the texts speak the desktop's language, as the windows do.
+  share.FollowDesktopLanguage(QLocale::system().name().toStdString());
   env.SettingsDir = share.SettingsDir;
-  env.LangCode = g.LangCode.value_or(share.LangCode);
+  env.LangCode = langCode.value_or(share.LangCode);
   env.DecimalSeparator = DecimalSeparatorOfLocale();
 
   TLangIniObj lang;
@@ -173,9 +149,9 @@ int main(int argc, char** argv) {
   try {
     lang.Load();
   } catch (const std::exception& e) {
-    WriteErrLine(std::string("lgr47: ") + e.what());
+    WriteError(e.what());
     return ceFile;
   }
   env.Lang = &lang;
-  return found->Run(args, env);
+  return command->Run(line, env);
 }

@@ -1,5 +1,6 @@
 #include "uCliDeviceCmds.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -7,21 +8,22 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
-#include <QRegularExpression>
 #include <QTimer>
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "uCP210xFunc.h"
-#include "uCliDownloadFile.h"
+#include "uCliOutput.h"
+#include "uCliRecordFiles.h"
+#include "uCliSignals.h"
 #include "uCodePage.h"
 #include "uComSession.h"
+#include "uDateTime.h"
 #include "uEmuBridges.h"
+#include "uIntText.h"
 #include "uLangIniObj.h"
 #include "uMfrPassword.h"
+#include "uRecordSetName.h"
 #include "uTerminalView.h"
 
 namespace {
@@ -31,86 +33,85 @@ constexpr int kExitDevice = 1;  // the logger did not answer, refused, vanished,
 constexpr int kExitUsage = ceUsage;
 constexpr int kExitFile = ceFile;
 
-void PrintErr(const QString& text) {
-  const QByteArray b = text.toUtf8();
-  std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
-
-void PrintOut(const QString& text) {
-  const QByteArray b = text.toUtf8();
-  std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stdout);
-  std::fflush(stdout);
-}
-
 // ------------------------------------------------------------------------------------------------
 // Arguments
 
-/// The options of one command: which exist and whether they take a value.
-struct TOptionSpec {
-  QString Name;
-  bool TakesValue = false;
-};
+const TCliOption kPortOption = {
+    {"port"},
+    "DEV",
+    "The logger's serial port (default: the only bridge found); emu:MODEL[,OPTION=VALUE...] "
+    "is an emulated logger inside the tool (emu:C, emu:B,records=500)."};
+const TCliOption kYesOption = {{"yes"}, "", "Answers the command's question with yes."};
+const TCliOption kVerboseOption = {{"verbose"}, "", "Shows the port, the requests and their timing."};
+const TCliOption kJsonOption = {{"json"}, "", "Writes a JSON object."};
 
-/// Options as given: name -> value ("" for a flag); the last of a repeated option wins.
-using TOptions = QMap<QString, QString>;
+/// The options of a command that talks to the logger: its own and those every such command takes.
+std::vector<TCliOption> WithCommon(std::vector<TCliOption> options) {
+  options.insert(options.end(), {kPortOption, kYesOption, kVerboseOption});
+  return options;
+}
 
-/// Reads "--opt value", "--opt=value" and flags; nullopt (after a message) on anything unknown.
-std::optional<TOptions> ParseOptions(const QString& command, const QStringList& args,
-                                     const std::vector<TOptionSpec>& specs) {
-  TOptions opts;
-  for (int i = 0; i < args.size(); ++i) {
-    QString name = args[i], value;
-    bool inlineValue = false;
-    if (name.startsWith(QLatin1String("--")) && name.contains('=')) {
-      value = name.mid(name.indexOf('=') + 1);
-      name = name.left(name.indexOf('='));
-      inlineValue = true;
+/// The terminal's settings while a secret is typed: echo off, and back on however the program
+/// leaves, even when it is interrupted (Ctrl-C) or terminated while it waits.
+class TEchoOff {
+ public:
+  explicit TEchoOff(int fd) : FFd(fd) {
+    if (tcgetattr(fd, &FSaved) != 0) return;
+    FActive = true;
+    FSavedFd = fd;
+    FRestore = FSaved;
+    // The handlers are in place before echo goes off, so no signal can find it off without them.
+    // A signal the program was started to ignore (nohup, a background job) stays ignored.
+    struct sigaction sa {};
+    sa.sa_handler = &TEchoOff::OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      sigaction(kSignals[i], nullptr, &FOldActions[i]);
+      FHandled[i] = FOldActions[i].sa_handler != SIG_IGN;
+      if (FHandled[i]) sigaction(kSignals[i], &sa, nullptr);
     }
-    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const TOptionSpec& s) { return s.Name == name; });
-    if (spec == specs.end()) {
-      PrintErr(QStringLiteral("lgr47 %1: unknown argument \"%2\"").arg(command, args[i]));
-      return std::nullopt;
-    }
-    if (spec->TakesValue && !inlineValue) {
-      // The value is the next argument whatever it looks like ("--t-low -10").
-      if (i + 1 >= args.size()) {
-        PrintErr(QStringLiteral("lgr47 %1: %2 needs a value").arg(command, name));
-        return std::nullopt;
-      }
-      value = args[++i];
-    } else if (!spec->TakesValue && inlineValue) {
-      PrintErr(QStringLiteral("lgr47 %1: %2 takes no value").arg(command, name));
-      return std::nullopt;
-    }
-    opts[name] = value;
+    termios quiet = FSaved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(fd, TCSANOW, &quiet);
   }
-  return opts;
-}
+  ~TEchoOff() {
+    if (!FActive) return;
+    tcsetattr(FFd, TCSANOW, &FSaved);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+      if (FHandled[i]) sigaction(kSignals[i], &FOldActions[i], nullptr);
+    FSavedFd = -1;
+  }
+  TEchoOff(const TEchoOff&) = delete;
+  TEchoOff& operator=(const TEchoOff&) = delete;
 
-/// Options every command that talks to the logger accepts.
-std::vector<TOptionSpec> WithCommon(std::vector<TOptionSpec> specs) {
-  specs.push_back({QStringLiteral("--port"), true});
-  specs.push_back({QStringLiteral("--yes"), false});
-  specs.push_back({QStringLiteral("--verbose"), false});
-  return specs;
-}
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-bool Matches(const QString& text, const char* pattern) {
-  return QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(pattern))).match(text).hasMatch();
-}
+  // Restores the terminal, then ends the program by the same signal with its usual effect (the
+  // shell sees an interrupted program: status 130 for Ctrl-C, 143 for SIGTERM).
+  static void OnSignal(int sig) {
+    if (FSavedFd >= 0) tcsetattr(FSavedFd, TCSANOW, &FRestore);
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+
+  // What the handler needs, kept where a signal handler may read it.
+  static inline volatile sig_atomic_t FSavedFd = -1;
+  static inline termios FRestore{};
+
+  int FFd;
+  bool FActive = false;
+  termios FSaved{};
+  struct sigaction FOldActions[std::size(kSignals)]{};
+  bool FHandled[std::size(kSignals)]{};
+};
 
 /// Reads a line from stdin without echo when it is a terminal (passwords); nullopt at end of input.
 std::optional<std::string> ReadSecretLine(const QString& prompt) {
-  const bool tty = isatty(STDIN_FILENO) == 1;
-  termios saved{};
-  if (tty) {
-    PrintErr(prompt);
-    tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  std::optional<TEchoOff> quiet;
+  if (isatty(STDIN_FILENO) == 1) {
+    quiet.emplace(STDIN_FILENO);
+    WriteErrLine(prompt);
   }
   std::string line;
   bool got = false;
@@ -119,9 +120,9 @@ std::optional<std::string> ReadSecretLine(const QString& prompt) {
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
-  if (tty) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    std::fputc('\n', stderr);
+  if (quiet) {
+    quiet.reset();
+    WriteText(stderr, "\n");
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (!got) return std::nullopt;
@@ -154,11 +155,11 @@ QString PortPath(const QString& given) {
 /// disconnect; the exit code says how it went.
 class TDeviceRun : public QObject {
  public:
-  TDeviceRun(const TCliEnv& env, const TOptions& opts)
+  TDeviceRun(const TCliEnv& env, const TCliArgs& args)
       : FEnv(env),
-        FView(ViewOptions(env, opts)),
+        FView(ViewOptions(env, args)),
         FSession(FCmd, FView),
-        FPort(PortPath(opts.value(QStringLiteral("--port")))) {
+        FPort(PortPath(args.Value(QStringLiteral("port")))) {
     FView.SetSession(&FSession);
     // The tool stands in for the open setup dialog, so the replies that only the dialog takes
     // (clock, parameters) are handled.
@@ -188,7 +189,7 @@ class TDeviceRun : public QObject {
     if (!FPort.isEmpty() && !FPresent(FPort)) {
       QString why = QStringLiteral("no such serial port");
       if (IsEmulatedPortName(FPort)) EmulatedLine(FPort, &why);
-      PrintErr(QStringLiteral("lgr47: %1: %2").arg(FPort, why));
+      WriteError(QStringLiteral("%1: %2").arg(VisibleText(FPort), why));
       return kExitDevice;
     }
     FSession.ConnExecute();
@@ -221,7 +222,7 @@ class TDeviceRun : public QObject {
   bool Send(int cmdType, const std::function<void()>& operation) {
     operation();
     if (FCmd.CmdType == cmdType) return true;
-    if (!FView.QuestionDeclined()) PrintErr(QStringLiteral("lgr47: the request could not be sent"));
+    if (!FView.QuestionDeclined()) WriteError(QStringLiteral("the request could not be sent"));
     Finish(kExitDevice);
     return false;
   }
@@ -229,12 +230,12 @@ class TDeviceRun : public QObject {
  private:
   enum class TPhase { Connecting, Working, Leaving };
 
-  static TTerminalView::TOptions ViewOptions(const TCliEnv& env, const TOptions& opts) {
+  static TTerminalView::TOptions ViewOptions(const TCliEnv& env, const TCliArgs& args) {
     TTerminalView::TOptions o;
     o.LangCode = env.LangCode;
     o.Text = [&env](const QString& key) { return MessageText(env, key); };
-    o.AssumeYes = opts.contains(QStringLiteral("--yes"));
-    o.Verbose = opts.contains(QStringLiteral("--verbose"));
+    o.AssumeYes = args.Has(QStringLiteral("yes"));
+    o.Verbose = args.Has(QStringLiteral("verbose"));
     const int lang = env.LangCode;
     o.ShortText = [lang](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, lang); };
     return o;
@@ -261,7 +262,7 @@ class TDeviceRun : public QObject {
   }
 
   void OnPortLost() {
-    FView.Note(QStringLiteral("lgr47: the connection to %1 was lost").arg(FSession.PortName()));
+    FView.Note(QStringLiteral("lgr47: the connection to %1 was lost").arg(VisibleText(FSession.PortName())));
     if (FPhase != TPhase::Leaving) FExit = kExitDevice;
     FPhase = TPhase::Leaving;
     FLoop.quit();
@@ -282,16 +283,16 @@ class TDeviceRun : public QObject {
 // ------------------------------------------------------------------------------------------------
 // Commands
 
-int RunPorts(const QStringList& args, const TCliEnv& env) {
-  if (!ParseOptions(QStringLiteral("ports"), args, {})) return kExitUsage;
+int RunPorts(const TCliArgs&, const TCliEnv& env) {
   const std::vector<TBridgeInfo> bridges = ListBridges();
-  if (bridges.empty()) PrintErr(MessageText(env, QStringLiteral("devNotExist")));
+  if (bridges.empty()) WriteErrLine(MessageText(env, QStringLiteral("devNotExist")));
+  // Paths and serial numbers come from the system and the bridges: shown made safe.
   for (const TBridgeInfo& b : bridges)
-    PrintOut(QStringLiteral("%1\t%2:%3\t%4\n")
-                 .arg(b.PortPath)
+    WriteOut(QStringLiteral("%1\t%2:%3\t%4\n")
+                 .arg(VisibleText(b.PortPath))
                  .arg(b.Vid, 4, 16, QChar('0'))
                  .arg(b.Pid, 4, 16, QChar('0'))
-                 .arg(b.Serial));
+                 .arg(VisibleText(b.Serial)));
   return kExitOk;
 }
 
@@ -334,14 +335,15 @@ QJsonObject OffsetsJson(const TComPortCmd& c) {
 void PrintTable(const QList<QPair<QString, QString>>& rows) {
   QString text;
   for (const auto& [key, value] : rows) text += QStringLiteral("%1 %2\n").arg(key, -12).arg(value);
-  PrintOut(text);
+  WriteOut(text);
 }
 
 void PrintInfo(const TComPortCmd& c) {
-  PrintTable({{"UserName", QString::fromStdString(c.UserName)},
+  // Name and serial are the logger's own texts: shown made safe.
+  PrintTable({{"UserName", VisibleText(QString::fromStdString(c.UserName))},
               {"Model", c.Model >= 0 && c.Model <= 2 ? QStringLiteral("%1 (%2)").arg(c.Model).arg(QChar('A' + c.Model))
                                                      : QString::number(c.Model)},
-              {"IdSerial", QString::fromStdString(c.IdSerial)},
+              {"IdSerial", VisibleText(QString::fromStdString(c.IdSerial))},
               {"LogInterval", QString::number(c.LogInterval)},
               {"LogCount", QString::number(c.LogCount)},
               {"LogCapacity", QString::number(c.LogCapacity)},
@@ -368,38 +370,29 @@ void PrintOffsets(const TComPortCmd& c) {
               {"MfrPOffset", Tenths(c.MfrPOffset)}});
 }
 
-int RunInfo(const QStringList& args, const TCliEnv& env) {
-  const auto opts = ParseOptions(QStringLiteral("info"), args, WithCommon({{QStringLiteral("--json"), false}}));
-  if (!opts) return kExitUsage;
-  TDeviceRun run(env, *opts);
-  const bool json = opts->contains(QStringLiteral("--json"));
+int RunInfo(const TCliArgs& args, const TCliEnv& env) {
+  TDeviceRun run(env, args);
+  const bool json = args.Has(QStringLiteral("json"));
   return run.Exec([&] {
     if (json)
-      PrintOut(QString::fromUtf8(QJsonDocument(InfoJson(run.Cmd())).toJson(QJsonDocument::Indented)));
+      WriteOut(QString::fromUtf8(QJsonDocument(InfoJson(run.Cmd())).toJson(QJsonDocument::Indented)));
     else
       PrintInfo(run.Cmd());
     run.Finish(kExitOk);
   });
 }
 
-int RunDownload(const QStringList& args, const TCliEnv& env) {
-  const auto opts = ParseOptions(QStringLiteral("download"), args,
-                                 WithCommon({{QStringLiteral("-o"), true}, {QStringLiteral("--output"), true}}));
-  if (!opts) return kExitUsage;
-  const QString out = opts->value(QStringLiteral("-o"), opts->value(QStringLiteral("--output")));
-  if (out.isEmpty()) {
-    PrintErr(QStringLiteral("lgr47 download: give the output file with -o FILE (.log, .csv or .txt)"));
-    return kExitUsage;
-  }
-  const std::optional<TDownloadFileKind> kind = DownloadFileKindOf(out.toStdString());
-  if (!kind) {
-    PrintErr(QStringLiteral("lgr47 download: %1: the name must end in .log, .csv or .txt").arg(out));
-    return kExitUsage;
-  }
+int RunDownload(const TCliArgs& args, const TCliEnv& env) {
+  const QString download = QStringLiteral("download");
+  const QString out = args.Value(QStringLiteral("o"));
+  if (out.isEmpty())
+    return UsageError(download, QStringLiteral("give the output file with -o FILE (.log, .csv or .txt)"));
+  const std::optional<TRecordFileKind> kind = RecordFileKindOf(out.toStdString());
+  if (!kind) return UsageError(download, QStringLiteral("%1: the name must end in .log, .csv or .txt").arg(out));
   // Refused before talking to the logger, so nobody waits for a download that cannot be kept.
   if (const int code = CheckOutputFile(out.toStdString(), env.LangCode); code != kExitOk) return code;
 
-  TDeviceRun run(env, *opts);
+  TDeviceRun run(env, args);
   int saved = kExitDevice;
   bool gotSet = false;
   run.View().OnRecordSet = [&](TAnalyRec& rec) {
@@ -408,8 +401,11 @@ int RunDownload(const QStringList& args, const TCliEnv& env) {
     const std::size_t count = rec.Values.size();
     run.View().Trace(QStringLiteral("%1 records decoded").arg(count));
     // The set is the command object's own, which nothing reads after this hand-over, so the file's
-    // entry takes its measurements over instead of copying them.
-    saved = SaveDownloadedSet(std::move(rec), out.toStdString(), *kind, env);
+    // entry takes its measurements over instead of copying them. It is filed as the chart window
+    // files a download: named after the logger and the moment, every record shown.
+    const double now = EncodeDateTime(LocalNow()).value_or(0.0);
+    const std::string name = RecordSetName(rec.DeviceName, now);
+    saved = WriteRecordSet(FileRecordSet(std::move(rec), name), out.toStdString(), *kind, env);
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));
     if (saved != kExitOk) return;
@@ -420,7 +416,7 @@ int RunDownload(const QStringList& args, const TCliEnv& env) {
     if (cmdType != ctDownload) return;
     if (!ok) return run.Finish(kExitDevice);
     if (!gotSet) {
-      PrintErr(QStringLiteral("lgr47 download: the logger holds no records; nothing written"));
+      WriteError(QStringLiteral("download: the logger holds no records; nothing written"));
       return run.Finish(kExitOk);
     }
     run.Finish(saved);
@@ -431,112 +427,130 @@ int RunDownload(const QStringList& args, const TCliEnv& env) {
   });
 }
 
-int RunSetClock(const QStringList& args, const TCliEnv& env) {
-  const auto opts = ParseOptions(QStringLiteral("set-clock"), args, WithCommon({}));
-  if (!opts) return kExitUsage;
-  TDeviceRun run(env, *opts);
+int RunSetClock(const TCliArgs& args, const TCliEnv& env) {
+  TDeviceRun run(env, args);
   run.OnFinished = [&](int cmdType, bool ok) {
     if (cmdType == ctSyncTime) run.Finish(ok ? kExitOk : kExitDevice);
   };
   return run.Exec([&] { run.Send(ctSyncTime, [&] { run.Session().DoSyncTime(); }); });
 }
 
-/// The configure options with the keystrokes the setup dialog accepts in each field.
+/// A configure option that fills a text field of the setup dialog.
 struct TConfigureField {
-  const char* Option;
-  const char* Pattern;
+  TCliOption Option;
+  TSetupField Rule;  ///< the field whose input rule the value follows
   std::string TSetupFields::*Field;
 };
 
 const TConfigureField kConfigureFields[] = {
-    {"--name", "[0-9A-Za-z]{0,10}", &TSetupFields::UserName}, {"--interval", "[0-9]{1,8}", &TSetupFields::LogInterval},
-    {"--delay", "[0-9]{1,9}", &TSetupFields::DelayTimer},     {"--t-high", "-?[0-9]{1,6}", &TSetupFields::Ch1High},
-    {"--t-low", "-?[0-9]{1,6}", &TSetupFields::Ch1Low},       {"--h-high", "[0-9]{1,6}", &TSetupFields::Ch2High},
-    {"--h-low", "[0-9]{1,6}", &TSetupFields::Ch2Low},
+    {{{"name"}, "N", "User name: letters and digits, at most 10."}, TSetupField::UserName, &TSetupFields::UserName},
+    {{{"interval"}, "S", "Logging interval in seconds, 1..86400."},
+     TSetupField::LogInterval,
+     &TSetupFields::LogInterval},
+    {{{"delay"}, "S", "Delay before the start in seconds, up to 604800."},
+     TSetupField::DelayTimer,
+     &TSetupFields::DelayTimer},
+    {{{"t-high"}, "N", "Temperature alarm high in °C, at most 80."}, TSetupField::Ch1, &TSetupFields::Ch1High},
+    {{{"t-low"}, "N", "Temperature alarm low in °C, at least -40 and below the high one."},
+     TSetupField::Ch1,
+     &TSetupFields::Ch1Low},
+    {{{"h-high"}, "N", "Humidity alarm high in %RH, at most 100."}, TSetupField::Ch2, &TSetupFields::Ch2High},
+    {{{"h-low"}, "N", "Humidity alarm low in %RH, at least 0 and below the high one."},
+     TSetupField::Ch2,
+     &TSetupFields::Ch2Low},
 };
 
-int RunConfigure(const QStringList& args, const TCliEnv& env) {
-  std::vector<TOptionSpec> specs;
-  for (const auto& f : kConfigureFields) specs.push_back({QLatin1String(f.Option), true});
-  specs.push_back({QStringLiteral("--record-mode"), true});
-  specs.push_back({QStringLiteral("--start-mode"), true});
-  const auto opts = ParseOptions(QStringLiteral("configure"), args, WithCommon(specs));
-  if (!opts) return kExitUsage;
-  bool any = false;
-  for (const auto& f : kConfigureFields) {
-    if (!opts->contains(QLatin1String(f.Option))) continue;
-    any = true;
-    if (!Matches(opts->value(QLatin1String(f.Option)).trimmed(), f.Pattern)) {
-      PrintErr(QStringLiteral("lgr47 configure: %1: \"%2\" is not allowed here")
-                   .arg(QLatin1String(f.Option), opts->value(QLatin1String(f.Option))));
-      return kExitUsage;
-    }
-  }
-  for (const char* flag : {"--record-mode", "--start-mode"}) {
-    if (!opts->contains(QLatin1String(flag))) continue;
-    any = true;
-    if (!Matches(opts->value(QLatin1String(flag)), "[01]")) {
-      PrintErr(QStringLiteral("lgr47 configure: %1 wants 0 or 1").arg(QLatin1String(flag)));
-      return kExitUsage;
-    }
-  }
-  if (!any) {
-    PrintErr(QStringLiteral("lgr47 configure: give at least one parameter to change"));
-    return kExitUsage;
-  }
+const TCliOption kRecordModeOption = {{"record-mode"}, "0|1", "Record mode: 0 off, 1 on."};
+const TCliOption kStartModeOption = {{"start-mode"}, "0|1", "Start mode: 0 without delay, 1 after the delay."};
 
-  TDeviceRun run(env, *opts);
+std::vector<TCliOption> ConfigureOptions() {
+  std::vector<TCliOption> options;
+  for (const TConfigureField& f : kConfigureFields) options.push_back(f.Option);
+  options.push_back(kRecordModeOption);
+  options.push_back(kStartModeOption);
+  return WithCommon(options);
+}
+
+/// Whether a configure value can be typed into its field of the setup dialog. A number must
+/// moreover be written as a whole number: the field's keystroke filter lets "5-3" or "-" through
+/// and the dialog reads them as 0, which on a command line would hide a typing error. The range
+/// is left to the dialog's checks, which give their own messages.
+bool ConfigureValueAccepted(const TConfigureField& f, const std::string& value) {
+  if (!FieldAccepts(f.Rule, value)) return false;
+  return f.Rule == TSetupField::UserName || ReadIntText(value).Status != TIntStatus::NotANumber;
+}
+
+int RunConfigure(const TCliArgs& args, const TCliEnv& env) {
+  const QString configure = QStringLiteral("configure");
+  bool any = false;
+  for (const TConfigureField& f : kConfigureFields) {
+    const QString option = f.Option.Names.first();
+    if (!args.Has(option)) continue;
+    any = true;
+    if (!ConfigureValueAccepted(f, args.Value(option).trimmed().toStdString()))
+      return UsageError(configure, QStringLiteral("--%1: \"%2\" is not allowed here").arg(option, args.Value(option)));
+  }
+  for (const TCliOption* mode : {&kRecordModeOption, &kStartModeOption}) {
+    const QString option = mode->Names.first();
+    if (!args.Has(option)) continue;
+    any = true;
+    if (args.Value(option) != QLatin1String("0") && args.Value(option) != QLatin1String("1"))
+      return UsageError(configure, QStringLiteral("--%1 wants 0 or 1").arg(option));
+  }
+  if (!any) return UsageError(configure, QStringLiteral("give at least one parameter to change"));
+
+  TDeviceRun run(env, args);
   run.OnFinished = [&](int cmdType, bool ok) {
     if (cmdType == ctWriteInfo) run.Finish(ok ? kExitOk : kExitDevice);
   };
   return run.Exec([&] {
     // The fields hold what the logger just reported; the options replace some of them.
     TSetupFields& f = run.View().SetupFields();
-    for (const auto& field : kConfigureFields)
-      if (opts->contains(QLatin1String(field.Option)))
-        f.*field.Field = opts->value(QLatin1String(field.Option)).trimmed().toStdString();
-    if (opts->contains(QStringLiteral("--record-mode")))
-      f.RecordMode = opts->value(QStringLiteral("--record-mode")) == QLatin1String("1");
-    if (opts->contains(QStringLiteral("--start-mode")))
-      f.StartMode = opts->value(QStringLiteral("--start-mode")).toInt();
+    for (const TConfigureField& field : kConfigureFields)
+      if (args.Has(field.Option.Names.first()))
+        f.*field.Field = args.Value(field.Option.Names.first()).trimmed().toStdString();
+    if (args.Has(QStringLiteral("record-mode"))) f.RecordMode = args.Value(QStringLiteral("record-mode")) == "1";
+    if (args.Has(QStringLiteral("start-mode"))) f.StartMode = args.Value(QStringLiteral("start-mode")).toInt();
     if (!run.View().WriteInfo()) return run.Finish(kExitUsage);
     if (run.Cmd().CmdType != ctWriteInfo) run.Finish(kExitDevice);
   });
 }
 
-/// Reads "T,H,P": three fields, each empty or a decimal number.
+/// Reads "T,H,P": three fields of the offsets page, each empty or a decimal number.
+///
+/// A field must be one the page accepts and, as a command-line value, a well-formed number: the
+/// page's keystroke filter lets "1-2" or "." through and reads them as 0. A leading "+" is
+/// taken as well (the value reader knows it; the command line always took it).
 std::optional<TOffsetTexts> ParseOffsetTriple(const QString& text) {
   const QStringList parts = text.split(',');
   if (parts.size() != 3) return std::nullopt;
   TOffsetTexts out;
   for (int i = 0; i < 3; ++i) {
     const QString p = parts[i].trimmed();
-    if (!p.isEmpty() && !Matches(p, "[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)")) return std::nullopt;
+    if (!p.isEmpty()) {
+      const QString unsigned_ = p.startsWith('+') ? p.mid(1) : p;
+      bool number = false;
+      unsigned_.toDouble(&number);
+      if (!FieldAccepts(TSetupField::Offset, unsigned_.toStdString()) || !number) return std::nullopt;
+    }
     out[static_cast<std::size_t>(i)] = p.toStdString();
   }
   return out;
 }
 
-int RunOffsets(const QStringList& args, const TCliEnv& env) {
-  const auto opts = ParseOptions(QStringLiteral("offsets"), args,
-                                 WithCommon({{QStringLiteral("--json"), false},
-                                             {QStringLiteral("--set"), true},
-                                             {QStringLiteral("--manufacturer"), false}}));
-  if (!opts) return kExitUsage;
-  const bool set = opts->contains(QStringLiteral("--set"));
-  const bool mfr = opts->contains(QStringLiteral("--manufacturer"));
-  if (mfr && !set) {
-    PrintErr(QStringLiteral("lgr47 offsets: --manufacturer goes with --set T,H,P"));
-    return kExitUsage;
-  }
+int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
+  const QString offsets = QStringLiteral("offsets");
+  const bool set = args.Has(QStringLiteral("set"));
+  const bool mfr = args.Has(QStringLiteral("manufacturer"));
+  if (mfr && !set) return UsageError(offsets, QStringLiteral("--manufacturer goes with --set T,H,P"));
   if (!set) {
-    TDeviceRun run(env, *opts);
-    const bool json = opts->contains(QStringLiteral("--json"));
+    TDeviceRun run(env, args);
+    const bool json = args.Has(QStringLiteral("json"));
     run.OnFinished = [&](int cmdType, bool ok) {
       if (cmdType != ctReadOffset) return;
       if (ok) {
         if (json)
-          PrintOut(QString::fromUtf8(QJsonDocument(OffsetsJson(run.Cmd())).toJson(QJsonDocument::Indented)));
+          WriteOut(QString::fromUtf8(QJsonDocument(OffsetsJson(run.Cmd())).toJson(QJsonDocument::Indented)));
         else
           PrintOffsets(run.Cmd());
       }
@@ -545,32 +559,30 @@ int RunOffsets(const QStringList& args, const TCliEnv& env) {
     return run.Exec([&] { run.Send(ctReadOffset, [&] { run.Session().DoReadOffset(); }); });
   }
 
-  const std::optional<TOffsetTexts> texts = ParseOffsetTriple(opts->value(QStringLiteral("--set")));
-  if (!texts) {
-    PrintErr(
-        QStringLiteral("lgr47 offsets: --set wants T,H,P: three decimal numbers (an empty one leaves "
-                       "that channel as it is), e.g. 0.5,-1.2,0"));
-    return kExitUsage;
-  }
+  const std::optional<TOffsetTexts> texts = ParseOffsetTriple(args.Value(QStringLiteral("set")));
+  if (!texts)
+    return UsageError(offsets,
+                      QStringLiteral("--set wants T,H,P: three decimal numbers (an empty one leaves that channel as "
+                                     "it is), e.g. 0.5,-1.2,0"));
   if (mfr) {
     // The password comes first, as in the offsets page; nothing is sent without it.
     const std::optional<std::string> typed = ReadSecretLine(QStringLiteral("Manufacturer password:"));
     if (!typed || typed->empty()) {
-      PrintErr(QStringLiteral("lgr47 offsets: no manufacturer password given on stdin; nothing sent"));
+      WriteError(QStringLiteral("offsets: no manufacturer password given on stdin; nothing sent"));
       return kExitDevice;
     }
     if (!TMfrPassword(env.SettingsDir).Check(*typed)) {
-      PrintErr(QString::fromUtf8(kWrongMfrPasswordText));
+      WriteError(QStringLiteral("offsets: ") + QString::fromUtf8(kWrongMfrPasswordText));
       return kExitDevice;
     }
   }
   if (const std::string key = CheckOffsetFields(*texts); !key.empty()) {
-    PrintErr(MessageText(env, QString::fromStdString(key)));
+    WriteError(QStringLiteral("offsets: ") + MessageText(env, QString::fromStdString(key)));
     return kExitUsage;
   }
   const std::array<double, 3> values = OffsetValuesToSend(*texts);
 
-  TDeviceRun run(env, *opts);
+  TDeviceRun run(env, args);
   const int expected = mfr ? ctWriteMfrOffset : ctWriteUserOffset;
   run.OnFinished = [&](int cmdType, bool ok) {
     if (cmdType == expected) run.Finish(ok ? kExitOk : kExitDevice);
@@ -585,10 +597,8 @@ int RunOffsets(const QStringList& args, const TCliEnv& env) {
   });
 }
 
-int RunClear(const QStringList& args, const TCliEnv& env) {
-  const auto opts = ParseOptions(QStringLiteral("clear"), args, WithCommon({}));
-  if (!opts) return kExitUsage;
-  TDeviceRun run(env, *opts);
+int RunClear(const TCliArgs& args, const TCliEnv& env) {
+  TDeviceRun run(env, args);
   run.OnFinished = [&](int cmdType, bool ok) {
     if (cmdType == ctDeleteData) run.Finish(ok ? kExitOk : kExitDevice);
   };
@@ -598,10 +608,8 @@ int RunClear(const QStringList& args, const TCliEnv& env) {
   });
 }
 
-int RunRestoreDefaults(const QStringList& args, const TCliEnv& env) {
-  const auto opts = ParseOptions(QStringLiteral("restore-defaults"), args, WithCommon({}));
-  if (!opts) return kExitUsage;
-  TDeviceRun run(env, *opts);
+int RunRestoreDefaults(const TCliArgs& args, const TCliEnv& env) {
+  TDeviceRun run(env, args);
   bool restored = false;
   run.OnFinished = [&](int cmdType, bool ok) {
     if (cmdType == ctRestoreFactory) {
@@ -626,43 +634,86 @@ int RunRestoreDefaults(const QStringList& args, const TCliEnv& env) {
   return code;
 }
 
-int RunSetMfrPassword(const QStringList& args, const TCliEnv& env) {
-  if (!ParseOptions(QStringLiteral("set-mfr-password"), args, {})) return kExitUsage;
+int RunSetMfrPassword(const TCliArgs&, const TCliEnv& env) {
+  const QString command = QStringLiteral("set-mfr-password");
   const std::optional<std::string> first = ReadSecretLine(QStringLiteral("New manufacturer password:"));
-  if (!first || first->empty()) {
-    PrintErr(QStringLiteral("lgr47 set-mfr-password: give the new password on stdin (it cannot be empty)"));
-    return kExitUsage;
-  }
+  if (!first || first->empty())
+    return UsageError(command, QStringLiteral("give the new password on stdin (it cannot be empty)"));
   if (isatty(STDIN_FILENO) == 1) {
     const std::optional<std::string> again = ReadSecretLine(QStringLiteral("Once more:"));
     if (!again || *again != *first) {
-      PrintErr(QStringLiteral("lgr47 set-mfr-password: the two entries differ; nothing changed"));
+      WriteError(command + QStringLiteral(": the two entries differ; nothing changed"));
       return kExitUsage;
     }
   }
   std::string error;
-  if (!TMfrPassword(env.SettingsDir).Change(*first, &error)) {
-    PrintErr(QStringLiteral("lgr47 set-mfr-password: %1").arg(QString::fromStdString(error)));
+  bool changed = false;
+  {
+    const TDeferSignals defer;  // mfr.ini is replaced whole or not at all
+    changed = TMfrPassword(env.SettingsDir).Change(*first, &error);
+  }
+  if (!changed) {
+    WriteError(command + QStringLiteral(": ") + QString::fromStdString(error));
     return kExitFile;
   }
-  PrintErr(QStringLiteral("Manufacturer password changed."));
+  WriteErrLine(QStringLiteral("Manufacturer password changed."));
   return kExitOk;
 }
 
 const TCliCommand kDeviceCommands[] = {
-    {"ports", "ports", RunPorts},
-    {"info", "info [--json] [--port DEV]", RunInfo},
-    {"download", "download -o FILE.log|FILE.csv|FILE.txt [--port DEV] [--verbose]", RunDownload},
-    {"set-clock", "set-clock [--port DEV]", RunSetClock},
-    {"configure",
-     "configure [--name N] [--interval S] [--record-mode 0|1] [--start-mode 0|1] [--delay S]\n"
-     "              [--t-high N] [--t-low N] [--h-high N] [--h-low N] [--port DEV]",
-     RunConfigure},
-    {"offsets", "offsets [--json] [--port DEV]", RunOffsets},
-    {"offsets", "offsets --set T,H,P [--manufacturer] [--port DEV]   (password on stdin)", RunOffsets},
-    {"clear", "clear --yes [--port DEV]", RunClear},
-    {"restore-defaults", "restore-defaults --yes [--port DEV]", RunRestoreDefaults},
-    {"set-mfr-password", "set-mfr-password   (new password on stdin)", RunSetMfrPassword},
+    {.Name = "ports",
+     .Forms = {"ports"},
+     .Summary = "Lists the CP210x bridges: PORT<TAB>VID:PID<TAB>SERIAL per line.",
+     .Options = {},
+     .Run = RunPorts},
+    {.Name = "info",
+     .Forms = {"info [--json] [--port DEV]"},
+     .Summary = "Reads the logger's information: user name, model, serial, interval, counts, clock.",
+     .Options = WithCommon({kJsonOption}),
+     .Run = RunInfo},
+    {.Name = "download",
+     .Forms = {"download -o FILE.log|FILE.csv|FILE.txt [--port DEV] [--verbose]"},
+     .Summary = "Downloads every record and saves them as the program does right after a download: a "
+                "history file (.log) or the record grid (.csv, .txt). An existing file is never replaced.",
+     .Options = WithCommon({{{"o", "output"}, "FILE", "The output file: .log, .csv or .txt."}}),
+     .Run = RunDownload},
+    {.Name = "set-clock",
+     .Forms = {"set-clock [--port DEV]"},
+     .Summary = "Sets the logger's clock to this computer's time.",
+     .Options = WithCommon({}),
+     .Run = RunSetClock},
+    {.Name = "configure",
+     .Forms = {"configure [--name N] [--interval S] [--record-mode 0|1] [--start-mode 0|1] [--delay S]\n"
+               "[--t-high N] [--t-low N] [--h-high N] [--h-low N] [--port DEV]"},
+     .Summary = "Writes the given parameters (the others stay), checked as the setup dialog checks them.",
+     .Options = ConfigureOptions(),
+     .Run = RunConfigure},
+    {.Name = "offsets",
+     .Forms = {"offsets [--json] [--port DEV]",
+               "offsets --set T,H,P [--manufacturer] [--port DEV]   (password on stdin)"},
+     .Summary = "Reads the current readings and the six offsets, or writes the user or manufacturer offsets.",
+     .Options = WithCommon({kJsonOption,
+                            {{"set"},
+                             "T,H,P",
+                             "Writes the offsets of temperature, humidity and pressure (-6.0..6.0; "
+                             "an empty one leaves that channel as it is)."},
+                            {{"manufacturer"}, "", "Writes the manufacturer offsets; the password comes on stdin."}}),
+     .Run = RunOffsets},
+    {.Name = "clear",
+     .Forms = {"clear --yes [--port DEV]"},
+     .Summary = "Empties the logger's memory (asks first; --yes answers).",
+     .Options = WithCommon({}),
+     .Run = RunClear},
+    {.Name = "restore-defaults",
+     .Forms = {"restore-defaults --yes [--port DEV]"},
+     .Summary = "Restores the logger's factory settings and connects again (asks first; --yes answers).",
+     .Options = WithCommon({}),
+     .Run = RunRestoreDefaults},
+    {.Name = "set-mfr-password",
+     .Forms = {"set-mfr-password   (new password on stdin)"},
+     .Summary = "Changes the manufacturer password kept in the settings folder (kept hashed).",
+     .Options = {},
+     .Run = RunSetMfrPassword},
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "uCliEnv.h"
+#include "uCliOptions.h"
 
 /// The device commands: ports, info, download, set-clock, configure, offsets, clear,
 /// restore-defaults and set-mfr-password.

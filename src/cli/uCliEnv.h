@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-#include <span>
 #include <string>
 
 class TLangIniObj;
@@ -22,17 +20,3 @@ struct TCliEnv {
   const TLangIniObj* Lang = nullptr;  ///< the language table of LangCode (never null while a command runs)
   char DecimalSeparator = '.';        ///< the user's decimal separator
 };
-
-/// One command of the tool: its name, its usage line and what runs it.
-struct TCliCommand {
-  const char* Name;   ///< first argument that selects the command
-  const char* Usage;  ///< usage line, without the program name
-  /// Runs the command with the arguments after its name; returns the exit code.
-  int (*Run)(const QStringList& args, const TCliEnv& env);
-};
-
-/// Writes UTF-8 text and a line end to standard error.
-void WriteErrLine(const std::string& text);
-
-/// Writes UTF-8 text as it is to standard output.
-void WriteOut(const std::string& text);

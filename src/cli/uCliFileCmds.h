@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "uCliEnv.h"
+#include "uCliOptions.h"
 
 /// The commands that work on history files: export and stats.
 std::span<const TCliCommand> FileCommands();

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "uCliOutput.h"
 #include "uComSession.h"
 
 namespace {
@@ -27,30 +28,28 @@ QString TTerminalView::LangText(const QString& key) const {
   return FOptions.Text ? FOptions.Text(key) : QString();
 }
 
+void TTerminalView::Write(const QString& text) {
+  WriteText(FErr, text.toUtf8().toStdString());
+}
+
 void TTerminalView::WriteLine(const QString& text) {
   EndStatusLine();
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), FErr);
-  std::fputc('\n', FErr);
-  std::fflush(FErr);
+  Write(text + '\n');
 }
 
 void TTerminalView::PrintStatus(const QString& text) {
   // On a terminal the line is redrawn in place; elsewhere each shown count is a line of its own.
-  const QByteArray bytes = (FErrIsTty ? "\r" + text + "\x1b[K" : text + "\n").toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), FErr);
+  Write(FErrIsTty ? "\r" + text + "\x1b[K" : text + "\n");
   FStatusLineOpen = FErrIsTty;
-  std::fflush(FErr);
 }
 
 void TTerminalView::EndStatusLine() {
   // The last count before anything else is always shown, throttled or not.
   if (!FPendingStatus.isEmpty()) PrintStatus(std::exchange(FPendingStatus, QString()));
   if (FStatusLineOpen) {
-    std::fputc('\n', FErr);
+    Write(QStringLiteral("\n"));
     FStatusLineOpen = false;
   }
-  std::fflush(FErr);
 }
 
 void TTerminalView::Note(const QString& text) {
@@ -59,7 +58,9 @@ void TTerminalView::Note(const QString& text) {
 
 void TTerminalView::Trace(const QString& text) {
   if (!FOptions.Verbose) return;
-  WriteLine(QStringLiteral("[%1 s] %2").arg(static_cast<double>(ElapsedMs()) / 1000.0, 0, 'f', 3).arg(text));
+  // Details name ports and loggers in their own words: shown made safe.
+  WriteLine(
+      QStringLiteral("[%1 s] %2").arg(static_cast<double>(ElapsedMs()) / 1000.0, 0, 'f', 3).arg(VisibleText(text)));
 }
 
 bool TTerminalView::AskUser(const QString& question) {
@@ -69,13 +70,11 @@ bool TTerminalView::AskUser(const QString& question) {
   }
   if (!IsTerminal(FIn)) {
     WriteLine(question);
-    WriteLine(QStringLiteral("Not confirmed: give --yes to answer this question with yes."));
+    WriteLine(QStringLiteral("lgr47: not confirmed: give --yes to answer this question with yes."));
     return false;
   }
   EndStatusLine();
-  const QByteArray prompt = (question + QStringLiteral(" [y/N] ")).toUtf8();
-  std::fwrite(prompt.constData(), 1, static_cast<std::size_t>(prompt.size()), FErr);
-  std::fflush(FErr);
+  Write(question + QStringLiteral(" [y/N] "));
   char line[64] = {};
   if (std::fgets(line, sizeof line, FIn) == nullptr) return false;
   const QString answer = QString::fromLocal8Bit(line).trimmed().toLower();
@@ -119,8 +118,8 @@ void TTerminalView::CloseProgressHint() {
 
 std::optional<QString> TTerminalView::ChoosePort(const QStringList& ports) {
   // Without --port the tool cannot guess which logger is meant: list them and let the user choose.
-  WriteLine(QStringLiteral("Several bridges found; choose one with --port:"));
-  for (const QString& p : ports) WriteLine(QStringLiteral("  ") + p);
+  WriteLine(QStringLiteral("lgr47: several bridges found; choose one with --port:"));
+  for (const QString& p : ports) WriteLine(QStringLiteral("  ") + VisibleText(p));
   FDeclined = true;
   return std::nullopt;
 }
@@ -153,7 +152,7 @@ void TTerminalView::CopyModelToUserName() {
 bool TTerminalView::WriteInfo() {
   FCheckFailure = CheckSetupFields(FSetup);
   if (!FCheckFailure.empty()) {
-    WriteLine(LangText(QString::fromStdString(FCheckFailure)));
+    WriteLine(QStringLiteral("lgr47: ") + LangText(QString::fromStdString(FCheckFailure)));
     return false;
   }
   if (FSession == nullptr) return false;

@@ -53,7 +53,8 @@ class TTerminalView : public TSessionView, public TSetupForm {
 
   /// Writes a line of the tool's own on stderr (after any progress line in place).
   void Note(const QString& text);
-  /// Writes a line on stderr only in verbose mode, stamped with the elapsed time.
+  /// Writes a line on stderr only in verbose mode, stamped with the elapsed time, its control
+  /// characters made visible.
   void Trace(const QString& text);
 
   int LangCode() const override { return FOptions.LangCode; }
@@ -84,6 +85,7 @@ class TTerminalView : public TSessionView, public TSetupForm {
   bool WriteInfo();
 
  private:
+  void Write(const QString& text);
   void WriteLine(const QString& text);
   void PrintStatus(const QString& text);
   void EndStatusLine();

@@ -30,6 +30,8 @@ struct TGuiSetup {
   bool LangFiles = true;                                            ///< copy the shipped language files
   QString Bridge = QStringLiteral("emu:C,records=30,interval=60");  ///< the one bridge; empty = none
   QString Locale = QStringLiteral("en_US");                         ///< the desktop's locale name
+  /// Makes the main window (a subclass that watches the view); empty = TMainFrm itself.
+  std::function<std::unique_ptr<TMainFrm>(TMainFrm::TOptions)> MakeMain;
 };
 
 /// A program folder in a temporary place with its settings, the data module and the main window
@@ -69,7 +71,7 @@ class TGuiRig {
       p.WatchUdev = false;
       p.PresencePollMs = 20;
     };
-    Main = std::make_unique<TMainFrm>(o);
+    Main = Setup.MakeMain ? Setup.MakeMain(o) : std::make_unique<TMainFrm>(o);
     if (!Main->StartFailed()) Finished = std::make_unique<QSignalSpy>(&Main->Session(), &TComSession::RequestFinished);
   }
 

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <array>
 #include <chrono>
@@ -17,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "uHistoryFile.h"
 
 extern char** environ;
 
@@ -301,6 +307,344 @@ TEST_F(CliFiles, QuantityWithoutAnyValueIsNullNotZero) {
                                "MinValue:" + std::string(11, ' ') + "AverageValue:" + std::string(7, ' ') + "\n";
   EXPECT_NE(std::string::npos, text.Out.find(dewPoint)) << text.Out;
   EXPECT_NE(std::string::npos, text.Out.find("MaxValue:   22.0    MinValue:   20.0")) << text.Out;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The command line itself: where options stand, the help of each command, the error lines.
+// Device commands run against an emulated logger inside the tool (--port emu:...).
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST_F(CliFiles, OptionsStandBeforeOrAfterTheCommand) {
+  const std::string lab1 = History("lab1.log");
+  struct Case {
+    std::vector<std::string> args;
+    std::string golden;
+  };
+  const Case cases[] = {
+      {{"--json", "stats", lab1}, "lab1.stats.json"},
+      {{"--from", "2024-03-05 14:08:00", "stats", "--json", lab1}, "lab1_from.stats.json"},
+      {{"stats", lab1, "--lang=2052"}, "lab1_2052.stats.txt"},
+      {{"--lang", "2052", "stats", lab1}, "lab1_2052.stats.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const TRun r = Run(c.args);
+    EXPECT_EQ(0, r.Exit) << r.Err;
+    EXPECT_EQ(Golden(c.golden), r.Out);
+  }
+  const TRun exp = Run({"-o", Out("before.csv"), "export", lab1});
+  EXPECT_EQ(0, exp.Exit) << exp.Err;
+  EXPECT_EQ(Golden("lab1.csv"), Slurp(Out("before.csv")));
+
+  // A device command with its port before the command's name, and values that start with "-".
+  const TRun info = Run({"--port", "emu:C,name=FRONT", "info"});
+  EXPECT_EQ(0, info.Exit) << info.Err;
+  EXPECT_NE(std::string::npos, info.Out.find("UserName     FRONT\n")) << info.Out;
+  const TRun json = Run({"--json", "--port=emu:B,name=JS", "info"});
+  EXPECT_EQ(0, json.Exit) << json.Err;
+  EXPECT_NE(std::string::npos, json.Out.find("\"UserName\": \"JS\"")) << json.Out;
+  const TRun configure = Run({"--t-low", "-10", "configure", "--t-high", "-5", "--port", "emu:C"});
+  EXPECT_EQ(0, configure.Exit) << configure.Err;
+  const TRun offsets = Run({"offsets", "--set", "-1.5,,", "--port", "emu:C"});
+  EXPECT_EQ(0, offsets.Exit) << offsets.Err;
+}
+
+TEST_F(CliFiles, EveryCommandHasItsHelp) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> options;  // lines of its help that name its options
+  };
+  const Case cases[] = {
+      {"export", {"-o, --output <FILE>", "--from <TIME>", "--to <TIME>"}},
+      {"stats", {"--json", "--from <TIME>", "--to <TIME>"}},
+      {"ports", {}},
+      {"info", {"--json", "--port <DEV>", "--verbose"}},
+      {"download", {"-o, --output <FILE>", "--port <DEV>"}},
+      {"set-clock", {"--port <DEV>"}},
+      {"configure",
+       {"--name <N>", "--interval <S>", "--record-mode <0|1>", "--start-mode <0|1>", "--delay <S>", "--t-high <N>",
+        "--t-low <N>", "--h-high <N>", "--h-low <N>", "--port <DEV>"}},
+      {"offsets", {"--json", "--set <T,H,P>", "--manufacturer", "--port <DEV>"}},
+      {"clear", {"--yes", "--port <DEV>"}},
+      {"restore-defaults", {"--yes", "--port <DEV>"}},
+      {"set-mfr-password", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const TRun help = Run({c.command, "--help"});
+    EXPECT_EQ(0, help.Exit) << help.Err;
+    EXPECT_TRUE(StartsWith(help.Out, "Usage: lgr47 " + c.command)) << help.Out;
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--settings-dir <DIR>", "--lang <CODE>", "-h, --help"});
+    for (const std::string& option : options) EXPECT_NE(std::string::npos, help.Out.find("  " + option)) << option;
+    // The other ways to ask give the same help, and none of them talks to a logger.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"help", c.command}, {"-h", c.command}, {c.command, "-h", "--port", "emu:C"}}) {
+      const TRun other = Run(args);
+      EXPECT_EQ(0, other.Exit) << args.front() << other.Err;
+      EXPECT_EQ(help.Out, other.Out) << args.front();
+    }
+  }
+  const TRun all = Run({"--help"});
+  EXPECT_EQ(0, all.Exit);
+  EXPECT_NE(std::string::npos, all.Out.find("lgr47 COMMAND --help")) << all.Out;
+}
+
+TEST_F(CliFiles, ErrorLinesStartWithTheToolsName) {
+  const std::string lab1 = History("lab1.log");
+  const std::string taken = Out("taken.log");
+  std::ofstream(taken) << "keep me";
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const Case cases[] = {
+      {{"frob"}, 2},
+      {{"--lang", "english", "stats", lab1}, 2},
+      {{"stats", lab1, "--bogus"}, 2},
+      {{"stats", "--json=yes", lab1}, 2},
+      {{"stats", lab1, "--from"}, 2},
+      {{"export", lab1}, 2},
+      {{"export", lab1, "-o", Out("x.log")}, 2},
+      {{"export", lab1, "-o", Out("nofolder/x.csv")}, 3},
+      {{"stats", Out("missing.log")}, 3},
+      {{"info", "stray", "--port", "emu:C"}, 2},
+      {{"info", "--colour", "red", "--port", "emu:C"}, 2},
+      {{"info", "--port", "emu:X"}, 1},
+      {{"download", "--port", "emu:C"}, 2},
+      {{"download", "-o", Out("x.dat"), "--port", "emu:C"}, 2},
+      {{"download", "-o", Out("nofolder/x.log"), "--port", "emu:C"}, 3},
+      {{"download", "-o", taken, "--port", "emu:C"}, 3},
+      {{"configure", "--port", "emu:C"}, 2},
+      {{"configure", "--t-low", "5-3", "--port", "emu:C"}, 2},
+      {{"configure", "--record-mode", "2", "--port", "emu:C"}, 2},
+      {{"configure", "--t-high", "30", "--t-low", "30", "--port", "emu:C"}, 2},
+      {{"offsets", "--set", "1,2", "--port", "emu:C"}, 2},
+      {{"offsets", "--set", "6.1,0,0", "--port", "emu:C"}, 2},
+      {{"offsets", "--manufacturer", "--port", "emu:C"}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const TRun r = Run(c.args);
+    EXPECT_EQ(c.exit, r.Exit) << r.Err;
+    ASSERT_FALSE(r.Err.empty());
+    for (const std::string& l : Lines(r.Err))
+      EXPECT_TRUE(StartsWith(l, "lgr47: ") || StartsWith(l, "Try 'lgr47 ")) << l;
+  }
+  EXPECT_EQ("keep me", Slurp(taken));
+}
+
+// Names as a logger or a history file may hold them, and how the terminal must get them: no
+// control character reaches it, each is shown instead.
+struct TUnsafeName {
+  std::string Raw, Shown;
+  std::string ShownFromFile;  // Shown after a trip through a history file in code page 1252
+};
+const TUnsafeName kUnsafeNames[] = {
+    {"X\x1b[2JY", "X\\x1b[2JY", "X\\x1b[2JY"},      // clears the screen
+    {"A\rB\aC", "A\\x0dB\\x07C", "A\\x0dB\\x07C"},  // back to the line's start, bell
+    {"X\u009b31mY", "X\\u009b31mY", "X?31mY"},      // the one-character CSI
+    {"X\x7fY", "X\\x7fY", "X\\x7fY"},               // DEL
+};
+
+TEST_F(CliFiles, ControlCharactersOfALoggersNameNeverReachTheTerminal) {
+  for (const TUnsafeName& n : kUnsafeNames) {
+    SCOPED_TRACE(n.Shown);
+    const TRun info = Run({"info", "--verbose", "--port", "emu:C,name=" + n.Raw});
+    ASSERT_EQ(0, info.Exit) << info.Err;
+    EXPECT_NE(std::string::npos, info.Out.find("UserName     " + n.Shown + "\n")) << info.Out;
+    EXPECT_NE(std::string::npos, info.Err.find("connected to \"" + n.Shown + "\"")) << info.Err;
+    EXPECT_EQ(std::string::npos, (info.Out + info.Err).find(n.Raw)) << info.Out;
+  }
+  // JSON escapes them itself, as it always did.
+  const TRun json = Run({"info", "--json", "--port", "emu:C,name=X\x1b[2JY"});
+  ASSERT_EQ(0, json.Exit) << json.Err;
+  EXPECT_NE(std::string::npos, json.Out.find("\"UserName\": \"X\\u001b[2JY\"")) << json.Out;
+}
+
+TEST_F(CliFiles, ControlCharactersOfAHistoryFileNeverReachTheTerminal) {
+  for (const TUnsafeName& n : kUnsafeNames) {
+    SCOPED_TRACE(n.Shown);
+    TAnalyRec rec;
+    rec.DeviceName = n.Raw;
+    rec.FileName = "lab.log";
+    rec.Model = 2;
+    rec.Count = 1;
+    rec.Values = {{March5(50829), 20.0, 50.0, 1000.0, 9.3, 68.0}};
+    // The file's own name carries them too; it is part of the title.
+    const std::string file = Out("f" + n.Raw + ".log");
+    SaveHistoryFile(file, rec, 1033);
+    const TRun stats = Run({"stats", file, "--lang", "1033"});
+    ASSERT_EQ(0, stats.Exit) << stats.Err;
+    EXPECT_NE(std::string::npos, stats.Out.find(n.ShownFromFile + " Analysis report(f" + n.Shown + ".log)\n"))
+        << stats.Out;
+    for (const char c : stats.Out)
+      EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7f) << static_cast<int>(c) << "\n" << stats.Out;
+    EXPECT_EQ(std::string::npos, stats.Out.find("\u009b")) << stats.Out;
+  }
+}
+
+// The tool on a pseudo-terminal of its own, as a user runs it: the terminal is its controlling
+// terminal and its standard input, output and error.
+class TToolOnTerminal {
+ public:
+  TToolOnTerminal(const std::vector<std::string>& args, const std::string& settings) {
+    std::vector<std::string> argv = {std::string(LGR47_BIN_DIR) + "/lgr47", "--settings-dir", settings};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    if (::openpty(&FMaster, &FSlave, nullptr, nullptr, nullptr) != 0) return;
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(FMaster);
+      if (::login_tty(FSlave) == 0) ::execve(cargv[0], cargv.data(), cenv.data());
+      ::_exit(127);
+    }
+    // The test keeps its own end of the terminal open, to read the settings the tool leaves.
+  }
+  ~TToolOnTerminal() {
+    if (FPid > 0) {
+      ::kill(FPid, SIGKILL);
+      ::waitpid(FPid, nullptr, 0);
+    }
+    if (FMaster >= 0) ::close(FMaster);
+    if (FSlave >= 0) ::close(FSlave);
+  }
+  TToolOnTerminal(const TToolOnTerminal&) = delete;
+  TToolOnTerminal& operator=(const TToolOnTerminal&) = delete;
+
+  bool Started() const { return FPid > 0; }
+
+  /// Reads what the tool writes until text shows up (true) or 20 s pass (false).
+  bool WaitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FOutput.find(text) == std::string::npos) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
+    }
+    return true;
+  }
+
+  /// Types text on the terminal.
+  void Type(const std::string& text) {
+    ASSERT_EQ(::write(FMaster, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  /// Waits for the tool's end (reading what it still writes); its wait status, or -1 after 20 s.
+  int WaitForExit() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      int status = 0;
+      if (::waitpid(FPid, &status, WNOHANG) == FPid) {
+        FPid = -1;
+        return status;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      ReadSome(50);  // wakes at once on output; the exit itself gives no event on the terminal
+    }
+  }
+
+  /// The terminal's settings now.
+  termios Settings() const {
+    termios t{};
+    ::tcgetattr(FSlave, &t);
+    return t;
+  }
+
+  pid_t Pid() const { return FPid; }
+  const std::string& Output() const { return FOutput; }
+
+ private:
+  bool ReadSome(int timeoutMs) {
+    pollfd p{FMaster, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return true;
+    char buf[256];
+    const ssize_t n = ::read(FMaster, buf, sizeof buf);
+    if (n <= 0) return false;
+    FOutput.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int FMaster = -1, FSlave = -1;
+  pid_t FPid = -1;
+  std::string FOutput;
+};
+
+TEST_F(CliFiles, InterruptedPasswordPromptGivesTheTerminalItsEchoBack) {
+  const fs::path settings = FDir / "SystemIni";
+  fs::copy(kSettings, settings, fs::copy_options::recursive);
+  struct Case {
+    std::vector<std::string> args;
+    std::string typed;   // lines typed before the prompt that is interrupted
+    std::string prompt;  // the prompt the tool waits at
+    int signal;          // SIGINT comes from Ctrl-C on the terminal, the others from kill
+  };
+  const std::vector<std::string> mfrOffsets = {"offsets", "--set", "0,0,0", "--manufacturer", "--port", "emu:C"};
+  const Case cases[] = {
+      {mfrOffsets, "", "Manufacturer password:", SIGINT},
+      {mfrOffsets, "", "Manufacturer password:", SIGTERM},
+      {mfrOffsets, "", "Manufacturer password:", SIGHUP},
+      {{"set-mfr-password"}, "", "New manufacturer password:", SIGINT},
+      {{"set-mfr-password"}, "S3cret\n", "Once more:", SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt + " " + ::strsignal(c.signal));
+    TToolOnTerminal tool(c.args, settings.string());
+    ASSERT_TRUE(tool.Started());
+    if (!c.typed.empty()) {
+      ASSERT_TRUE(tool.WaitFor("New manufacturer password:")) << tool.Output();
+      tool.Type(c.typed);
+    }
+    ASSERT_TRUE(tool.WaitFor(c.prompt)) << tool.Output();
+    // The prompt stands once the echo is off: what is typed now stays hidden.
+    EXPECT_EQ(0u, tool.Settings().c_lflag & ECHO);
+    if (c.signal == SIGINT)
+      tool.Type("\x03");
+    else
+      ::kill(tool.Pid(), c.signal);
+    const int status = tool.WaitForExit();
+    ASSERT_NE(-1, status) << "still running\n" << tool.Output();
+    // Ended by the signal, as an interrupted program ends (the shell shows 130 for Ctrl-C).
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_NE(0u, tool.Settings().c_lflag & ECHO);
+  }
+  EXPECT_EQ(Slurp(kSettings + "/sys.ini"), Slurp(settings / "sys.ini"));
+}
+
+TEST_F(CliFiles, PasswordTypedOnATerminalIsNotShownAndTheEchoComesBack) {
+  const fs::path settings = FDir / "SystemIni";
+  fs::copy(kSettings, settings, fs::copy_options::recursive);
+  TToolOnTerminal tool({"set-mfr-password"}, settings.string());
+  ASSERT_TRUE(tool.Started());
+  ASSERT_TRUE(tool.WaitFor("New manufacturer password:")) << tool.Output();
+  tool.Type("S3cret\n");
+  ASSERT_TRUE(tool.WaitFor("Once more:")) << tool.Output();
+  tool.Type("S3cret\n");
+  const int status = tool.WaitForExit();
+  ASSERT_NE(-1, status) << tool.Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << tool.Output();
+  EXPECT_NE(std::string::npos, tool.Output().find("Manufacturer password changed.")) << tool.Output();
+  EXPECT_EQ(std::string::npos, tool.Output().find("S3cret")) << tool.Output();
+  EXPECT_NE(0u, tool.Settings().c_lflag & ECHO);
 }
 
 }  // namespace

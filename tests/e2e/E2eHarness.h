@@ -68,6 +68,7 @@ class TTempDir {
 /// What a finished program left behind.
 struct TRunResult {
   int ExitCode = -1;  ///< exit status; -1 when killed by a signal or the time limit
+  int Signal = 0;     ///< the signal that ended it, 0 when it exited
   bool TimedOut = false;
   std::string Out, Err;   ///< what it wrote on stdout and stderr
   double CpuSeconds = 0;  ///< user + system time it used
@@ -138,6 +139,7 @@ class TProcess {
                    static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.MaxRssKb = ru.ru_maxrss;
     if (!r.TimedOut && WIFEXITED(status)) r.ExitCode = WEXITSTATUS(status);
+    if (!r.TimedOut && WIFSIGNALED(status)) r.Signal = WTERMSIG(status);
     r.Out = ReadFile(FOut);
     r.Err = ReadFile(FErr);
     return r;
@@ -157,6 +159,11 @@ class TProcess {
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
     FPid = -1;
+  }
+
+  /// Sends a signal to the process.
+  void Send(int signal) {
+    if (FPid > 0) kill(FPid, signal);
   }
 
   /// Whether the process is still running.

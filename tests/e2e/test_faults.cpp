@@ -163,6 +163,33 @@ TEST_F(ToolTest, FloodIsDroppedAtTheLongestReply) {
     EXPECT_LT(r.WallSeconds, 15.0);
   }
 }
+// Ctrl-C or a kill in the middle of a download ends the tool at once, as a failure does: nothing
+// written, no temporary file, and the logger's port free for the next run.
+class SignalDuringDownload : public ToolTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringDownload, LeavesNothingBehind) {
+  const std::string port = StartEmu({"--model", "C", "--records", "8000", "--pace"});
+  const fs::path out = FDir / "stopped.csv";
+  TProcess tool(
+      {BinPath("lgr47"), "download", "-o", out.string(), "--port", port, "--settings-dir", FSettings.string()},
+      FDir.Path(), "stopped", {}, {{"LGR47_BRIDGES", ""}});
+  // Wait until the records are coming in.
+  for (int i = 0; i < 1000 && !Has(tool.ErrSoFar(), "<DownLoadCount>"); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(Has(tool.ErrSoFar(), "<DownLoadCount>")) << tool.ErrSoFar();
+  tool.Send(GetParam());
+  const TRunResult r = tool.Wait(10s);
+  EXPECT_FALSE(r.TimedOut);
+  EXPECT_EQ(r.Signal, GetParam()) << r.ExitCode << r.Err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(FDir.Path()))
+    if (e.path().filename().string().find("stopped.csv") != std::string::npos) left.push_back(e.path().filename());
+  EXPECT_TRUE(left.empty()) << left.front();
+  // The port is free again: the next run talks to the logger.
+  const TRunResult next = Device({"info"});
+  EXPECT_EQ(next.ExitCode, 0) << next.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringDownload, ::testing::Values(SIGINT, SIGTERM));
 
 }  // namespace
 }  // namespace e2e

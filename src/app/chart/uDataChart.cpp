@@ -1,72 +1,817 @@
 #include "uDataChart.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
+#include <QSplitter>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
 
+#include "uAppContext.h"
+#include "uBusyCursor.h"
+#include "uChartPlot.h"
+#include "uChartTitles.h"
+#include "uCommandImages.h"
+#include "uDateTime.h"
+#include "uLangIniObj.h"
 #include "uMessageHint.h"
+#include "uPubShareInfo.h"
+#include "uRecordGridModel.h"
+#include "uRecordSetAnalysis.h"
 #include "uRecordSetName.h"
+#include "uSafeFormat.h"
+
+/// A record-set node of the tree (level 2); the node owns its record set.
+class TRecordSetNode : public QTreeWidgetItem {
+ public:
+  static constexpr int kType = QTreeWidgetItem::UserType + 1;
+  TRecordSetNode(QTreeWidgetItem* device, const QString& name) : QTreeWidgetItem(device, QStringList{name}, kType) {}
+  TAnalyRec Set;
+};
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// The language table; a table of empty texts while the main window has none.
+const TLangIniObj& LangTexts() {
+  static const TLangIniObj none;
+  return AppContext().Lang != nullptr ? *AppContext().Lang : none;
+}
+
+// The model in effect: the shared settings' model (model C without settings).
+int ModelNow() {
+  return AppContext().Share != nullptr ? AppContext().Share->Model : 2;
+}
+
+char DecimalSeparator() {
+  const QString point = QLocale::system().decimalPoint();
+  const char c = point.isEmpty() ? '.' : point.at(0).toLatin1();
+  return c == 0 ? '.' : c;
+}
+
+// The series in their order: name, title, colour, and whether they are drawn on the right (pressure) axis.
+struct TSeriesLook {
+  const char* Name;
+  const char* Title;
+  QColor Colour;
+  bool RightAxis;
+};
+const TSeriesLook kSeries[kSeriesCount] = {{"Series1", "°C", QColor(255, 0, 0), false},
+                                           {"Series2", "%RH", QColor(0, 128, 0), false},
+                                           {"Series3", "Dp", QColor(0, 0, 0), false},
+                                           {"Series4", "hPa", QColor(0, 0, 255), true},
+                                           {"Series5", "°F", QColor(43, 64, 107), false}};
+
+// Fonts of the chart: Times New Roman as designed (its metric twin where it is missing), a CJK
+// face of the language for the Chinese texts.
+QStringList SerifFamilies() {
+  const QString cjk = AppLangCode() == 1028 ? QStringLiteral("Noto Serif CJK TC") : QStringLiteral("Noto Serif CJK SC");
+  return {QStringLiteral("Times New Roman"), QStringLiteral("Nimbus Roman"), cjk};
+}
+
+QFont ChartFont(int pixels, bool bold = false) {
+  QFont f;
+  f.setFamilies(SerifFamilies());
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+// The subtitle's columns are padded with blanks, so it is set in a fixed-pitch face; the CJK
+// mono face keeps a Chinese character at two columns.
+QFont SubTitleFont() {
+  QFont f;
+  const QString cjk =
+      AppLangCode() == 1028 ? QStringLiteral("Noto Sans Mono CJK TC") : QStringLiteral("Noto Sans Mono CJK SC");
+  f.setFamilies({cjk, QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+  f.setStyleHint(QFont::Monospace);
+  f.setPixelSize(13);
+  return f;
+}
+
+QIcon NodeIcon(int image, int selected) {
+  QIcon icon;
+  for (const QSize& size : {QSize(16, 16), QSize(32, 32)}) {
+    icon.addPixmap(CommandImage(image).pixmap(size), QIcon::Normal);
+    icon.addPixmap(CommandImage(selected).pixmap(size), QIcon::Selected);
+  }
+  return icon;
+}
+
+constexpr int kImageDevice = 15;
+constexpr int kImageRecordSet = 21;
+constexpr int kImageSelected = 22;
+constexpr int kLeftWidth = 310;
+constexpr int kLeftMaxWidth = 500;
+constexpr int kSplitterWidth = 8;
+constexpr int kRowHeight = 20;
+constexpr int kCellPadding = 10;  // the view's margins around a cell's text
+constexpr int kPixelsPerTimeLabel = 110;
+constexpr int kColumnWidths[kGridColumns] = {50, 130, 50, 50, 60, 50, 50};
+const QColor kZoomPen(128, 0, 0);  // maroon
+const QColor kFrameBlue(0, 128, 255);
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------------------
+// Creation
 
 TDataChartFrm::TDataChartFrm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DataChartFrm"));
-  tv1 = new QTreeWidget(this);
+  spl1 = new QSplitter(Qt::Horizontal, this);
+  spl1->setObjectName(QStringLiteral("spl1"));
+  spl1->setHandleWidth(kSplitterWidth);
+  spl1->setChildrenCollapsible(false);
+  pnlLeft = new QWidget(spl1);
+  pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+  pnlLeft->setMaximumWidth(kLeftMaxWidth);
+  auto* leftLayout = new QVBoxLayout(pnlLeft);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  CreateTree();
+  CreateGrid();
+  leftLayout->addWidget(tv1);
+  leftLayout->addWidget(StringGrid1);
+  // Every child of the left pane is hidden until the main window chooses a page.
+  tv1->hide();
+  StringGrid1->hide();
+
+  auto* area = new QWidget(spl1);
+  area->setObjectName(QStringLiteral("pnlChart"));
+  auto* areaLayout = new QVBoxLayout(area);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  areaLayout->setSpacing(0);
+  CreateToolBar(area);
+  CreateChart(area);
+
+  spl1->addWidget(pnlLeft);
+  spl1->addWidget(area);
+  spl1->setStretchFactor(0, 0);
+  spl1->setStretchFactor(1, 1);
+  spl1->setSizes({kLeftWidth, 10000});
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(spl1);
+
+  ClearChart();
+  FixVerticalAxes();
+  ApplyTexts();
+  btnZoom->hide();
+  btnUnZoom->hide();
+  SetCursorActive(true);
+  chkViewTips->hide();
+}
+
+TDataChartFrm::~TDataChartFrm() {
+  // The chart and the grid read the record sets, which go with the tree: nothing reads them from here on.
+  FData.Clear();
+  FGridModel->Clear();
+}
+
+void TDataChartFrm::CreateTree() {
+  tv1 = new QTreeWidget(pnlLeft);
   tv1->setObjectName(QStringLiteral("tv1"));
+  tv1->setProperty("Tag", 0);
   tv1->setHeaderHidden(true);
-  tv1->setFixedWidth(310);
-  tv1->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Log Files")}));
-  FView = new QLabel(this);
-  FView->setObjectName(QStringLiteral("lblView"));
-  FView->setAlignment(Qt::AlignCenter);
-  btnClose = new QToolButton(this);
-  btnClose->setObjectName(QStringLiteral("btnClose"));
-  btnClose->setText(QStringLiteral("X"));
+  tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tv1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tv1->setSelectionMode(QAbstractItemView::SingleSelection);
+  tv1->setAllColumnsShowFocus(true);
+  tv1->setExpandsOnDoubleClick(false);
+  auto* root = new QTreeWidgetItem(QStringList{QStringLiteral("Log Files")});
+  QFont bold = tv1->font();
+  bold.setBold(true);
+  root->setFont(0, bold);
+  tv1->addTopLevelItem(root);
+  connect(tv1, &QTreeWidget::itemDoubleClicked, this, [this] { tv1DblClick(); });
+}
+
+void TDataChartFrm::CreateGrid() {
+  FGridModel = new TRecordGridModel(GridHeaderOf(LangTexts(), AppLangCode()), this);
+  StringGrid1 = new QTableView(pnlLeft);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1->setProperty("Tag", 1);
+  StringGrid1->setModel(FGridModel);
+  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGrid1->setShowGrid(true);
+  StringGrid1->setWordWrap(false);
+  StringGrid1->setTabKeyNavigation(true);
+  QHeaderView* rows = StringGrid1->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(kRowHeight);
+  QHeaderView* columns = StringGrid1->horizontalHeader();
+  columns->setSectionResizeMode(QHeaderView::Interactive);
+  columns->setHighlightSections(false);
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  columns->setFixedHeight(kRowHeight + 2);
+  // The forms' small face; a column is widened only where its widest text would be cut.
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(11);
+  StringGrid1->setFont(f);
+  const QFontMetrics fm(f);
+  // The widest texts of the logger's ranges: -40..80 °C, 0..100 %RH, pressures near 1000 hPa.
+  const QString widest[kGridColumns] = {QStringLiteral("  9999"), QStringLiteral("0000-00-00 00:00:00"),
+                                        QStringLiteral("-40.0"),  QStringLiteral("100.0"),
+                                        QStringLiteral("1100.0"), QStringLiteral("-40.0"),
+                                        QStringLiteral("176.0")};
+  for (std::size_t c = 0; c < kGridColumns; ++c)
+    StringGrid1->setColumnWidth(static_cast<int>(c),
+                                std::max(kColumnWidths[c], fm.horizontalAdvance(widest[c]) + kCellPadding));
+}
+
+void TDataChartFrm::CreateToolBar(QWidget* area) {
+  auto* bar = new QWidget(area);
+  bar->setObjectName(QStringLiteral("pnlTool"));
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  auto button = [&](const char* name, int image, const char* designHint) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoRaise(true);
+    b->setFixedSize(32, 32);
+    b->setIconSize(QSize(24, 24));
+    b->setIcon(CommandImage(image));
+    b->setToolTip(QLatin1String(designHint));
+    layout->addWidget(b);
+    return b;
+  };
+  btnOrg = button("btnOrg", kImageChartOriginal, "Original Chart Image");
+  btnZoom = button("btnZoom", kImageChartZoomIn, "Zoom Image 15%");
+  btnUnZoom = button("btnUnZoom", kImageChartZoomOut, "UnZoom Image 15%");
+  btnRefesh = button("btnRefesh", kImageChartRefresh, "Refesh Chart");
+  btnClose = button("btnClose", kImageChartClose, "Close Chart Form?");
+  layout->addSpacing(12);
+
+  // The series boxes in the tool bar's order, each with its label "---" + title in its colour.
+  auto box = [&](int series, const char* boxName, const char* labelName, QLabel*& label) {
+    auto* c = new QCheckBox(bar);
+    c->setObjectName(QLatin1String(boxName));
+    c->setProperty("Tag", series + 1);
+    c->setChecked(true);
+    label = new QLabel(QStringLiteral("---") + QString::fromUtf8(kSeries[series].Title), bar);
+    label->setObjectName(QLatin1String(labelName));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, kSeries[series].Colour);
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    layout->addWidget(c);
+    layout->addWidget(label);
+    layout->addSpacing(8);
+    connect(c, &QCheckBox::clicked, this, [this, series](bool checked) { SeriesBoxClicked(series, checked); });
+    return c;
+  };
+  chkC = box(csTempC, "chkC", "lblC", lblC);
+  chkRh = box(csHumidity, "chkRh", "lblRh", lblRh);
+  chkPha = box(csPressure, "chkPha", "lblPha", lblPha);
+  chkDp = box(csDewPoint, "chkDp", "lblDp", lblDp);
+  ChkF = box(csTempF, "ChkF", "lblF", lblF);
+  chkSelAll = new QCheckBox(QStringLiteral("chkSelAll"), bar);
+  chkSelAll->setObjectName(QStringLiteral("chkSelAll"));
+  chkSelAll->setChecked(true);
+  connect(chkSelAll, &QCheckBox::clicked, this, [this](bool checked) { SelAllClicked(checked); });
+  layout->addWidget(chkSelAll);
+  chkViewTips = new QCheckBox(QStringLiteral("View Tips"), bar);
+  chkViewTips->setObjectName(QStringLiteral("chkViewTips"));
+  chkViewTips->setChecked(true);
+  layout->addWidget(chkViewTips);
+  layout->addStretch(1);
+
+  connect(btnOrg, &QToolButton::clicked, this, [this] {
+    UndoZoom();
+    FChart->replot();
+  });
+  connect(btnZoom, &QToolButton::clicked, this, [this] { SetCursorActive(true); });
+  connect(btnUnZoom, &QToolButton::clicked, this, [this] { SetCursorActive(false); });
+  connect(btnRefesh, &QToolButton::clicked, this, [this] {
+    HideTip();
+    FChart->replot();
+  });
   connect(btnClose, &QToolButton::clicked, this, [this] {
     if (OnCloseRequest) OnCloseRequest();
   });
-  auto* right = new QVBoxLayout;
-  right->addWidget(btnClose, 0, Qt::AlignRight);
-  right->addWidget(FView, 1);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(tv1);
-  layout->addLayout(right, 1);
+  bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  area->layout()->addWidget(bar);
 }
 
-TDataChartFrm::~TDataChartFrm() = default;
+void TDataChartFrm::CreateChart(QWidget* area) {
+  FChart = new TChartPlot(area);
+  FChart->setObjectName(QStringLiteral("Chart1"));
+  FChart->setBackground(Qt::white);
+  FChart->setInteractions(QCP::Interactions());  // no panning, no wheel zoom, no selection
+  FChart->setNoAntialiasingOnDrag(true);
+  FChart->setPlottingHint(QCP::phCacheLabels, true);
+  FChart->legend->setVisible(false);
 
-void TDataChartFrm::ShowLeftPane(int page) {
-  FPage = page;
+  // Title and subtitle above the plotting rectangle.
+  FChart->plotLayout()->insertRow(0);
+  FChart->plotLayout()->insertRow(0);
+  FTitle = new QCPTextElement(FChart, QString(), ChartFont(16));
+  FTitle->setObjectName(QStringLiteral("Title"));
+  FTitle->setTextColor(Qt::black);
+  FSubTitle = new QCPTextElement(FChart, QString(), SubTitleFont());
+  FSubTitle->setObjectName(QStringLiteral("SubTitle"));
+  FSubTitle->setTextColor(Qt::black);
+  FSubTitle->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
+  FSubTitle->setMargins(QMargins(8, 2, 8, 4));
+  FChart->plotLayout()->addElement(0, 0, FTitle);
+  FChart->plotLayout()->addElement(1, 0, FSubTitle);
+  FChart->plotLayout()->setRowSpacing(0);
+
+  // Axes: the time below, the temperatures and humidity left, the pressure right; a blue frame.
+  QCPAxisRect* rect = FChart->axisRect();
+  // Room beside the axes for the painted captions.
+  rect->setAutoMargins(QCP::msTop | QCP::msBottom);
+  rect->setMargins(QMargins(78, 0, 84, 0));
+  const QPen frame(kFrameBlue, 2);
+  const QPen grid(Qt::black, 0, Qt::DotLine);
+  for (QCPAxis* a : {FChart->xAxis, FChart->yAxis, FChart->xAxis2, FChart->yAxis2}) {
+    a->setVisible(true);
+    a->setBasePen(frame);
+    a->setTickPen(QPen(Qt::black, 1));
+    a->setSubTickPen(Qt::NoPen);
+    a->setTickLabelFont(ChartFont(13));
+    a->setTickLabelColor(Qt::black);
+    a->grid()->setPen(grid);
+    a->grid()->setZeroLinePen(Qt::NoPen);
+    a->grid()->setSubGridVisible(false);
+  }
+  FChart->xAxis2->setTicks(false);
+  FChart->xAxis2->setTickLabels(false);
+  FChart->xAxis2->grid()->setVisible(false);
+  FChart->yAxis2->grid()->setVisible(false);  // no grid lines for the pressure axis
+  FChart->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TTimeTicker(FData)));
+  // About one time label per 110 pixels, so that neighbouring dates never touch.
+  connect(FChart, &QCustomPlot::beforeReplot, this, [this] {
+    FChart->xAxis->ticker()->setTickCount(std::max(2, FChart->axisRect()->width() / kPixelsPerTimeLabel));
+  });
+  for (QCPAxis* a : {FChart->yAxis, FChart->yAxis2}) {
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    a->setTicker(ticker);
+  }
+
+  // The five series in their order (Series1 .. Series5).
+  for (int s = 0; s < kSeriesCount; ++s) {
+    auto* series = new TRecordSeries(FChart->xAxis, kSeries[s].RightAxis ? FChart->yAxis2 : FChart->yAxis, FData, s);
+    series->setObjectName(QLatin1String(kSeries[s].Name));
+    series->setName(QString::fromUtf8(kSeries[s].Title));
+    series->setPen(QPen(kSeries[s].Colour, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    Series[static_cast<std::size_t>(s)] = series;
+  }
+
+  // The captions are painted over everything; the cursor has a buffer of its own, so moving it
+  // repaints only the cursor, not a million records.
+  FCaptions = new TAxisCaptions(FChart, rect);
+  FCaptions->SetFont(ChartFont(13, true));
+  FCaptions->setLayer(QStringLiteral("axes"));
+  FChart->addLayer(QStringLiteral("cursor"), FChart->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+  FCursorLayer = FChart->layer(QStringLiteral("cursor"));
+  FCursorLayer->setMode(QCPLayer::lmBuffered);
+  CursorTool = new QCPItemStraightLine(FChart);
+  CursorTool->setObjectName(QStringLiteral("CursorTool"));
+  CursorTool->setLayer(FCursorLayer);
+  CursorTool->setPen(QPen(kZoomPen, 1, Qt::SolidLine));
+  CursorTool->setSelectable(false);
+  CursorTool->setClipToAxisRect(true);
+  CursorTool->point1->setTypeX(QCPItemPosition::ptPlotCoords);
+  CursorTool->point2->setTypeX(QCPItemPosition::ptPlotCoords);
+  CursorTool->point1->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  CursorTool->point2->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  CursorTool->point1->setCoords(0, 0);
+  CursorTool->point2->setCoords(0, 1);
+  CursorTool->setVisible(false);
+
+  TipLabel = new QLabel(FChart);
+  TipLabel->setObjectName(QStringLiteral("TipLabel"));
+  TipLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  TipLabel->setAutoFillBackground(false);
+  QFont tipFont = TipLabel->font();
+  tipFont.setBold(true);
+  TipLabel->setFont(tipFont);
+  TipLabel->setText(QStringLiteral("0000-00-00 00:00:00\n0.0\n0.0\n0.0\n0.0\n"));
+  TipLabel->hide();
+
+  // Zoom by a rectangle (maroon, 2 px) that narrows the time only.
+  FChart->setSelectionRectMode(QCP::srmCustom);
+  FChart->selectionRect()->setPen(QPen(kZoomPen, 2));
+  FChart->selectionRect()->setBrush(Qt::NoBrush);
+  connect(FChart->selectionRect(), &QCPSelectionRect::accepted, this,
+          [this](const QRect& r, QMouseEvent*) { ZoomToPixels(r); });
+  connect(FChart, &TChartPlot::RightButtonPressed, this, [this] { RestoreView(); });
+  connect(FChart, &TChartPlot::MouseMoved, this, [this](const QPoint& pos) { MoveCursor(pos); });
+  connect(FChart, &TChartPlot::MouseEnteredOrLeft, FChart, [this] { FChart->update(); });
+  static_cast<QVBoxLayout*>(area->layout())->addWidget(FChart, 1);
 }
 
-void TDataChartFrm::ShowRecordSet(TAnalyRec& rec, const QString& name) {
-  auto set = std::make_unique<TAnalyRec>(std::move(rec));
-  if (!name.isEmpty()) set->FileName = name.toStdString();
+void TDataChartFrm::ApplyTexts() {
+  // Built-in texts by language; other codes keep the design texts.
+  auto set = [](const QString& text, const std::function<void(const QString&)>& apply) {
+    if (!text.isEmpty()) apply(text);
+  };
+  set(BuiltinText("全選", "Select All", "全选"), [this](const QString& t) { chkSelAll->setText(t); });
+  set(BuiltinText("全選顯示所有曲線", "Select All,View All Series", "全选显示所有曲线"),
+      [this](const QString& t) { chkSelAll->setToolTip(t); });
+  set(BuiltinText("移動標籤", "Move Tips", "移动标签"), [this](const QString& t) { chkViewTips->setText(t); });
+  set(BuiltinText("滑鼠移動顯示標籤", "Mouse Move,View Tips", "鼠标移动显示标签"),
+      [this](const QString& t) { chkViewTips->setToolTip(t); });
+  const struct {
+    QWidget* Control;
+    const char *Tw, *En, *Cn;
+  } hints[] = {
+      {btnOrg, "顯示原始圖像", "View Original Chart", "显示原始图像"},
+      {btnZoom, "放大圖像", "Zoom Chart", "放大图像"},
+      {btnUnZoom, "縮小圖像", "UnZoom Chart", "缩小图像"},
+      {btnRefesh, "刷新圖像", "Refresh Chart", "刷新图像"},
+      {btnClose, "關閉窗口", "Close Chart", "关闭窗口"},
+      {lblC, "顯示攝氏溫度曲線", "View ℃ Series", "显示摄氏温度曲线"},
+      {lblF, "顯示華氏溫度曲線", "View ℉ Series", "显示华氏温度曲线"},
+      {lblRh, "顯示濕度曲線", "View %RH Series", "显示湿度曲线"},
+      {lblDp, "顯示露點曲線", "View DP Series", "显示露点曲线"},
+      {lblPha, "顯示氣壓曲線", "View hPa Series", "显示气压曲线"},
+  };
+  for (const auto& h : hints) set(BuiltinText(h.Tw, h.En, h.Cn), [&h](const QString& t) { h.Control->setToolTip(t); });
+
+  QStringList left, right;
+  switch (AppLangCode()) {
+    case 1028:
+      left = {" 左", " 軸", " ℃", " %RH", " DP", " ℉"};
+      right = {" 右", " 軸", " hPa"};
+      break;
+    case 1033:
+      left = {"Left", "Axis", " ℃", " %RH", " DP", " ℉"};
+      right = {" Right", " Axis", " hPa"};
+      break;
+    case 2052:
+      left = {" 左", " 轴", " ℃", " %RH", " DP", " ℉"};
+      right = {" 右", " 轴", " hPa"};
+      break;
+    default:
+      break;
+  }
+  FCaptions->SetTexts(left, right);
+}
+
+// -------------------------------------------------------------------------------------------------
+// The left pane and the tree
+
+void TDataChartFrm::ShowLeftPane(int tag) {
+  for (QWidget* child : pnlLeft->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QVariant t = child->property("Tag");
+    if (t.isValid()) child->setVisible(t.toInt() == tag);
+  }
+}
+
+QTreeWidgetItem* TDataChartFrm::FindDeviceNode(const QString& device) const {
   QTreeWidgetItem* root = tv1->topLevelItem(0);
-  auto* node = new QTreeWidgetItem(QStringList{QString::fromStdString(set->FileName)});
-  root->addChild(node);
-  root->setExpanded(true);
-  FSets.push_back(std::move(set));
-  FCurrent = static_cast<int>(FSets.size()) - 1;
-  FView->setText(
-      QStringLiteral("%1: %2").arg(QString::fromStdString(FSets.back()->DeviceName)).arg(FSets.back()->Values.size()));
-  CloseProgressHint();
+  for (int i = root->childCount() - 1; i >= 0; --i)
+    if (root->child(i)->text(0) == device) return root->child(i);
+  return nullptr;
 }
 
-void TDataChartFrm::RefreshChart() {
-  update();
+TRecordSetNode* TDataChartFrm::FindRecordSetNode(const QString& name) const {
+  QTreeWidgetItem* root = tv1->topLevelItem(0);
+  for (int d = root->childCount() - 1; d >= 0; --d) {
+    QTreeWidgetItem* device = root->child(d);
+    for (int i = device->childCount() - 1; i >= 0; --i)
+      if (device->child(i)->type() == TRecordSetNode::kType && device->child(i)->text(0) == name)
+        return static_cast<TRecordSetNode*>(device->child(i));
+  }
+  return nullptr;
 }
-
-void TDataChartFrm::RestoreView() {}
 
 bool TDataChartFrm::IsRecordSetLoaded(const QString& name) const {
-  for (const auto& s : FSets)
-    if (QString::fromStdString(s->FileName) == name) return true;
+  for (QTreeWidgetItemIterator it(tv1); *it != nullptr; ++it)
+    if ((*it)->text(0) == name) return true;
   return false;
 }
 
+void TDataChartFrm::DropNode(QTreeWidgetItem* node) {
+  if (node == FCurrentNode) {
+    // Nothing may read the set once it is gone.
+    ClearChart();
+    FCurrentNode = nullptr;
+  }
+  delete node;
+}
+
 const TAnalyRec* TDataChartFrm::CurrentRecordSet() const {
-  return FCurrent >= 0 ? FSets[static_cast<std::size_t>(FCurrent)].get() : nullptr;
+  return FCurrentNode != nullptr ? &FCurrentNode->Set : nullptr;
+}
+
+void TDataChartFrm::ShowRecordSet(TAnalyRec& rec, const QString& name) {
+  tv1->expandAll();
+  const QString entry =
+      name.isEmpty() ? Q(RecordSetName(rec.DeviceName, EncodeDateTime(LocalNow()).value_or(0))) : name;
+  // A set of the same name is replaced. Only record-set nodes are candidates: replacing a device
+  // node or "Log Files" would drop other sets or the tree's root.
+  if (TRecordSetNode* old = FindRecordSetNode(entry)) DropNode(old);
+  // Filed under its device's node, made when missing; only device nodes are candidates, so a
+  // set is never filed under a record-set node that happens to carry the device's name.
+  const QString deviceName = Q(rec.DeviceName);
+  QTreeWidgetItem* device = FindDeviceNode(deviceName);
+  if (device == nullptr) {
+    device = new QTreeWidgetItem(tv1->topLevelItem(0), QStringList{deviceName});
+    device->setIcon(0, NodeIcon(kImageDevice, kImageSelected));
+  }
+  auto* node = new TRecordSetNode(device, entry);
+  node->setIcon(0, NodeIcon(kImageRecordSet, kImageSelected));
+  // The entry takes the measurements over: the caller's set is not read again.
+  node->Set = MakeEntry(std::move(rec), entry.toStdString());
+  FCurrentName = entry;
+  FRange = RangeOf(node->Set.Values, FRange);
+  Filter.FilterActive = false;
+  FCurrentNode = node;
+  FillChart(node->Set);
+  ComputeStats(node->Set);
+  UpdateTitles(node->Set);
+  tv1->expandAll();
+  tv1->setFocus();
+  tv1->setCurrentItem(node);
+  FChart->replot();
+}
+
+void TDataChartFrm::tv1DblClick() {
+  QTreeWidgetItem* item = tv1->currentItem();
+  if (item == nullptr || item->type() != TRecordSetNode::kType || item->text(0) == FCurrentName) return;
+  auto* node = static_cast<TRecordSetNode*>(item);
+  FCurrentName = node->text(0);
+  Filter.FilterActive = false;
+  FCurrentNode = node;
+  FillChart(node->Set);
+  // The stored statistics may describe an earlier query; the subtitle describes what is shown.
+  ComputeStats(node->Set);
+  FRange = {node->Set.FirstTime, node->Set.LastTime};
+  UpdateTitles(node->Set);
+  FChart->replot();
+}
+
+// -------------------------------------------------------------------------------------------------
+// Filling and analysis
+
+void TDataChartFrm::ClearChart() {
+  FData.Clear();
+  FShown.Clear();
+  FGridModel->Clear();
+  CursorTool->setVisible(false);
+  UndoZoom();
+}
+
+void TDataChartFrm::FillChart(TAnalyRec& rec) {
+  const TLangIniObj& lang = LangTexts();
+  BusyCursorOn();
+  ::ShowProgressHint(Q(lang.clearChartDB), -1);
+  auto finish = [this] {
+    BusyCursorOff();
+    ::CloseProgressHint();
+    // The series the model in effect measures; the boxes follow their series.
+    TSeriesStates on{};
+    for (int s = 0; s < kSeriesCount; ++s) on[static_cast<std::size_t>(s)] = SeriesActive(s);
+    on = SeriesStatesForModel(ModelNow(), on);
+    for (int s = 0; s < kSeriesCount; ++s)
+      Series[static_cast<std::size_t>(s)]->setVisible(on[static_cast<std::size_t>(s)]);
+    SetSeriesBoxes();
+  };
+  try {
+    ClearChart();
+    ::ShowProgressHint(Q(SafeFormat(lang.upChartdb, {std::to_string(rec.Values.size())})), -1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    FShown.Fill(rec.Values, Filter);
+    FData.Set(rec.Values, FShown.Positions);
+    FGridModel->SetRecords(rec.Values, FShown.Positions, DecimalSeparator());
+    // Longer numbers than the column holds widen it (a full logger memory has five digits).
+    const int numbers =
+        QFontMetrics(StringGrid1->font()).horizontalAdvance(QStringLiteral("  ") + QString::number(FShown.Count())) +
+        kCellPadding;
+    if (StringGrid1->columnWidth(0) < numbers) StringGrid1->setColumnWidth(0, numbers);
+    UndoZoom();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TDataChartFrm::ComputeStats(TAnalyRec& rec) {
+  BusyCursorOn();
+  try {
+    ::ComputeStats(rec, FShown);
+  } catch (const std::exception&) {
+    // What was computed stays; the view goes on.
+  }
+  BusyCursorOff();
+}
+
+void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
+  try {
+    const TChartTitles t =
+        ::UpdateTitles(rec, FCurrentName.toStdString(), LangTexts(), AppLangCode(), DecimalSeparator());
+    FTitle->setText(Q(t.Title));
+    FSubTitle->setText(Q(t.Subtitle).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  } catch (const std::exception&) {
+    FTitle->setText(QString());
+    FSubTitle->setText(QString());
+  }
+  ::CloseProgressHint();
+}
+
+void TDataChartFrm::ApplyQuery() {
+  Filter.FilterActive = true;
+  if (FCurrentNode == nullptr) return;
+  FillChart(FCurrentNode->Set);
+  ComputeStats(FCurrentNode->Set);
+  UpdateTitles(FCurrentNode->Set);
+  FChart->replot();
+}
+
+const TAnalyValueRec* TDataChartFrm::FindRecordInMinute(double t) const {
+  if (FCurrentNode == nullptr) return nullptr;
+  return ::FindRecordInMinute(FCurrentNode->Set.Values, t);
+}
+
+const TRecordGridTexts& TDataChartFrm::GridTexts() const {
+  return FGridModel->Texts();
+}
+
+QString TDataChartFrm::TitleText() const {
+  return FTitle->text();
+}
+
+QString TDataChartFrm::SubTitleText() const {
+  return FSubTitle->text();
+}
+
+// -------------------------------------------------------------------------------------------------
+// Series and their boxes
+
+bool TDataChartFrm::SeriesActive(int series) const {
+  return series >= 0 && series < kSeriesCount && Series[static_cast<std::size_t>(series)]->visible();
+}
+
+QCheckBox* TDataChartFrm::SeriesBox(int series) const {
+  switch (series) {
+    case csTempC:
+      return chkC;
+    case csHumidity:
+      return chkRh;
+    case csDewPoint:
+      return chkDp;
+    case csPressure:
+      return chkPha;
+    default:
+      return ChkF;
+  }
+}
+
+void TDataChartFrm::SetSeriesBoxes() {
+  TSeriesStates checked{};
+  for (int s = 0; s < kSeriesCount; ++s) {
+    SeriesBox(s)->setChecked(SeriesActive(s));
+    checked[static_cast<std::size_t>(s)] = SeriesBox(s)->isChecked() && !SeriesBox(s)->isHidden();
+  }
+  chkSelAll->setChecked(AllSeriesChecked(checked));
+}
+
+void TDataChartFrm::SeriesBoxClicked(int series, bool checked) {
+  Series[static_cast<std::size_t>(series)]->setVisible(checked);
+  SetSeriesBoxes();
+  FChart->replot();
+}
+
+void TDataChartFrm::SelAllClicked(bool checked) {
+  for (int s = 0; s < kSeriesCount; ++s) Series[static_cast<std::size_t>(s)]->setVisible(checked);
+  SetSeriesBoxes();
+  FChart->replot();
+}
+
+// -------------------------------------------------------------------------------------------------
+// Zoom and view
+
+void TDataChartFrm::FixVerticalAxes() {
+  FChart->yAxis->setRange(-60, 220);
+  FChart->yAxis2->setRange(700, 1400);
+  qSharedPointerCast<QCPAxisTickerFixed>(FChart->yAxis->ticker())->setTickStep(20);
+  qSharedPointerCast<QCPAxisTickerFixed>(FChart->yAxis2->ticker())->setTickStep(100);
+}
+
+QCPRange TDataChartFrm::FullKeyRange() const {
+  const std::span<const uint32_t> p = FData.Positions();
+  if (p.empty()) return QCPRange(0, 1);
+  if (p.front() == p.back()) return QCPRange(p.front() - 0.5, p.back() + 0.5);
+  return QCPRange(p.front(), p.back());
+}
+
+void TDataChartFrm::UndoZoom() {
+  FZoomHistory.clear();
+  FChart->xAxis->setRange(FullKeyRange());
+  FixVerticalAxes();
+}
+
+void TDataChartFrm::RestoreView() {
+  UndoZoom();
+  FChart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TDataChartFrm::ZoomToPixels(const QRect& rect) {
+  const QRect area = FChart->axisRect()->rect();
+  // Dragged leftwards: back to the full view, as the right button does.
+  if (rect.width() < 0) {
+    RestoreView();
+    return;
+  }
+  const QRect r = rect.normalized();
+  const int left = std::max(r.left(), area.left());
+  const int right = std::min(r.right(), area.right());
+  if (right - left < 3 || r.bottom() < area.top() || r.top() > area.bottom()) return;  // a click, not a zoom
+  FZoomHistory.push_back(FChart->xAxis->range());
+  FChart->xAxis->setRange(FChart->xAxis->pixelToCoord(left), FChart->xAxis->pixelToCoord(right));
+  // Zooming narrows the time only.
+  FixVerticalAxes();
+  FChart->replot();
+}
+
+void TDataChartFrm::RefreshChart() {
+  FChart->replot(QCustomPlot::rpQueuedReplot);
+  update();
+}
+
+// -------------------------------------------------------------------------------------------------
+// The value cursor
+
+void TDataChartFrm::SetCursorActive(bool on) {
+  FCursorActive = on;
+  if (!on) {
+    CursorTool->setVisible(false);
+    FCursorLayer->replot();
+  }
+}
+
+void TDataChartFrm::MoveCursor(const QPoint& pos) {
+  const std::span<const uint32_t> shown = FData.Positions();
+  if (!FCursorActive || shown.empty()) return;
+  const QCPRange view = FChart->xAxis->range();
+  const double key = std::clamp(FChart->xAxis->pixelToCoord(pos.x()), view.lower, view.upper);
+  // The shown record nearest to the mouse, among those in view.
+  auto it = std::lower_bound(shown.begin(), shown.end(), key,
+                             [](uint32_t p, double k) { return static_cast<double>(p) < k; });
+  std::size_t k = static_cast<std::size_t>(it - shown.begin());
+  if (k == shown.size() || (k > 0 && key - shown[k - 1] < shown[k] - key)) --k;
+  if (shown[k] < view.lower - 0.5 || shown[k] > view.upper + 0.5) return;
+  const double x = shown[k];
+  if (!CursorTool->visible() || CursorTool->point1->coords().x() != x) {
+    CursorTool->point1->setCoords(x, 0);
+    CursorTool->point2->setCoords(x, 1);
+    CursorTool->setVisible(true);
+    FCursorLayer->replot();
+  }
+  CursorChanged(static_cast<int>(k));
+}
+
+void TDataChartFrm::CursorChanged(int index) {
+  const std::size_t n = FShown.Count();
+  if (n == 0 || index < 0 || static_cast<std::size_t>(index) >= n || FData.Positions().size() != n) return;
+  try {
+    HideTip();
+    TSeriesStates on{}, checked{};
+    for (int s = 0; s < kSeriesCount; ++s) {
+      on[static_cast<std::size_t>(s)] = SeriesActive(s);
+      checked[static_cast<std::size_t>(s)] = SeriesBox(s)->isChecked();
+    }
+    const std::size_t k = static_cast<std::size_t>(index);
+    const TCursorReadout read =
+        CursorReadout(FData.Values()[FShown.Positions[k]], FShown.ShownTimes[k], on, checked, DecimalSeparator());
+    FCursorDate = Q(read.Date);
+    if (OnCursorRead) OnCursorRead(FCursorDate, Q(read.Data));
+    QStringList lines{FCursorDate};
+    for (const std::string& l : read.TipLines) lines << Q(l);
+    TipLabel->setText(lines.join(QLatin1Char('\n')));
+    TipLabel->adjustSize();
+    // In the plotting rectangle's top left corner: above it the subtitle's statistics would be covered.
+    const QRect area = FChart->axisRect()->rect();
+    TipLabel->move(area.left() + 10, area.top() + 8);
+    TipLabel->show();
+  } catch (const std::exception&) {
+    if (OnCursorRead) OnCursorRead(FCursorDate, QStringLiteral("0.0"));
+  }
+}
+
+void TDataChartFrm::HideTip() {
+  TipLabel->hide();
+  TipLabel->move(0, 0);
 }

@@ -23,3 +23,11 @@ const char* LangChoice(const char* tw1028, const char* en1033, const char* cn205
       return "";
   }
 }
+
+QString BuiltinText(const char* tw1028, const char* en1033, const char* cn2052) {
+  return QString::fromUtf8(LangChoice(tw1028, en1033, cn2052));
+}
+
+bool IsKnownLanguage(int code) {
+  return code == 1028 || code == 1033 || code == 2052;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class TPubShareInfo;
 class TLangIniObj;
 class TStdParaObj;
@@ -20,3 +22,9 @@ int AppLangCode();
 
 /// The three-way choice of a built-in text by the language code in effect; empty for other codes.
 const char* LangChoice(const char* tw1028, const char* en1033, const char* cn2052);
+
+/// LangChoice as a QString.
+QString BuiltinText(const char* tw1028, const char* en1033, const char* cn2052);
+
+/// Whether code is one of the three languages with built-in texts (1028, 1033, 2052).
+bool IsKnownLanguage(int code);

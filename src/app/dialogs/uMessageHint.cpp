@@ -124,9 +124,9 @@ TMessageHintFrm::TMessageHintFrm(QWidget* parent) : QDialog(parent) {
 
   const int lang = AppLangCode();
   if (lang == 1028 || lang == 1033 || lang == 2052) {
-    setWindowTitle(QString::fromUtf8(LangChoice("提示資訊", "Message Hint", "提示信息")));
-    btn1->setText(QString::fromUtf8(LangChoice("確定", "Ok", "确定")));
-    btn2->setText(QString::fromUtf8(LangChoice("取消", "Cancel", "取消")));
+    setWindowTitle(BuiltinText("提示資訊", "Message Hint", "提示信息"));
+    btn1->setText(BuiltinText("確定", "Ok", "确定"));
+    btn2->setText(BuiltinText("取消", "Cancel", "取消"));
   } else {
     setWindowTitle(QStringLiteral("Veltro Message Hint"));
     btn1->setText(QStringLiteral("OK"));

@@ -76,8 +76,8 @@ TAboutBoxFrm::TAboutBoxFrm(QWidget* parent) : QDialog(parent) {
   OKButton->setDefault(true);
   OKButton->setGeometry(kWidth / 2 - 38, kHeight - 34, 75, 25);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-  const QString caption = QString::fromUtf8(LangChoice("關於...", "About...", "关于..."));
-  const QString ok = QString::fromUtf8(LangChoice("確定", "OK", "确定"));
+  const QString caption = BuiltinText("關於...", "About...", "关于...");
+  const QString ok = BuiltinText("確定", "OK", "确定");
   setWindowTitle(caption.isEmpty() ? QStringLiteral("About") : caption);
   OKButton->setText(ok.isEmpty() ? QStringLiteral("OK") : ok);
 }

@@ -43,6 +43,11 @@ const TImage kImages[] = {
     {22, "22-selected.svg", nullptr},
     {kImageLinkUp, "69-linkup.svg", nullptr},
     {kImageLinkDown, "70-linkdown.svg", nullptr},
+    {kImageChartOriginal, "71-chart-original.svg", "zoom-original"},
+    {kImageChartZoomIn, "72-chart-zoomin.svg", "zoom-in"},
+    {kImageChartZoomOut, "73-chart-zoomout.svg", "zoom-out"},
+    {kImageChartRefresh, "74-chart-refresh.svg", "view-refresh"},
+    {kImageChartClose, "75-chart-close.svg", "window-close"},
 };
 
 const TImage* Find(int index) {

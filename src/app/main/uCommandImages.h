@@ -9,7 +9,15 @@ inline constexpr int kCommandImageCount = 23;
 inline constexpr int kImageLinkUp = 69;
 inline constexpr int kImageLinkDown = 70;
 
-/// Command image by its index in the shared image list (0 .. 22, and the two status images): the
+/// Tool-bar images of the chart window: full view, zoom in, zoom out, refresh, close.
+inline constexpr int kImageChartOriginal = 71;
+inline constexpr int kImageChartZoomIn = 72;
+inline constexpr int kImageChartZoomOut = 73;
+inline constexpr int kImageChartRefresh = 74;
+inline constexpr int kImageChartClose = 75;
+
+/// Command image by its index in the shared image list (0 .. 22, the two status images and the
+/// chart window's tool-bar images): the
 /// desktop icon theme's image where a standard name fits, otherwise the program's own drawing.
 QIcon CommandImage(int index);
 

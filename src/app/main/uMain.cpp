@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +14,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -21,11 +26,19 @@
 #include "uAbout.h"
 #include "uAppContext.h"
 #include "uBusyCursor.h"
+#include "uChartOutput.h"
+#include "uChartPlot.h"
 #include "uCodePage.h"
 #include "uCommandImages.h"
+#include "uDM.h"
 #include "uDataChart.h"
 #include "uDeviceSetup.h"
 #include "uFastOffSet.h"
+#include "uFileAccess.h"
+#include "uFileStore.h"
+#include "uFilter.h"
+#include "uGridExport.h"
+#include "uHistoryFile.h"
 #include "uLangIniObj.h"
 #include "uMessageHint.h"
 #include "uModal.h"
@@ -44,14 +57,6 @@ constexpr int kStartHeight = 700;
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-QString Builtin(const char* tw1028, const char* en1033, const char* cn2052) {
-  return QString::fromUtf8(LangChoice(tw1028, en1033, cn2052));
-}
-
-bool KnownLanguage(int code) {
-  return code == 1028 || code == 1033 || code == 2052;
 }
 
 }  // namespace
@@ -362,8 +367,8 @@ void TMainFrm::FormShow() {
 // Closing
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
-  if (KnownLanguage(FShare ? FShare->LangCode : 0)) {
-    const QString question = Builtin("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
+  if (IsKnownLanguage(FShare ? FShare->LangCode : 0)) {
+    const QString question = BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
     if (::ShowMessageHint(question, true) != 1) {
       event->ignore();
       return;
@@ -476,8 +481,8 @@ void TMainFrm::memLangcnClick(QAction* item) {
   if (item == nullptr || !FLangGroup->actions().contains(item)) return;
   FShare->NewLangCode = item->data().toInt();
   const QString notice =
-      Builtin("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
-              "语言切换,下次启动后生效!");
+      BuiltinText("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
+                  "语言切换,下次启动后生效!");
   ::ShowMessageHint(notice, false);
   // The menu keeps showing the language in effect.
   switch (FShare->LangCode) {
@@ -568,8 +573,8 @@ void TMainFrm::actSetupExecute() {
   if (!FSession->Connected()) return;
   auto* dlg = new TDeviceSetupFrm(*FSession, this);
   FSetupFrm = dlg;
-  const QString prefix = Builtin("設備設置: ", "Device Setup: ", "设备设置: ");
-  if (KnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->UserName));
+  const QString prefix = BuiltinText("設備設置: ", "Device Setup: ", "设备设置: ");
+  if (IsKnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->UserName));
   FSession->SetCmdIdle(true);
   ExecModal(*dlg);
   // Freed however the modal loop ended.
@@ -612,6 +617,10 @@ void TMainFrm::ShowChartWindow(int page) {
   if (!FChartFrm) {
     FChartFrm = new TDataChartFrm(this);
     FChartFrm->OnCloseRequest = [this] { CloseChartWindow(); };
+    FChartFrm->OnCursorRead = [this](const QString& date, const QString& data) {
+      stadateHint->setText(date);
+      StaDataHint->setText(data);
+    };
     // The empty client area is kept for when the chart window goes.
     FBlank = takeCentralWidget();
     if (FBlank) FBlank->hide();
@@ -623,7 +632,7 @@ void TMainFrm::ShowChartWindow(int page) {
 void TMainFrm::CloseChartWindow() {
   if (!FChartFrm) return;
   const QString question =
-      Builtin("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
+      BuiltinText("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
   if (::ShowMessageHint(question, true) != 1) return;
   // Freed once its close button's handler has returned.
   TDataChartFrm* chart = FChartFrm;
@@ -651,28 +660,201 @@ void TMainFrm::actDataListExecute() {
 }
 
 void TMainFrm::actQueryExecute() {
-  ShowChartWindow(0);
+  ShowChartWindow(1);
+  TFilterFrm dlg(this);
+  // With two or more records shown the dialog offers their span, otherwise the last 24 hours.
+  if (FChartFrm->GridTexts().RowCount() > 3) dlg.SetSpan(FChartFrm->RangeFirst(), FChartFrm->RangeLast());
+  if (ExecModal(dlg) == QDialog::Accepted) {
+    FChartFrm->Filter.FilterActive = true;
+    FChartFrm->Filter.FilterFrom = dlg.FilterFrom();
+    FChartFrm->Filter.FilterTo = dlg.FilterTo();
+    ShowOnChart([this] { FChartFrm->ApplyQuery(); });
+  } else {
+    // Nothing is analysed again: the chart keeps what it shows.
+    FChartFrm->Filter.FilterActive = false;
+  }
+  RefreshChart();
 }
 
 void TMainFrm::actOriginalExecute() {
   if (FChartFrm) FChartFrm->RestoreView();
 }
 
-void TMainFrm::actOpenExecute() {
-  ShowChartWindow(0);
+QString TMainFrm::DataFolder() const {
+  // The data folder beside the program; where it does not exist (an installed program) the user's home.
+  const QString data = Q(FShare->ExeDir) + QStringLiteral("data");
+  return QFileInfo(data).isDir() ? data : QDir::homePath();
 }
 
-void TMainFrm::actSaveExecute() {}
+void TMainFrm::actOpenExecute() {
+  ShowChartWindow(0);
+  QFileDialog* dlg = DMFrm()->dlgOpen1();
+  dlg->setDirectory(DataFolder());
+  if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) {
+    RefreshChart();
+    return;
+  }
+  const QString path = dlg->selectedFiles().constFirst();
+  const QString name = QFileInfo(path).fileName();
+  if (FChartFrm->IsRecordSetLoaded(name)) {
+    ::ShowMessageHint(name + QStringLiteral(" File has been loaded!"), false);
+    return;
+  }
+  FChartFrm->Filter.FilterActive = false;
+  ::ShowProgressHint(Q(FLang->loadingFile), -1);
+  BusyCursorOn();
+  TAnalyRec rec;
+  QString failure;
+  try {
+    if (!LoadHistoryFile(path.toStdString(), rec, FShare->LangCode)) failure = LogFileErrorText();
+  } catch (const EFileError& e) {
+    failure = QString::fromLocal8Bit(e.what());  // cannot be opened: the system's reason
+  } catch (const std::exception&) {
+    failure = LogFileErrorText();  // damaged or cut short
+  }
+  if (!failure.isEmpty()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ::CloseProgressHint();
+    BusyCursorOff();
+    ::ShowMessageHint(failure, false);
+    return;
+  }
+  // The chart shows the series of the file's model.
+  FShare->Model = rec.Model;
+  ShowOnChart([&] { FChartFrm->ShowRecordSet(rec, name); });
+  BusyCursorOff();
+  RefreshChart();
+}
 
-void TMainFrm::actExportExecute() {}
+QString TMainFrm::LogFileErrorText() const {
+  const QString text = Q(FLang->logFileError);
+  return text.isEmpty() ? QStringLiteral("Log File is Error,Unable to load") : text;
+}
 
-void TMainFrm::actExpBMPExecute() {}
+void TMainFrm::actSaveExecute() {
+  const TAnalyRec* rec = FChartFrm ? FChartFrm->CurrentRecordSet() : nullptr;
+  if (rec == nullptr) return;
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  dlg->setDefaultSuffix(QStringLiteral("log"));
+  dlg->setNameFilter(QStringLiteral("log (*.log)"));
+  dlg->setDirectory(DataFolder());
+  dlg->selectFile(FChartFrm->CurrentName());
+  if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
+    const QString path = dlg->selectedFiles().constFirst();
+    const QString exists = Q(FileExistsText(FShare->LangCode));
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+      ::ShowMessageHint(exists, false);
+    } else {
+      try {
+        // All or nothing: a failure never leaves part of a file, and an existing file is never replaced.
+        SaveHistoryFile(path.toStdString(), *rec, FShare->LangCode);
+      } catch (const EFileExists&) {
+        ::ShowMessageHint(exists, false);
+      } catch (const std::exception& e) {
+        ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
+      }
+    }
+  }
+  RefreshChart();
+}
 
-void TMainFrm::actPrintExecute() {}
+void TMainFrm::ShowOnChart(const std::function<void()>& show) {
+  try {
+    show();
+  } catch (const std::exception& e) {
+    // The chart window closed the hint and put the cursor back; the reason is shown.
+    ::CloseProgressHint();
+    ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
+  }
+}
 
-void TMainFrm::actPrtViewExecute() {}
+QString TMainFrm::ProgramFolder() const {
+  return Q(FShare->ExeDir);
+}
 
-void TMainFrm::actPrintSetupExecute() {}
+void TMainFrm::actExportExecute() {
+  if (!FChartFrm) return;
+  const TRecordGridTexts& grid = FChartFrm->GridTexts();
+  if (grid.RecordRows() == 0) {
+    ::ShowMessageHint(QStringLiteral("No Data Need to Export!"), false);
+    return;
+  }
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  const QStringList filters{QStringLiteral("CSV File(*.CSV *.csv)"), QStringLiteral("Txt File(*.txt *.TXT)")};
+  dlg->setNameFilters(filters);
+  dlg->selectNameFilter(filters.first());
+  dlg->setDirectory(ProgramFolder());
+  dlg->selectFile(FChartFrm->CurrentName());
+  // An export replaces a file of the same name, so the dialog asks first.
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
+    const bool text = dlg->selectedNameFilter() == filters.last();
+    const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), text ? "txt" : "csv");
+    BusyCursorOn();
+    QString failure;
+    try {
+      // The same texts the grid shows, written all or nothing.
+      ExportGrid(path, grid, text ? TExportType::Text : TExportType::Csv, FShare->LangCode, TSaveMode::Replace);
+    } catch (const std::exception& e) {
+      failure = QString::fromLocal8Bit(e.what());
+    }
+    BusyCursorOff();
+    ::ShowMessageHint(failure.isEmpty() ? QStringLiteral("The Data have saved Successed!") : failure, false);
+  }
+  RefreshChart();
+}
+
+void TMainFrm::actExpBMPExecute() {
+  if (!FChartFrm) return;
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  dlg->setNameFilters({QStringLiteral("BMP (*.bmp *.BMP)")});
+  dlg->selectFile(FChartFrm->CurrentName());
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return;
+  const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), "bmp");
+  // A picture that was not saved is reported: the user would otherwise believe it was.
+  const QByteArray bmp = ChartBmp(*FChartFrm->Chart());
+  try {
+    if (bmp.isEmpty()) throw std::runtime_error("the chart could not be drawn");
+    SaveFileAtomic(path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())), TSaveMode::Replace);
+  } catch (const std::exception& e) {
+    ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
+  }
+  FChartFrm->RefreshChart();
+}
+
+bool TMainFrm::PrinterAvailable() {
+  QPrinter* printer = DMFrm()->Printer();
+  if (!printer->printerName().isEmpty() || !printer->outputFileName().isEmpty()) return true;
+  ::ShowMessageHint(
+      BuiltinText("沒有可用的印表機,請先安裝印表機!", "No printer is available: please set up a printer first.",
+                  "没有可用的打印机,请先安装打印机!"),
+      false);
+  return false;
+}
+
+void TMainFrm::actPrintExecute() {
+  if (!FChartFrm || !PrinterAvailable()) return;
+  PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+}
+
+void TMainFrm::actPrintSetupExecute() {
+  QPrintDialog* dlg = DMFrm()->dlgPnt1();
+  if (ExecModal(*dlg) != QDialog::Accepted) return;
+  if (FChartFrm) PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+}
+
+void TMainFrm::actPrtViewExecute() {
+  if (!FChartFrm) return;
+  QPrintPreviewDialog preview(DMFrm()->Printer(), this);
+  preview.setObjectName(QStringLiteral("PrintPreview"));
+  preview.setWindowTitle(QStringLiteral("Chart Print..."));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* printer) { PrintChart(*FChartFrm->Chart(), *printer); });
+  ExecModal(preview);
+  FChartFrm->RefreshChart();
+  RefreshChart();
+}
 
 // -------------------------------------------------------------------------------------------------
 // The session's view
@@ -744,5 +926,5 @@ TDecodeContext TMainFrm::DecodeContext() {
 
 void TMainFrm::ShowRecordSet(TAnalyRec& rec) {
   ShowChartWindow(0);
-  FChartFrm->ShowRecordSet(rec);
+  ShowOnChart([&] { FChartFrm->ShowRecordSet(rec); });
 }

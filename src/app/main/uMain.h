@@ -161,6 +161,16 @@ class TMainFrm : public QMainWindow, public TSessionView {
   QAction* MakeAction(const char* name, const char* designCaption, int image);
   void SetConnCaption(bool open);
   void FormShow();
+  // The folder the history file dialogs start in.
+  QString DataFolder() const;
+  // The damaged-file message of the language (its default where the language has none).
+  QString LogFileErrorText() const;
+  /// The program's folder, where the export dialog starts.
+  QString ProgramFolder() const;
+  /// Whether there is a printer to print on; says so when there is none.
+  bool PrinterAvailable();
+  // Runs show on the chart window; a failure is reported instead of escaping into the event loop.
+  void ShowOnChart(const std::function<void()>& show);
 
   TOptions FOptions;
   std::unique_ptr<TPubShareInfo> FShare;

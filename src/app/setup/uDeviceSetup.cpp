@@ -40,15 +40,6 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-QString Builtin(const char* tw1028, const char* en1033, const char* cn2052) {
-  return QString::fromUtf8(LangChoice(tw1028, en1033, cn2052));
-}
-
-bool KnownLanguage() {
-  const int lang = AppLangCode();
-  return lang == 1028 || lang == 1033 || lang == 2052;
-}
-
 QLabel* UnitLabel(const char* text, QWidget* parent) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
   l->setMinimumWidth(34);
@@ -345,46 +336,37 @@ void TDeviceSetupFrm::BuildOffsetsPage() {
   g4->addWidget(btnconn, 3, 0);
   g4->addWidget(btndisconn, 3, 1);
 
-  auto offsetGroup = [this](QGroupBox* group, std::array<QLineEdit*, 3> edits, std::array<QLabel*, 3> labels,
-                            QToolButton* reset) {
+  // The user and the manufacturer offsets: the same group, their names told apart by a "_" in front.
+  auto offsetGroup = [this](const char* prefix, const char* design, QGroupBox*& group, QLineEdit*& t, QLineEdit*& h,
+                            QLineEdit*& p, QLabel*& lt, QLabel*& lh, QLabel*& lp, QToolButton*& reset) {
+    auto name = [prefix](const char* base) { return (QLatin1String(prefix) + QLatin1String(base)).toLatin1(); };
+    group = Group(name("grpCH2OffSet").constData(), design, TabSheet3);
+    t = MakeField(name("edtTOffset").constData(), TSetupField::Offset);
+    h = MakeField(name("edtHOffset").constData(), TSetupField::Offset);
+    p = MakeField(name("edtPOffset").constData(), TSetupField::Offset);
+    // Only the temperature fields show the offsets' hint.
+    h->setProperty("hintKey", QVariant());
+    p->setProperty("hintKey", QVariant());
+    lt = MakeLabel(name("lblCH1OffSet").constData(), "Ch1 OffSet");
+    lh = MakeLabel(name("lblCh2Offset").constData(), "Ch2 Offset");
+    lp = MakeLabel(name("lblCH3OffSet").constData(), "Ch3 Offset");
+    reset = MakeButton(name("btnresetOffSet").constData(), "reset OffSet", 20);
     auto* g = new QGridLayout(group);
     g->setColumnStretch(1, 1);
-    const char* units[] = {"℃", "%RH", "hPa"};
+    const std::tuple<QLabel*, QLineEdit*, const char*> rows[] = {{lt, t, "℃"}, {lh, h, "%RH"}, {lp, p, "hPa"}};
     for (int i = 0; i < 3; ++i) {
-      g->addWidget(labels[static_cast<std::size_t>(i)], i, 0);
-      g->addWidget(edits[static_cast<std::size_t>(i)], i, 1);
-      g->addWidget(UnitLabel(units[i], group), i, 2);
+      g->addWidget(std::get<0>(rows[i]), i, 0);
+      g->addWidget(std::get<1>(rows[i]), i, 1);
+      g->addWidget(UnitLabel(std::get<2>(rows[i]), group), i, 2);
     }
     g->addWidget(reset, 3, 1, 1, 2, Qt::AlignRight);
   };
-  grpCH2OffSet = Group("grpCH2OffSet", "User Off Set", TabSheet3);
-  edtTOffset = MakeField("edtTOffset", TSetupField::Offset);
-  edtHOffset = MakeField("edtHOffset", TSetupField::Offset);
-  edtPOffset = MakeField("edtPOffset", TSetupField::Offset);
-  // Only the temperature fields show the offsets' hint.
-  edtHOffset->setProperty("hintKey", QVariant());
-  edtPOffset->setProperty("hintKey", QVariant());
-  lblCH1OffSet = MakeLabel("lblCH1OffSet", "Ch1 OffSet");
-  lblCh2Offset = MakeLabel("lblCh2Offset", "Ch2 Offset");
-  lblCH3OffSet = MakeLabel("lblCH3OffSet", "Ch3 Offset");
-  btnresetOffSet = MakeButton("btnresetOffSet", "reset OffSet", 20);
+  offsetGroup("", "User Off Set", grpCH2OffSet, edtTOffset, edtHOffset, edtPOffset, lblCH1OffSet, lblCh2Offset,
+              lblCH3OffSet, btnresetOffSet);
+  offsetGroup("_", "Manufacturer Off Set", _grpCH2OffSet, _edtTOffset, _edtHOffset, _edtPOffset, _lblCH1OffSet,
+              _lblCh2Offset, _lblCH3OffSet, _btnresetOffSet);
   connect(btnresetOffSet, &QToolButton::clicked, this, &TDeviceSetupFrm::btnresetOffSetClick);
-  offsetGroup(grpCH2OffSet, {edtTOffset, edtHOffset, edtPOffset}, {lblCH1OffSet, lblCh2Offset, lblCH3OffSet},
-              btnresetOffSet);
-
-  _grpCH2OffSet = Group("_grpCH2OffSet", "Manufacturer Off Set", TabSheet3);
-  _edtTOffset = MakeField("_edtTOffset", TSetupField::Offset);
-  _edtHOffset = MakeField("_edtHOffset", TSetupField::Offset);
-  _edtPOffset = MakeField("_edtPOffset", TSetupField::Offset);
-  _edtHOffset->setProperty("hintKey", QVariant());
-  _edtPOffset->setProperty("hintKey", QVariant());
-  _lblCH1OffSet = MakeLabel("_lblCH1OffSet", "Ch1 OffSet");
-  _lblCh2Offset = MakeLabel("_lblCh2Offset", "Ch2 Offset");
-  _lblCH3OffSet = MakeLabel("_lblCH3OffSet", "Ch3 Offset");
-  _btnresetOffSet = MakeButton("_btnresetOffSet", "reset OffSet", 20);
   connect(_btnresetOffSet, &QToolButton::clicked, this, &TDeviceSetupFrm::_btnresetOffSetClick);
-  offsetGroup(_grpCH2OffSet, {_edtTOffset, _edtHOffset, _edtPOffset}, {_lblCH1OffSet, _lblCh2Offset, _lblCH3OffSet},
-              _btnresetOffSet);
 
   auto* offsets = new QHBoxLayout;
   offsets->addWidget(grpCH2OffSet, 1);
@@ -436,23 +418,23 @@ void TDeviceSetupFrm::FormShow() {
 }
 
 void TDeviceSetupFrm::ApplyTexts() {
-  if (KnownLanguage()) {
-    grp1->setTitle(Builtin("配置資訊", "Configuration", "配置信息"));
-    grp2->setTitle(Builtin("啟動模式", "StartModel", "启动模式"));
-    grp3->setTitle(Builtin("報警值", "Alarming ThresHold", "报警值"));
-    grp4->setTitle(Builtin("當前資料", "Current Data", "当前数据"));
-    grpCH2OffSet->setTitle(Builtin("偏移量設置", "User OffSet", "偏移量设置"));
-    _grpCH2OffSet->setTitle(Builtin("出廠偏移設置", "Manufacturer OffSet", "出厂偏移设置"));
+  if (IsKnownLanguage(AppLangCode())) {
+    grp1->setTitle(BuiltinText("配置資訊", "Configuration", "配置信息"));
+    grp2->setTitle(BuiltinText("啟動模式", "StartModel", "启动模式"));
+    grp3->setTitle(BuiltinText("報警值", "Alarming ThresHold", "报警值"));
+    grp4->setTitle(BuiltinText("當前資料", "Current Data", "当前数据"));
+    grpCH2OffSet->setTitle(BuiltinText("偏移量設置", "User OffSet", "偏移量设置"));
+    _grpCH2OffSet->setTitle(BuiltinText("出廠偏移設置", "Manufacturer OffSet", "出厂偏移设置"));
     const int index = cbbStartModel->currentIndex();
     cbbStartModel->clear();
-    cbbStartModel->addItems({Builtin("無延時", "No Delay", "无延时"), Builtin("延時", "Delay", "延时")});
+    cbbStartModel->addItems({BuiltinText("無延時", "No Delay", "无延时"), BuiltinText("延時", "Delay", "延时")});
     cbbStartModel->setCurrentIndex(index);
-    PageControl1->setTabText(0, Builtin("設備參數", "Device Info", "设备参数"));
-    PageControl1->setTabText(1, Builtin("設備密碼", "PassWord", "设备密码"));
-    PageControl1->setTabText(2, Builtin("偏移設置", "OffSet", "偏移设置"));
-    btnresetOffSet->setText(Builtin("恢復默認", "Reset OffSet", "恢复默认"));
+    PageControl1->setTabText(0, BuiltinText("設備參數", "Device Info", "设备参数"));
+    PageControl1->setTabText(1, BuiltinText("設備密碼", "PassWord", "设备密码"));
+    PageControl1->setTabText(2, BuiltinText("偏移設置", "OffSet", "偏移设置"));
+    btnresetOffSet->setText(BuiltinText("恢復默認", "Reset OffSet", "恢复默认"));
     _btnresetOffSet->setText(btnresetOffSet->text());
-    btnFactoryReSet->setText(Builtin("廠商出廠設置", "Factory ReSet", "厂商出厂设置"));
+    btnFactoryReSet->setText(BuiltinText("廠商出廠設置", "Factory ReSet", "厂商出厂设置"));
   }
   const TLangIniObj* lang = AppContext().Lang;
   if (lang == nullptr) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "uDateTime.h"
 #include "uRecordSetName.h"
@@ -47,11 +48,20 @@ TTimeRange RangeOf(const std::vector<TAnalyValueRec>& values, const TTimeRange& 
 }
 
 TAnalyRec MakeEntry(const TAnalyRec& source, const std::string& name) {
+  TAnalyRec copy;
+  copy.Values = source.Values;
+  copy.DeviceName = source.DeviceName;
+  copy.Count = source.Count;
+  copy.Model = source.Model;
+  return MakeEntry(std::move(copy), name);
+}
+
+TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name) {
   TAnalyRec entry;
-  entry.DeviceName = source.DeviceName;
+  entry.DeviceName = std::move(source.DeviceName);
   entry.Count = source.Count;
   entry.Model = source.Model;
-  entry.Values = source.Values;
+  entry.Values = std::move(source.Values);
   entry.FileName = FirstChars(name, 30);
   return entry;
 }

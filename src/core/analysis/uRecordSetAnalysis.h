@@ -32,6 +32,10 @@ struct TNoValueStats {
 /// statistics and times zero, FileName the first 30 characters of the entry's name.
 TAnalyRec MakeEntry(const TAnalyRec& source, const std::string& name);
 
+/// MakeEntry of a set nothing reads afterwards: the entry takes its measurements over instead of
+/// copying them (a million measurements are 48 MB).
+TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name);
+
 /// Statistics of the shown records, stored in rec; returns the quantities left without a value.
 ///
 /// Count is the number of shown records; FirstTime and LastTime are the times of the first and

@@ -27,6 +27,15 @@ std::optional<TExportType> ExportTypeOfName(std::string_view fileName) {
   return std::nullopt;
 }
 
+std::string NameWithExtension(std::string_view chosen, std::string_view extension) {
+  while (!chosen.empty() && (chosen.front() == ' ' || chosen.front() == '\t')) chosen.remove_prefix(1);
+  while (!chosen.empty() && (chosen.back() == ' ' || chosen.back() == '\t')) chosen.remove_suffix(1);
+  std::string name(chosen);
+  const std::size_t n = extension.size();
+  if (name.size() >= n && SameTextAscii(std::string_view(name).substr(name.size() - n), extension)) return name;
+  return name + "." + std::string(extension);
+}
+
 std::string PadRight(std::string_view text, int width) {
   return PadRightStr(text, width);
 }

@@ -16,6 +16,11 @@ enum class TExportType {
 /// The export type of a file name by its extension (".csv" or ".txt", any case); none for others.
 std::optional<TExportType> ExportTypeOfName(std::string_view fileName);
 
+/// The chosen file name, blanks around it removed, with "." + extension appended unless its last
+/// three characters already are the extension (any case): "X.log" gives "X.log.csv", "report.TXT"
+/// stays as it is for "txt".
+std::string NameWithExtension(std::string_view chosen, std::string_view extension);
+
 /// Text followed by blanks up to width characters; a text of width characters or more is kept whole.
 std::string PadRight(std::string_view text, int width);
 

@@ -208,3 +208,21 @@ TEST(ExportGrid, WritesTheFileOnceAndKeepsExistingOnes) {
 }
 
 }  // namespace
+
+TEST(Export, ChosenNamesGetTheirExtension) {
+  struct Case {
+    const char* Chosen;
+    const char* Extension;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"LAB1_20240305_140709.log", "csv", "LAB1_20240305_140709.log.csv"},
+      {"report.TXT", "txt", "report.TXT"},
+      {"report.csv", "txt", "report.csv.txt"},
+      {"  chart  ", "bmp", "chart.bmp"},
+      {"picture.BMP", "bmp", "picture.BMP"},
+      {"xcsv", "csv", "xcsv"},  // the last three characters decide, dot or not
+      {"", "csv", ".csv"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameWithExtension(c.Chosen, c.Extension), c.Expected) << c.Chosen;
+}

@@ -158,3 +158,28 @@ TEST(ProgramMode, SettingsObjectDecidesFromItsExecutable) {
   EXPECT_TRUE(m.FactoryMode);
   EXPECT_TRUE(factory.MfrMode);
 }
+
+TEST(PubShareInfo, LanguageOfADesktopLocale) {
+  const std::pair<const char*, int> cases[] = {
+      {"zh_CN", 2052}, {"zh_SG", 2052}, {"zh_CN.UTF-8", 2052}, {"zh-Hans-CN", 2052}, {"zh_TW", 1028},
+      {"zh_HK", 1028}, {"zh_MO", 1028}, {"zh-Hant-TW", 1028},  {"en_US", 1033},      {"de_DE", 1033},
+      {"C", 1033},     {"", 1033},      {"zh", 1033},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(LangCodeOfLocale(name), code) << name;
+}
+
+TEST(PubShareInfo, FirstStartFollowsTheDesktopAndAnExistingFileWins) {
+  ProgDir d("share");
+  {
+    TPubShareInfo first(d.Exe());
+    EXPECT_FALSE(first.SettingsFileFound);
+    first.FollowDesktopLanguage("zh_TW");
+    EXPECT_EQ(first.LangCode, 1028);
+    EXPECT_EQ(first.NewLangCode, 1028);
+    ASSERT_TRUE(first.Save());
+  }
+  TPubShareInfo next(d.Exe());
+  EXPECT_TRUE(next.SettingsFileFound);
+  next.FollowDesktopLanguage("en_US");
+  EXPECT_EQ(next.LangCode, 1028);
+}

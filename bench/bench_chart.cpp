@@ -1,0 +1,295 @@
+// The chart window at scale, each figure beside a plain reference measured in the same run:
+// - a history file of 1,000,000 measurements opened to a drawn chart, a filled grid model and the
+//   statistics (reference: reading the file with LoadHistoryFile alone);
+// - one replot of the five series at that size, for a new view (reference: reading the five
+//   quantities of every shown record once);
+// - a full logger memory of 65,535 records downloaded, from the end of the line's silence to the
+//   chart drawn (reference: decoding the same reply alone);
+// - the memory the 1M set takes (peak RSS above the empty program, against its 48 MB of values).
+// It also writes build/screenshots/bench_chart_1m.png, the 1M chart.
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "uChartPlot.h"
+#include "uDataChart.h"
+#include "uGuiRig.h"
+#include "uHistoryFile.h"
+
+namespace {
+
+constexpr std::size_t kBig = 1000000;
+constexpr const char* kDownloadBridge = "emu:C,records=65535,capacity=65535,interval=60";
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Two years of one-minute records: seasons, days and noise; humidity 0 (no dew point) over a dry
+// spell of 2,000 records and at a record here and there.
+TAnalyRec BigSet() {
+  TAnalyRec r;
+  r.Values.resize(kBig);
+  constexpr double kTurn = 6.283185307179586;
+  for (std::size_t i = 0; i < kBig; ++i) {
+    const double day = static_cast<double>(i) / 1440.0;
+    const double c = 15.0 + 10.0 * std::sin(day / 365.0 * kTurn) + 3.0 * std::sin(day * kTurn) +
+                     0.3 * std::sin(static_cast<double>(i) * 0.7);
+    const bool dry = (i >= 400000 && i < 402000) || i % 20011 == 0;
+    const double h = dry ? 0.0 : 55.0 + 15.0 * std::cos(day / 365.0 * kTurn) + 8.0 * std::sin(day * kTurn);
+    r.Values[i] = {
+        45292.0 + day, c, h, 1013.0 + 8.0 * std::sin(day / 7.0 * kTurn), h == 0 ? std::nan("") : c - (100.0 - h) / 5.0,
+        c * 1.8 + 32.0};
+  }
+  r.Model = 2;
+  r.Count = static_cast<int32_t>(kBig);
+  r.DeviceName = "BENCH";
+  r.FileName = "bench_1m.log";
+  return r;
+}
+
+std::string BigFile() {
+  static const std::string path = [] {
+    const std::string p = QDir::temp().filePath(QStringLiteral("lgr47_bench_1m.log")).toStdString();
+    std::remove(p.c_str());
+    SaveHistoryFile(p, BigSet(), 1033);
+    return p;
+  }();
+  return path;
+}
+
+// kB of a /proc/self/status line ("VmRSS", "VmHWM").
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+// Resets the peak RSS to the current RSS; false where the kernel does not allow it.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// The main window of the 1M benchmarks: chart window closed before each open.
+TGuiRig* gRig = nullptr;
+
+void CloseChart(TGuiRig& rig) {
+  if (rig.Main->ChartFrm() == nullptr) return;
+  rig.Answer = 1;
+  rig.Main->CloseChartWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void OpenBig(TGuiRig& rig) {
+  rig.OtherDialog = [](QDialog& d) -> std::optional<int> {
+    auto* f = qobject_cast<QFileDialog*>(&d);
+    if (f == nullptr) return QDialog::Rejected;
+    f->selectFile(QString::fromStdString(BigFile()));
+    return QDialog::Accepted;
+  };
+  rig.Main->actOpen->trigger();
+}
+
+// ------------------------------------------------------------------------------------------------
+// 1M measurements
+
+void BM_LoadHistoryFile1M(benchmark::State& state) {
+  for (auto _ : state) {
+    TAnalyRec r;
+    if (!LoadHistoryFile(BigFile(), r, 1033) || r.Values.size() != kBig) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(r.Values.data());
+  }
+}
+
+void BM_OpenToChart1M(benchmark::State& state) {
+  TGuiRig& rig = *gRig;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CloseChart(rig);
+    state.ResumeTiming();
+    OpenBig(rig);  // file dialog answered, read, filed, filled, analysed, drawn, painted
+    TDataChartFrm* c = rig.Main->ChartFrm();
+    if (c == nullptr || c->Shown().Count() != kBig || c->GridTexts().RowCount() != kBig + 2 ||
+        c->CurrentRecordSet()->Count != static_cast<int32_t>(kBig)) {
+      const std::string why = "the set was not shown: " + rig.Messages.join(QStringLiteral(" | ")).toStdString() +
+                              (c == nullptr ? std::string(" no chart")
+                                            : " shown " + std::to_string(c->Shown().Count()) + " rows " +
+                                                  std::to_string(c->GridTexts().RowCount()));
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+}
+
+void BM_ReadFiveQuantities1M(benchmark::State& state) {
+  TDataChartFrm& c = *gRig->Main->ChartFrm();
+  const std::vector<TAnalyValueRec>& values = c.CurrentRecordSet()->Values;
+  for (auto _ : state) {
+    double sum = 0;
+    for (uint32_t p : c.Shown().Positions) {
+      const TAnalyValueRec& r = values[p];
+      sum += r.TempC + r.Humidity + r.Pressure + r.TempF + (r.DewPoint == r.DewPoint ? r.DewPoint : 0);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void BM_Replot1M(benchmark::State& state) {
+  TDataChartFrm& c = *gRig->Main->ChartFrm();
+  TChartPlot* plot = c.Chart();
+  const QCPRange full = plot->xAxis->range();
+  bool shifted = false;
+  for (auto _ : state) {
+    // A new view each time (as after a zoom or a resize): the series sample the records again.
+    shifted = !shifted;
+    plot->xAxis->setRange(full.lower, full.upper - (shifted ? 1 : 0));
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+  }
+  plot->xAxis->setRange(full);
+}
+
+// ------------------------------------------------------------------------------------------------
+// A full logger memory downloaded
+
+// The main window with the time of the last received bytes (the view's byte-count hint).
+class TTimedMain : public TMainFrm {
+ public:
+  using TMainFrm::TMainFrm;
+  void ShowStatusHint(const QString& text) override {
+    LastChunk = Clock::now();
+    TMainFrm::ShowStatusHint(text);
+  }
+  Clock::time_point LastChunk;
+};
+
+// Made after the 1M benchmarks: a rig answers the dialogs of the whole program while it exists.
+std::unique_ptr<TGuiRig> gDownloadRig;
+
+TGuiRig* DownloadRig() {
+  if (!gDownloadRig) {
+    TGuiSetup s;
+    s.Bridge = QLatin1String(kDownloadBridge);
+    s.MakeMain = [](TMainFrm::TOptions o) -> std::unique_ptr<TMainFrm> { return std::make_unique<TTimedMain>(o); };
+    gDownloadRig = std::make_unique<TGuiRig>(s);
+    gDownloadRig->Main->resize(1100, 700);
+    gDownloadRig->Main->show();
+    if (!gDownloadRig->Connect()) gDownloadRig.reset();
+  }
+  return gDownloadRig.get();
+}
+
+void BM_DownloadToChart65535(benchmark::State& state) {
+  if (DownloadRig() == nullptr) {
+    state.SkipWithError("the emulated logger did not answer");
+    return;
+  }
+  TGuiRig& rig = *DownloadRig();
+  auto& main = static_cast<TTimedMain&>(*rig.Main);
+  Clock::time_point finished;
+  const auto connection =
+      QObject::connect(&rig.Main->Session(), &TComSession::RequestFinished, [&finished](int type, bool) {
+        if (type == ctDownload) finished = Clock::now();
+      });
+  for (auto _ : state) {
+    rig.Finished->clear();
+    rig.Main->actDownLoad->trigger();
+    if (!rig.WaitFinished(ctDownload, 30000) || rig.Main->ChartFrm() == nullptr ||
+        rig.Main->ChartFrm()->Shown().Count() != 65535) {
+      state.SkipWithError("download failed");
+      break;
+    }
+    // From the end of the silence that ends the reply to the chart drawn.
+    const Clock::time_point silenceEnd = main.LastChunk + std::chrono::milliseconds(kGuiSilenceMs);
+    state.SetIterationTime(Seconds(silenceEnd, finished));
+  }
+  QObject::disconnect(connection);
+}
+
+void BM_DecodeReply65535(benchmark::State& state) {
+  if (DownloadRig() == nullptr || DownloadRig()->Main->Cmd().ReplyText.empty()) {
+    state.SkipWithError("no download to decode");
+    return;
+  }
+  TMainFrm& m = *DownloadRig()->Main;
+  for (auto _ : state) {
+    m.Cmd().DecodeRecords(m.DecodeContext());
+    if (m.Cmd().AnalyRec.Values.size() != 65535) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(m.Cmd().AnalyRec.Values.data());
+  }
+}
+
+BENCHMARK(BM_LoadHistoryFile1M)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_OpenToChart1M)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_ReadFiveQuantities1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Replot1M)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_DownloadToChart65535)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_DecodeReply65535)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Peak memory of the 1M set above the empty program, and the picture of its chart.
+void MeasureMemoryAndShoot(TGuiRig& rig) {
+  QCoreApplication::processEvents();
+  const long baseline = StatusKb("VmRSS");
+  const bool reset = ResetPeak();
+  OpenBig(rig);
+  QCoreApplication::processEvents();
+  const long peak = StatusKb("VmHWM");
+  const double above = static_cast<double>(peak - baseline) / 1024.0;
+  std::printf(
+      "Memory: empty program %.1f MB RSS; peak with the 1M set %.1f MB: %.1f MB above (%.2f x the 48.0 MB of"
+      " values; target at most 3 x)%s\n",
+      static_cast<double>(baseline) / 1024.0, static_cast<double>(peak) / 1024.0, above, above / 48.0,
+      reset ? "" : " [peak not reset: includes the file's making]");
+  SaveShot(rig.Main.get(), QStringLiteral("bench_chart_1m"));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+// The offscreen platform's notes on what it cannot do (raise a window, ...) would drown the figures.
+QtMessageHandler gStandardHandler = nullptr;
+
+void QuietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (gStandardHandler != nullptr)
+    gStandardHandler(type, context, text);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  gStandardHandler = qInstallMessageHandler(QuietPlatform);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  BigFile();  // made before anything is measured
+  {
+    TGuiRig rig;
+    rig.Main->resize(1100, 700);
+    rig.Main->show();
+    if (!QTest::qWaitForWindowExposed(rig.Main.get())) std::fprintf(stderr, "bench_chart: the window was not shown\n");
+    rig.Main->ShowChartWindow(0);
+    MeasureMemoryAndShoot(rig);
+    gRig = &rig;
+    benchmark::RunSpecifiedBenchmarks();
+    gDownloadRig.reset();
+    gRig = nullptr;
+  }
+  benchmark::Shutdown();
+  std::remove(BigFile().c_str());
+  return 0;
+}

@@ -1,0 +1,54 @@
+#include "uChartOutput.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPrinter>
+#include <algorithm>
+
+namespace {
+
+// A chart that was never laid out on screen is drawn at the main window's start size.
+constexpr int kDefaultWidth = 1100;
+constexpr int kDefaultHeight = 700;
+
+}  // namespace
+
+QByteArray ChartBmp(QCustomPlot& plot) {
+  const int w = plot.width() > 0 ? plot.width() : kDefaultWidth;
+  const int h = plot.height() > 0 ? plot.height() : kDefaultHeight;
+  // White under everything, whatever the widget's own background says; 24 bits as bitmaps are.
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QCPPainter painter(&image);
+    plot.toPainter(&painter, w, h);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return {};
+  return bytes;
+}
+
+bool PrintChart(QCustomPlot& plot, QPrinter& printer) {
+  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+  if (page.isEmpty()) return false;
+  // The page is laid out for itself, not copied from the screen: the chart is laid out as if it
+  // were 1100 pixels wide and as high as the page's shape allows, so the title and the statistics
+  // find their room whatever size the window has.
+  const int w = kDefaultWidth;
+  const int h = std::clamp(static_cast<int>(w * page.height() / page.width()), kDefaultHeight * 3 / 4, w * 3 / 2);
+  QCPPainter painter;
+  if (!painter.begin(&printer)) return false;
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setMode(QCPPainter::pmNoCaching);
+  // The chart keeps its proportions and fills the page's width or height, whichever comes first;
+  // drawn as vectors, its lines and texts are as sharp as the printer makes them.
+  const double scale = std::min(page.width() / w, page.height() / h);
+  painter.scale(scale, scale);
+  plot.toPainter(&painter, w, h);
+  painter.end();
+  return true;
+}

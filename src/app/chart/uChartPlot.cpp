@@ -1,0 +1,88 @@
+#include "uChartPlot.h"
+
+#include <algorithm>
+
+namespace {
+
+// Colours of the captions: °C red, %RH green, °F as its series; hPa blue; the words black.
+QColor LeftColour(int item) {
+  switch (item) {
+    case 2:
+      return QColor(255, 0, 0);
+    case 3:
+      return QColor(0, 128, 0);
+    case 5:
+      return QColor(43, 64, 107);
+    default:
+      return Qt::black;
+  }
+}
+
+QColor RightColour(int item) {
+  return item == 2 ? QColor(0, 0, 255) : QColor(Qt::black);
+}
+
+constexpr int kLeftX = 2;
+constexpr int kRightFromEdge = 33;
+constexpr int kBelowRectTop = 30;
+constexpr int kUnitSpacing = 10;
+
+}  // namespace
+
+TAxisCaptions::TAxisCaptions(QCustomPlot* plot, QCPAxisRect* rect) : QCPLayerable(plot), FRect(rect) {
+  FFont.setBold(true);
+}
+
+void TAxisCaptions::SetTexts(const QStringList& left, const QStringList& right) {
+  FLeft = left;
+  FRight = right;
+}
+
+void TAxisCaptions::applyDefaultAntialiasingHint(QCPPainter* painter) const {
+  painter->setAntialiasing(false);
+}
+
+void TAxisCaptions::draw(QCPPainter* painter) {
+  const QRect viewport = mParentPlot->viewport();
+  painter->setFont(FFont);
+  const QFontMetrics fm(FFont);
+  auto column = [&](const QStringList& words, int x, QColor (*colour)(int)) {
+    int y = FRect->top() + kBelowRectTop;
+    for (int i = 0; i < words.size(); ++i) {
+      const QRect r = fm.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, words[i]);
+      painter->setPen(colour(i));
+      painter->drawText(QRect(x, y, r.width() + 2, r.height()), Qt::AlignLeft | Qt::AlignTop, words[i]);
+      y += r.height() + (i == 0 ? 0 : kUnitSpacing);
+    }
+  };
+  column(FLeft, viewport.left() + kLeftX, LeftColour);
+  int widest = 0;
+  for (const QString& w : FRight) widest = std::max(widest, fm.horizontalAdvance(w));
+  // The right column keeps its distance from the edge unless its widest word would be cut.
+  const int right = viewport.left() + viewport.width() - std::max(kRightFromEdge, widest + 2);
+  column(FRight, right, RightColour);
+}
+
+void TChartPlot::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    emit RightButtonPressed();
+    event->accept();
+    return;
+  }
+  QCustomPlot::mousePressEvent(event);
+}
+
+void TChartPlot::mouseMoveEvent(QMouseEvent* event) {
+  QCustomPlot::mouseMoveEvent(event);
+  emit MouseMoved(event->position().toPoint());
+}
+
+void TChartPlot::enterEvent(QEnterEvent* event) {
+  QCustomPlot::enterEvent(event);
+  emit MouseEnteredOrLeft();
+}
+
+void TChartPlot::leaveEvent(QEvent* event) {
+  QCustomPlot::leaveEvent(event);
+  emit MouseEnteredOrLeft();
+}

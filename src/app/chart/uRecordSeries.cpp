@@ -1,0 +1,175 @@
+#include "uRecordSeries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "uDateTime.h"
+
+namespace {
+
+// Pixels beyond the widget by far: a value of 1e300 must not reach the painter as a coordinate.
+constexpr double kPixelBound = 1e5;
+
+QString Two(int v) {
+  return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------------------
+// TChartData
+
+const std::vector<TAnalyValueRec>& TChartData::Empty() {
+  static const std::vector<TAnalyValueRec> empty;
+  return empty;
+}
+
+void TChartData::Set(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions) {
+  FValues = &values;
+  FPositions = positions;
+  FSampler.Reset(values, positions);
+  for (TCached& c : FCache) c.Valid = false;
+}
+
+void TChartData::Clear() {
+  FValues = &Empty();
+  FPositions = {};
+  FSampler.Clear();
+  for (TCached& c : FCache) c.Valid = false;
+}
+
+const TSampledLine& TChartData::Line(int series, double keyLo, double keyHi, TKeyPixels map) {
+  TCached& c = FCache[static_cast<std::size_t>(series)];
+  if (!c.Valid || keyLo != c.KeyLo || keyHi != c.KeyHi || map.Scale != c.Map.Scale || map.Offset != c.Map.Offset) {
+    FSampler.Sample(keyLo, keyHi, map, series, c.Line);
+    c.Valid = true;
+    c.KeyLo = keyLo;
+    c.KeyHi = keyHi;
+    c.Map = map;
+  }
+  return c.Line;
+}
+
+// -------------------------------------------------------------------------------------------------
+// TRecordSeries
+
+TRecordSeries::TRecordSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, TChartData& data, int series)
+    : QCPAbstractPlottable(keyAxis, valueAxis), FData(data), FSeries(series) {
+  setAntialiased(false);
+  setAntialiasedFill(false);
+  setSelectable(QCP::stNone);
+  setBrush(Qt::NoBrush);
+}
+
+double TRecordSeries::selectTest(const QPointF&, bool, QVariant*) const {
+  return -1;
+}
+
+QCPRange TRecordSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
+  const std::span<const uint32_t> p = FData.Positions();
+  foundRange = !p.empty();
+  if (p.empty()) return {};
+  return QCPRange(p.front(), p.back());
+}
+
+QCPRange TRecordSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
+  foundRange = false;
+  return {};
+}
+
+void TRecordSeries::draw(QCPPainter* painter) {
+  QCPAxis* key = keyAxis();
+  QCPAxis* value = valueAxis();
+  if (key == nullptr || value == nullptr || FData.Positions().empty()) return;
+  const double p0 = key->coordToPixel(0);
+  const TKeyPixels map{key->coordToPixel(1) - p0, p0};
+  const TSampledLine& line = FData.Line(FSeries, key->range().lower, key->range().upper, map);
+  painter->setBrush(Qt::NoBrush);
+  applyDefaultAntialiasingHint(painter);
+  auto pixel = [value](const TLinePoint& p) {
+    return QPointF(std::clamp(p.X, -kPixelBound, kPixelBound),
+                   std::clamp(value->coordToPixel(p.Y), -kPixelBound, kPixelBound));
+  };
+  // On the screen a fast pen: each segment drawn twice with the one-pixel pen, side by side
+  // across its direction (above and below for a flat segment, left and right for a steep one),
+  // which covers what a 2-pixel pen covers. The raster engine strokes a wide pen's outline and
+  // fills it, and a sampled line's vertical zigzags make that outline costly (a quarter of a
+  // second for a million records); the thin pen is drawn pixel by pixel, a whole line in a few
+  // calls. Paper and vector files get the true pen.
+  const bool fastPen = !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+                       painter->transform().type() <= QTransform::TxTranslate && painter->device() != nullptr &&
+                       painter->device()->devicePixelRatioF() == 1.0 && pen().widthF() == 2.0;
+  if (!fastPen) {
+    painter->setPen(pen());
+    QPolygonF poly;
+    std::size_t begin = 0;
+    for (std::size_t end : line.RunEnds) {
+      poly.resize(static_cast<qsizetype>(end - begin));
+      for (std::size_t i = begin; i < end; ++i) poly[static_cast<qsizetype>(i - begin)] = pixel(line.Points[i]);
+      if (poly.size() == 1)
+        painter->drawPoint(poly.front());
+      else
+        painter->drawPolyline(poly);
+      begin = end;
+    }
+    return;
+  }
+  QVector<QLineF> flat, steep;
+  QVector<QPointF> dots;  // runs of one point
+  std::size_t begin = 0;
+  for (std::size_t end : line.RunEnds) {
+    if (end - begin == 1) dots.push_back(pixel(line.Points[begin]));
+    QPointF from = pixel(line.Points[begin]);
+    for (std::size_t i = begin + 1; i < end; ++i) {
+      const QPointF to = pixel(line.Points[i]);
+      const QLineF segment(from, to);
+      (std::fabs(segment.dx()) >= std::fabs(segment.dy()) ? flat : steep).push_back(segment);
+      from = to;
+    }
+    begin = end;
+  }
+  QPen thin(pen());
+  thin.setWidth(1);
+  painter->setPen(thin);
+  auto draw = [painter](const QVector<QLineF>& lines, const QPointF& side) {
+    if (lines.isEmpty()) return;
+    for (const QPointF& offset : {-side, side}) {
+      painter->translate(offset);
+      painter->drawLines(lines);
+      painter->translate(-offset);
+    }
+  };
+  draw(flat, QPointF(0, 0.5));
+  draw(steep, QPointF(0.5, 0));
+  if (!dots.isEmpty()) {
+    for (const QPointF offset : {QPointF(-0.5, -0.5), QPointF(0.5, -0.5), QPointF(-0.5, 0.5), QPointF(0.5, 0.5)}) {
+      painter->translate(offset);
+      painter->drawPoints(dots.constData(), static_cast<int>(dots.size()));
+      painter->translate(-offset);
+    }
+  }
+}
+
+void TRecordSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+  painter->setPen(pen());
+  painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+}
+
+// -------------------------------------------------------------------------------------------------
+// TTimeTicker
+
+double TTimeTicker::getTickStep(const QCPRange& range) {
+  // Whole positions only: a label names one record.
+  return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+}
+
+QString TTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
+  const std::span<const uint32_t> shown = FData.Positions();
+  if (shown.empty()) return {};
+  const double p = std::round(tick);
+  if (p < shown.front() || p > shown.back() || p >= static_cast<double>(FData.Values().size())) return {};
+  const TCivilTime t = DecodeDateTime(FData.Values()[static_cast<std::size_t>(p)].DateTime);
+  return Two(t.Hour) + QLatin1Char(':') + Two(t.Minute) + QLatin1Char(':') + Two(t.Second) + QLatin1Char('\n') +
+         QString::number(t.Year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + Two(t.Month) +
+         QLatin1Char('-') + Two(t.Day);
+}

@@ -1,0 +1,102 @@
+#include "uCliRecordFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "uCliEnv.h"
+#include "uCliOutput.h"
+#include "uCliSignals.h"
+#include "uFileAccess.h"
+#include "uFileStore.h"
+#include "uGridExport.h"
+#include "uHistoryFile.h"
+#include "uLangIniObj.h"
+#include "uRecordGrid.h"
+
+namespace {
+
+int RefuseExisting(const std::string& path, int langCode) {
+  const std::string text = FileExistsText(langCode);
+  WriteError(path + ": " + (text.empty() ? "exists" : text));
+  return ceFile;
+}
+
+int RefuseWithReason(const std::string& path, int error) {
+  WriteError(path + ": " + std::strerror(error));
+  return ceFile;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<TRecordFileKind> RecordFileKindOf(const std::string& path) {
+  if (QString::fromStdString(path).endsWith(QLatin1String(".log"), Qt::CaseInsensitive))
+    return TRecordFileKind::History;
+  if (const std::optional<TExportType> type = ExportTypeOfName(path))
+    return *type == TExportType::Csv ? TRecordFileKind::Csv : TRecordFileKind::Text;
+  return std::nullopt;
+}
+
+TFiledSet FileRecordSet(TAnalyRec&& source, const std::string& name, const TTimeFilter& query) {
+  std::vector<TAnalyValueRec> values = std::move(source.Values);
+  source.Values.clear();
+  TFiledSet set;
+  set.Entry = MakeEntry(source, name);
+  set.Entry.Values = std::move(values);
+  // Opening shows every record; a query then recomputes over its span, so the times of the whole
+  // set stay when the span holds no record.
+  set.Shown.Fill(set.Entry.Values, TTimeFilter{});
+  set.NoValue = ComputeStats(set.Entry, set.Shown);
+  if (query.FilterActive) {
+    set.Shown.Fill(set.Entry.Values, query);
+    set.NoValue = ComputeStats(set.Entry, set.Shown);
+  }
+  return set;
+}
+
+int CheckOutputFile(const std::string& path, int langCode) {
+  // A dangling link counts as taken too: writing through it would create a file elsewhere.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return RefuseExisting(path, langCode);
+  if (errno != ENOENT) return RefuseWithReason(path, errno);
+  // The reasons the writer would give at the end, given before the work starts.
+  const std::string folder = FolderOf(path);
+  if (::stat(folder.c_str(), &st) != 0) return RefuseWithReason(path, errno);
+  if (!S_ISDIR(st.st_mode)) return RefuseWithReason(path, ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return RefuseWithReason(path, errno);
+  return ceOk;
+}
+
+int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKind kind, const TCliEnv& env) {
+  // Ctrl-C or a kill waits until the file is whole or not there at all.
+  const TDeferSignals defer;
+  try {
+    if (kind == TRecordFileKind::History) {
+      SaveHistoryFile(path, set.Entry, env.LangCode);
+    } else {
+      const TLangIniObj defaults;
+      const TLangIniObj& lang = env.Lang != nullptr ? *env.Lang : defaults;
+      const TRecordGridTexts grid(set.Entry.Values, set.Shown.Positions, GridHeaderOf(lang, env.LangCode),
+                                  env.DecimalSeparator);
+      ExportGrid(path, grid, kind == TRecordFileKind::Csv ? TExportType::Csv : TExportType::Text, env.LangCode,
+                 TSaveMode::KeepExisting);
+    }
+  } catch (const EFileExists&) {
+    return RefuseExisting(path, env.LangCode);
+  } catch (const std::exception& e) {
+    WriteError(e.what());
+    return ceFile;
+  }
+  return ceOk;
+}

@@ -1,0 +1,195 @@
+#include "uSeriesSampling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One series' points of the current pixel column and the line built so far.
+class TLineBuilder {
+ public:
+  explicit TLineBuilder(TSampledLine& line) : FLine(line) {}
+
+  // One record; order is its position (the records come in ascending order).
+  void Add(TLinePoint p, std::size_t order) {
+    if (!HasValue(p.Y)) {
+      Flush();
+      EndRun();
+      return;
+    }
+    if (FCount == 0) {
+      FFirst = FMin = FMax = FLast = p;
+      FFirstAt = FMinAt = FMaxAt = FLastAt = order;
+      FCount = 1;
+      return;
+    }
+    FLast = p;
+    FLastAt = order;
+    ++FCount;
+    if (p.Y < FMin.Y) {
+      FMin = p;
+      FMinAt = order;
+    } else if (p.Y > FMax.Y) {
+      FMax = p;
+      FMaxAt = order;
+    }
+  }
+
+  // count records without a gap, summarised: as Add for each of them.
+  void AddSummary(TLinePoint first, TLinePoint min, TLinePoint max, TLinePoint last, std::size_t firstAt,
+                  std::size_t minAt, std::size_t maxAt, std::size_t lastAt, std::size_t count) {
+    if (FCount == 0) {
+      FFirst = first;
+      FFirstAt = firstAt;
+      FMin = min;
+      FMinAt = minAt;
+      FMax = max;
+      FMaxAt = maxAt;
+    } else {
+      if (min.Y < FMin.Y) {
+        FMin = min;
+        FMinAt = minAt;
+      }
+      if (max.Y > FMax.Y) {
+        FMax = max;
+        FMaxAt = maxAt;
+      }
+    }
+    FLast = last;
+    FLastAt = lastAt;
+    FCount += count;
+  }
+
+  // Writes the column's points: first, minimum and maximum in their order, last.
+  void Flush() {
+    if (FCount == 0) return;
+    std::vector<TLinePoint>& p = FLine.Points;
+    p.push_back(FFirst);
+    if (FCount > 1) {
+      const bool minInside = FMinAt != FFirstAt && FMinAt != FLastAt;
+      const bool maxInside = FMaxAt != FFirstAt && FMaxAt != FLastAt;
+      if (minInside && maxInside) {
+        p.push_back(FMinAt < FMaxAt ? FMin : FMax);
+        p.push_back(FMinAt < FMaxAt ? FMax : FMin);
+      } else if (minInside) {
+        p.push_back(FMin);
+      } else if (maxInside) {
+        p.push_back(FMax);
+      }
+      p.push_back(FLast);
+    }
+    FCount = 0;
+  }
+
+  void EndRun() {
+    const std::size_t n = FLine.Points.size();
+    if (n > 0 && (FLine.RunEnds.empty() || FLine.RunEnds.back() != n)) FLine.RunEnds.push_back(n);
+  }
+
+ private:
+  TSampledLine& FLine;
+  std::size_t FCount = 0;
+  TLinePoint FFirst, FMin, FMax, FLast;
+  std::size_t FFirstAt = 0, FMinAt = 0, FMaxAt = 0, FLastAt = 0;
+};
+
+// Pixels beyond this distance are off any screen; the bound keeps floor() well defined.
+constexpr double kFarPixel = 1e9;
+
+}  // namespace
+
+void TSampledLine::Clear() {
+  Points.clear();
+  RunEnds.clear();
+}
+
+void TSeriesSampler::Clear() {
+  FValues = nullptr;
+  FPositions = {};
+  for (auto& b : FBlocks) b.clear();
+}
+
+void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions) {
+  FValues = &values;
+  // Positions past the end of values (there are none in a consistent view) are not drawn.
+  const auto valid = std::lower_bound(positions.begin(), positions.end(),
+                                      static_cast<uint32_t>(std::min<std::size_t>(values.size(), UINT32_MAX)));
+  FPositions = positions.first(static_cast<std::size_t>(valid - positions.begin()));
+  const std::size_t blocks = FPositions.size() / kBlock;  // a partial block at the end is read record by record
+  for (auto& b : FBlocks) b.assign(blocks, TBlock{});
+  for (std::size_t b = 0; b < blocks; ++b) {
+    // The block's 64 records stay in the cache while the five quantities are summarised.
+    const uint32_t* pos = FPositions.data() + b * kBlock;
+    for (int s = 0; s < kSeriesCount; ++s) {
+      const double TAnalyValueRec::*field = kSeriesField[s];
+      TBlock& bl = FBlocks[static_cast<std::size_t>(s)][b];
+      bl.First = bl.Min = bl.Max = values[pos[0]].*field;
+      bl.FirstPos = bl.MinPos = bl.MaxPos = pos[0];
+      bool gap = !HasValue(bl.First);
+      for (std::size_t i = 1; i < kBlock; ++i) {
+        const double y = values[pos[i]].*field;
+        gap |= !HasValue(y);
+        if (y < bl.Min) {
+          bl.Min = y;
+          bl.MinPos = pos[i];
+        } else if (y > bl.Max) {
+          bl.Max = y;
+          bl.MaxPos = pos[i];
+        }
+      }
+      bl.Last = values[pos[kBlock - 1]].*field;
+      bl.LastPos = pos[kBlock - 1];
+      bl.Gap = gap;
+    }
+  }
+}
+
+void TSeriesSampler::Sample(double keyLo, double keyHi, TKeyPixels map, int series, TSampledLine& out) const {
+  out.Clear();
+  if (FValues == nullptr || FPositions.empty() || !(keyLo <= keyHi) || series < 0 || series >= kSeriesCount) return;
+  const std::span<const uint32_t> positions = FPositions;
+  const std::vector<TAnalyValueRec>& values = *FValues;
+  const double TAnalyValueRec::*field = kSeriesField[series];
+  const std::vector<TBlock>& blocks = FBlocks[static_cast<std::size_t>(series)];
+
+  auto lo = std::lower_bound(positions.begin(), positions.end(), keyLo,
+                             [](uint32_t p, double key) { return static_cast<double>(p) < key; });
+  auto hi = std::upper_bound(positions.begin(), positions.end(), keyHi,
+                             [](double key, uint32_t p) { return key < static_cast<double>(p); });
+  if (lo != positions.begin()) --lo;
+  if (hi != positions.end()) ++hi;
+  const std::size_t kLo = static_cast<std::size_t>(lo - positions.begin());
+  const std::size_t kHi = static_cast<std::size_t>(hi - positions.begin());
+
+  auto pixel = [&map](uint32_t pos) { return std::clamp(map(static_cast<double>(pos)), -kFarPixel, kFarPixel); };
+  TLineBuilder line(out);
+  double column = std::nan("");  // the column of the group being built
+  auto enter = [&](double x) {
+    const double c = std::floor(x);
+    if (c != column) {
+      line.Flush();
+      column = c;
+    }
+  };
+  for (std::size_t k = kLo; k < kHi;) {
+    const std::size_t b = k / kBlock;
+    if (k % kBlock == 0 && k + kBlock <= kHi && b < blocks.size() && !blocks[b].Gap) {
+      const TBlock& bl = blocks[b];
+      const double first = pixel(bl.FirstPos), last = pixel(bl.LastPos);
+      if (std::fabs(last - first) < 1.0) {
+        enter(first);
+        line.AddSummary({first, bl.First}, {pixel(bl.MinPos), bl.Min}, {pixel(bl.MaxPos), bl.Max}, {last, bl.Last},
+                        bl.FirstPos, bl.MinPos, bl.MaxPos, bl.LastPos, kBlock);
+        k += kBlock;
+        continue;
+      }
+    }
+    const uint32_t pos = positions[k];
+    const double x = pixel(pos);
+    enter(x);
+    line.Add({x, values[pos].*field}, pos);
+    ++k;
+  }
+  line.Flush();
+  line.EndRun();
+}

@@ -1,0 +1,802 @@
+// The chart window: filing record sets in the tree, the series and their boxes, the grid, the
+// cursor, zoom, the query, and saving and opening history files from the main window.
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cmath>
+#include <limits>
+
+#include "uBusyCursor.h"
+#include "uChartPlot.h"
+#include "uDataChart.h"
+#include "uDateTime.h"
+#include "uFilter.h"
+#include "uGuiRig.h"
+#include "uHistoryFile.h"
+#include "uLangIniObj.h"
+#include "uPubShareInfo.h"
+
+namespace {
+
+double At(int y, int mo, int d, int h, int mi, int s) {
+  return *EncodeDateTime({y, mo, d, h, mi, s, 0});
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A record set of n (< 600) measurements one minute apart from 2024-03-05 14:00:00; temperature 20.0,
+// 20.1, ...; every fourth record has humidity 0 and so no dew point.
+TAnalyRec MakeSet(const char* device, int model, int n) {
+  TAnalyRec r;
+  r.DeviceName = device;
+  r.Model = model;
+  r.Count = n;
+  for (int i = 0; i < n; ++i) {
+    const double c = 20.0 + i * 0.1;
+    const bool dry = model > 0 && i % 4 == 3;
+    r.Values.push_back({At(2024, 3, 5, 14 + i / 60, i % 60, 0), c, model > 0 && !dry ? 55.0 : 0.0,
+                        model == 2 ? 1013.2 : 0.0, model > 0 && !dry ? 10.5 : kNaN, c * 1.8 + 32});
+  }
+  return r;
+}
+
+// The chart window of the rig's main window, shown on the file list.
+TDataChartFrm& Chart(TGuiRig& rig) {
+  rig.Main->resize(1100, 700);
+  rig.Main->show();
+  rig.Main->ShowChartWindow(0);
+  return *rig.Main->ChartFrm();
+}
+
+// Files a set as the main window does after a download or an open.
+void Show(TGuiRig& rig, TAnalyRec rec, const QString& name = {}) {
+  rig.Main->ShowChartWindow(0);
+  rig.Main->ChartFrm()->ShowRecordSet(rec, name);
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
+               Qt::MouseButtons buttons = Qt::NoButton) {
+  QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Pixel of shown record k on the chart, in the middle of the plotting rectangle's height.
+QPoint PointOf(TDataChartFrm& c, std::size_t k) {
+  const double x = c.Chart()->xAxis->coordToPixel(c.Shown().Positions[k]);
+  return QPoint(static_cast<int>(std::lround(x)), c.Chart()->axisRect()->rect().center().y());
+}
+
+QStringList TreeTexts(QTreeWidget* tree) {
+  QStringList texts;
+  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+    int depth = 0;
+    for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent()) ++depth;
+    texts << QString(depth * 2, QLatin1Char(' ')) + (*it)->text(0);
+  }
+  return texts;
+}
+
+std::array<bool, 5> SeriesOn(TDataChartFrm& c) {
+  std::array<bool, 5> on{};
+  for (int s = 0; s < 5; ++s) on[static_cast<std::size_t>(s)] = c.SeriesActive(s);
+  return on;
+}
+
+std::array<bool, 5> BoxesChecked(TDataChartFrm& c) {
+  return {c.chkC->isChecked(), c.chkRh->isChecked(), c.chkDp->isChecked(), c.chkPha->isChecked(), c.ChkF->isChecked()};
+}
+
+QString GridCell(TDataChartFrm& c, int row, int col) {
+  return QString::fromStdString(c.GridTexts().Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(col)));
+}
+
+// Answers the query dialog: Filter with the span from .. to, or Cancel when from is NaN. Records
+// the span the dialog offered.
+struct TQueryAnswer {
+  double From = 0, To = 0;
+  double OfferedFrom = 0, OfferedTo = 0;
+  bool Asked = false;
+  std::optional<int> operator()(QDialog& d) {
+    auto* f = qobject_cast<TFilterFrm*>(&d);
+    if (f == nullptr) return QDialog::Rejected;
+    Asked = true;
+    OfferedFrom = f->FilterFrom();
+    OfferedTo = f->FilterTo();
+    if (std::isnan(From)) return QDialog::Rejected;
+    f->SetSpan(From, To);
+    return QDialog::Accepted;
+  }
+  // Runs the query command of rig, answered with the span from .. to.
+  void Run(TGuiRig& rig, double from, double to) {
+    From = from;
+    To = to;
+    rig.OtherDialog = std::ref(*this);
+    rig.Main->actQuery->trigger();
+  }
+};
+
+// Downloads every record of the rig's logger through the main window's action.
+bool Download(TGuiRig& rig) {
+  rig.Finished->clear();
+  rig.Main->actDownLoad->trigger();
+  return rig.WaitFinished(ctDownload);
+}
+
+// Answers the shared file dialog with path (Accepted), or cancels it when path is empty.
+std::function<std::optional<int>(QDialog&)> ChooseFile(const QString& path) {
+  return [path](QDialog& d) -> std::optional<int> {
+    auto* f = qobject_cast<QFileDialog*>(&d);
+    if (f == nullptr || path.isEmpty()) return QDialog::Rejected;
+    f->selectFile(path);
+    return QDialog::Accepted;
+  };
+}
+
+}  // namespace
+
+class TestChartWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void newWindowIsEmpty() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    QCOMPARE(TreeTexts(c.tv1), QStringList{QStringLiteral("Log Files")});
+    QVERIFY(c.tv1->topLevelItem(0)->font(0).bold());
+    QVERIFY(c.CurrentRecordSet() == nullptr);
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(2));
+    QCOMPARE(c.StringGrid1->model()->rowCount(), 1);  // the spare row
+    QVERIFY(!c.Filter.FilterActive);
+    QVERIFY(c.FindRecordInMinute(At(2024, 3, 5, 14, 0, 0)) == nullptr);
+    // The left pane: 310 pixels, the tree shown by the file list, the grid by the data list.
+    QTRY_COMPARE(c.pnlLeft->width(), 310);
+    QVERIFY(c.tv1->isVisible() && !c.StringGrid1->isVisible());
+    rig.Main->actDataList->trigger();
+    QVERIFY(!c.tv1->isVisible() && c.StringGrid1->isVisible());
+    // Never wider than 500.
+    c.spl1->setSizes({700, 300});
+    QCOMPARE(c.pnlLeft->width(), 500);
+    // All five series and boxes on; zoom buttons and the tips box hidden.
+    QCOMPARE(SeriesOn(c), (std::array<bool, 5>{true, true, true, true, true}));
+    QVERIFY(c.chkSelAll->isChecked());
+    QVERIFY(c.btnZoom->isHidden() && c.btnUnZoom->isHidden() && c.chkViewTips->isHidden());
+    QVERIFY(!c.btnOrg->isHidden() && !c.btnRefesh->isHidden() && !c.btnClose->isHidden());
+    QCOMPARE(c.lblC->text(), QStringLiteral("---°C"));
+    QCOMPARE(c.lblPha->text(), QStringLiteral("---hPa"));
+    // The axes are fixed.
+    QCOMPARE(c.Chart()->yAxis->range(), QCPRange(-60, 220));
+    QCOMPARE(c.Chart()->yAxis2->range(), QCPRange(700, 1400));
+    // The close button asks the main window's question.
+    rig.Answer = 2;
+    c.btnClose->click();
+    QCOMPARE(rig.Messages, QStringList{QStringLiteral("ask:Are you Sure to Close TChart form ? ")});
+    QVERIFY(rig.Main->ChartFrm() == &c);
+  }
+
+  void downloadsOfOneDeviceShareItsNode() {
+    TGuiSetup s;
+    s.Bridge = QStringLiteral("emu:B,records=20,interval=60");
+    TGuiRig rig(s);
+    TMainFrm& m = *rig.Main;
+    m.show();
+    QVERIFY(rig.Connect());
+    QVERIFY(Download(rig));
+    TDataChartFrm& c = *m.ChartFrm();
+    const QString first = c.CurrentName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^LGR47-B_\\d{8}_\\d{6}\\.log$")).match(first).hasMatch(),
+             qPrintable(first));
+    // The names carry the second of filing: the next download gets its own node.
+    const int second = LocalNow().Second;
+    QVERIFY(QTest::qWaitFor([second] { return LocalNow().Second != second; }, 3000));
+    QVERIFY(Download(rig));
+    const QString latest = c.CurrentName();
+    QVERIFY(latest != first);
+    QCOMPARE(TreeTexts(c.tv1), (QStringList{QStringLiteral("Log Files"), QStringLiteral("  LGR47-B"),
+                                            QStringLiteral("    ") + first, QStringLiteral("    ") + latest}));
+    QCOMPARE(c.tv1->currentItem()->text(0), latest);
+    QCOMPARE(c.CurrentRecordSet()->Values.size(), std::size_t(20));
+    // The command object's set was taken over, not copied.
+    QVERIFY(m.Cmd().AnalyRec.Values.empty());
+    // The same name again replaces the older node.
+    Show(rig, MakeSet("LGR47-B", 1, 5), first);
+    QCOMPARE(TreeTexts(c.tv1), (QStringList{QStringLiteral("Log Files"), QStringLiteral("  LGR47-B"),
+                                            QStringLiteral("    ") + latest, QStringLiteral("    ") + first}));
+    QCOMPARE(c.CurrentRecordSet()->Values.size(), std::size_t(5));
+    QCOMPARE(c.CurrentName(), first);
+    QVERIFY(rig.Messages.isEmpty());
+  }
+
+  void aSetNamedLikeADeviceIsNotADeviceNode() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    // A file named "LAB1" holding a set of LAB2, then a set of the device LAB1.
+    Show(rig, MakeSet("LAB2", 2, 3), QStringLiteral("LAB1"));
+    Show(rig, MakeSet("LAB1", 2, 3), QStringLiteral("x.log"));
+    QCOMPARE(TreeTexts(c.tv1),
+             (QStringList{QStringLiteral("Log Files"), QStringLiteral("  LAB2"), QStringLiteral("    LAB1"),
+                          QStringLiteral("  LAB1"), QStringLiteral("    x.log")}));
+    // A set named like a device node replaces no device node.
+    Show(rig, MakeSet("LAB3", 2, 3), QStringLiteral("LAB2"));
+    QCOMPARE(TreeTexts(c.tv1),
+             (QStringList{QStringLiteral("Log Files"), QStringLiteral("  LAB2"), QStringLiteral("    LAB1"),
+                          QStringLiteral("  LAB1"), QStringLiteral("    x.log"), QStringLiteral("  LAB3"),
+                          QStringLiteral("    LAB2")}));
+  }
+
+  void seriesFollowTheModelInEffect_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("on");  // Series1..Series5 after the second set, 1 = on
+    // The first set is always shown with model B (pressure off); the user then switches pressure on
+    // for models A and B, which the next display overrules, while model C keeps the earlier state.
+    QTest::newRow("model A: °C and °F") << 0 << "10001";
+    QTest::newRow("model B: all but pressure") << 1 << "11101";
+    QTest::newRow("model C: earlier states") << 2 << "11101";
+  }
+
+  void seriesFollowTheModelInEffect() {
+    QFETCH(int, model);
+    QFETCH(QString, on);
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    rig.Main->Share().Model = 1;
+    Show(rig, MakeSet("LAB1", 1, 10));
+    QCOMPARE(SeriesOn(c), (std::array<bool, 5>{true, true, true, false, true}));
+    QVERIFY(!c.chkPha->isChecked() && !c.chkSelAll->isChecked());
+    rig.Main->Share().Model = model;
+    Show(rig, MakeSet("LAB1", model, 10), QStringLiteral("second.log"));
+    std::array<bool, 5> expected{};
+    for (int s = 0; s < 5; ++s) expected[static_cast<std::size_t>(s)] = on[s] == QLatin1Char('1');
+    QCOMPARE(SeriesOn(c), expected);
+    QCOMPARE(BoxesChecked(c), expected);
+    QVERIFY(!c.chkSelAll->isChecked());
+    // The user may still switch the others on.
+    QTest::mouseClick(c.chkPha, Qt::LeftButton);
+    QVERIFY(c.SeriesActive(csPressure));
+  }
+
+  void aNewWindowStartsWithAllSeriesOn() {
+    TGuiRig rig;
+    Chart(rig);
+    rig.Main->Share().Model = 0;
+    Show(rig, MakeSet("LAB1", 0, 10));
+    QCOMPARE(SeriesOn(*rig.Main->ChartFrm()), (std::array<bool, 5>{true, false, false, false, true}));
+    rig.Answer = 1;
+    rig.Main->CloseChartWindow();
+    rig.Main->Share().Model = 2;
+    Show(rig, MakeSet("LAB1", 2, 10));
+    QCOMPARE(SeriesOn(*rig.Main->ChartFrm()), (std::array<bool, 5>{true, true, true, true, true}));
+  }
+
+  void selectAllRule() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    QVERIFY(c.chkSelAll->isChecked());
+    QTest::mouseClick(c.chkSelAll, Qt::LeftButton);
+    QCOMPARE(SeriesOn(c), (std::array<bool, 5>{}));
+    QCOMPARE(BoxesChecked(c), (std::array<bool, 5>{}));
+    QCheckBox* boxes[] = {c.chkC, c.chkRh, c.chkPha, c.chkDp, c.ChkF};
+    for (int i = 0; i < 5; ++i) {
+      QVERIFY(!c.chkSelAll->isChecked());
+      QTest::mouseClick(boxes[i], Qt::LeftButton);
+      QVERIFY(boxes[i]->isChecked());
+    }
+    QVERIFY(c.chkSelAll->isChecked());
+    QCOMPARE(SeriesOn(c), (std::array<bool, 5>{true, true, true, true, true}));
+  }
+
+  void gridShapeAndNumbering() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 1, 4));
+    // 4 records: header, 4 rows, the spare row.
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(6));
+    QCOMPARE(c.StringGrid1->model()->rowCount(), 5);
+    QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
+    QCOMPARE(GridCell(c, 3, 0), QStringLiteral("  3"));
+    QCOMPARE(GridCell(c, 1, 1), QStringLiteral("2024-03-05 14:00:00"));
+    QCOMPARE(GridCell(c, 2, 2), QStringLiteral("20.1"));
+    // The fourth record has no dew point: an empty cell (column 5), the pressure before it.
+    QCOMPARE(GridCell(c, 4, 5), QString());
+    QCOMPARE(GridCell(c, 4, 3), QStringLiteral("0.0"));
+    QCOMPARE(GridCell(c, 5, 0), QString());
+    QCOMPARE(c.StringGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("  NO."));
+    QCOMPARE(c.StringGrid1->model()->headerData(4, Qt::Horizontal).toString(),
+             QString::fromStdString(rig.Main->Lang().mpacol));
+    // What the view shows is what the texts hold.
+    QCOMPARE(c.StringGrid1->model()->index(1, 2).data().toString(), QStringLiteral("20.1"));
+    const int widths[] = {50, 130, 50, 50, 60, 50, 50};
+    for (int col = 0; col < 7; ++col)
+      QVERIFY2(c.StringGrid1->columnWidth(col) == widths[col], qPrintable(QString::number(col)));
+    QCOMPARE(c.StringGrid1->verticalHeader()->defaultSectionSize(), 20);
+    QCOMPARE(c.StringGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+    // With the filter on, the first shown record is numbered 1.
+    c.Filter = {true, At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 3, 0)};
+    c.ApplyQuery();
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(4));
+    QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
+    QCOMPARE(GridCell(c, 1, 1), QStringLiteral("2024-03-05 14:02:00"));
+  }
+
+  void textsByLanguage_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("number");   // top-left header cell
+    QTest::addColumn<QString>("selAll");   // chkSelAll caption
+    QTest::addColumn<QString>("orgHint");  // btnOrg hint
+    QTest::addColumn<QString>("caption");  // first axis caption, empty for none
+    QTest::addColumn<QString>("query");    // query dialog caption
+    QTest::addColumn<QString>("filter");   // its button
+    QTest::newRow("1033") << 1033 << "  NO."
+                          << "Select All"
+                          << "View Original Chart"
+                          << "Left"
+                          << "Filter..."
+                          << "Filter";
+    QTest::newRow("2052") << 2052 << "序号"
+                          << "全选"
+                          << "显示原始图像"
+                          << " 左"
+                          << "过滤选项..."
+                          << "过滤";
+    QTest::newRow("1028") << 1028 << "序號"
+                          << "全選"
+                          << "顯示原始圖像"
+                          << " 左"
+                          << "過濾選項..."
+                          << "過濾";
+    // Other codes keep the design texts.
+    QTest::newRow("1041") << 1041 << ""
+                          << "chkSelAll"
+                          << "Original Chart Image"
+                          << ""
+                          << "Filter..."
+                          << "Filter";
+  }
+
+  void textsByLanguage() {
+    QFETCH(int, lang);
+    QFETCH(QString, number);
+    QFETCH(QString, selAll);
+    QFETCH(QString, orgHint);
+    QFETCH(QString, caption);
+    QFETCH(QString, query);
+    QFETCH(QString, filter);
+    TGuiSetup s;
+    s.LangCode = lang;
+    TGuiRig rig(s);
+    TDataChartFrm& c = Chart(rig);
+    QCOMPARE(c.StringGrid1->model()->headerData(0, Qt::Horizontal).toString(), number);
+    QCOMPARE(c.chkSelAll->text(), selAll);
+    QCOMPARE(c.btnOrg->toolTip(), orgHint);
+    QCOMPARE(c.lblC->toolTip().isEmpty(), lang == 1041);
+    const auto* captions = c.Chart()->findChild<TAxisCaptions*>();
+    QVERIFY(captions != nullptr);
+    QCOMPARE(captions->LeftTexts().value(0), caption);
+    QCOMPARE(captions->RightTexts().size(), caption.isEmpty() ? 0 : 3);
+    QString title, button, start;
+    rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
+      if (auto* f = qobject_cast<TFilterFrm*>(&d)) {
+        title = f->windowTitle();
+        button = f->btnFilter->text();
+        start = f->Label1->text();
+      }
+      return QDialog::Rejected;
+    };
+    rig.Main->actQuery->trigger();
+    QCOMPARE(title, query);
+    QCOMPARE(button, filter);
+    QCOMPARE(start, QString::fromStdString(rig.Main->Lang().lblStartDate));
+  }
+
+  void emptySetShowsAnEmptyChart() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 0), QStringLiteral("empty.log"));
+    QCOMPARE(c.CurrentName(), QStringLiteral("empty.log"));
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(2));
+    QCOMPARE(c.CurrentRecordSet()->Count, 0);
+    // No 1899 times: empty begin and end.
+    QCOMPARE(c.SubTitleText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Total records: 0, begin: , end: "));
+    QVERIFY(c.TitleText().endsWith(QStringLiteral("(empty.log)")));
+    // The cursor over a chart without points changes nothing.
+    rig.Main->findChild<QLabel*>(QStringLiteral("StaDataHint"))->setText(QStringLiteral("before"));
+    c.Chart()->replot();
+    SendMouse(c.Chart(), QEvent::MouseMove, c.Chart()->axisRect()->rect().center());
+    QCOMPARE(rig.Main->StatusText(QStringLiteral("StaDataHint")), QStringLiteral("before"));
+    QVERIFY(c.TipLabel->isHidden());
+  }
+
+  void cursorReadsTheShownRecord() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    rig.Main->Share().Model = 0;
+    Show(rig, MakeSet("LAB1", 0, 30));
+    c.Chart()->replot();
+    SendMouse(c.Chart(), QEvent::MouseMove, PointOf(c, 7) + QPoint(1, 0));  // snaps to the point
+    QCOMPARE(rig.Main->StatusText(QStringLiteral("stadateHint")), QStringLiteral("2024-03-05 14:07:00"));
+    // Model A: °C immediately followed by °F.
+    QCOMPARE(rig.Main->StatusText(QStringLiteral("StaDataHint")), QStringLiteral("20.7°C69.3°F"));
+    QVERIFY(c.TipLabel->isVisible());
+    QCOMPARE(c.TipLabel->text(), QStringLiteral("2024-03-05 14:07:00\n20.7°C\n69.3°F"));
+    // btnRefesh hides the tip.
+    c.btnRefesh->click();
+    QVERIFY(c.TipLabel->isHidden());
+  }
+
+  void zoomNarrowsTheTimeOnly() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 100));
+    TChartPlot* plot = c.Chart();
+    plot->replot();
+    const QCPRange full = plot->xAxis->range();
+    QCOMPARE(full, QCPRange(0, 99));
+    const QRect area = plot->axisRect()->rect();
+    const QPoint from = area.topLeft() + QPoint(area.width() / 4, 20);
+    const QPoint to = area.topLeft() + QPoint(area.width() / 2, area.height() / 2);
+    SendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(c.IsZoomed());
+    const QCPRange zoomed = plot->xAxis->range();
+    QVERIFY2(zoomed.lower > 20 && zoomed.upper < 55,
+             qPrintable(QStringLiteral("%1..%2").arg(zoomed.lower).arg(zoomed.upper)));
+    QCOMPARE(plot->yAxis->range(), QCPRange(-60, 220));
+    QCOMPARE(plot->yAxis2->range(), QCPRange(700, 1400));
+    // A second zoom, then the right button undoes both at once.
+    SendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(plot->xAxis->range().size() < zoomed.size());
+    SendMouse(plot, QEvent::MouseButtonPress, area.center(), Qt::RightButton, Qt::RightButton);
+    SendMouse(plot, QEvent::MouseButtonRelease, area.center(), Qt::RightButton, Qt::NoButton);
+    QVERIFY(!c.IsZoomed());
+    QCOMPARE(plot->xAxis->range(), full);
+    // The full-view command does the same.
+    SendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(c.IsZoomed());
+    rig.Main->actOriginal->trigger();
+    QCOMPARE(plot->xAxis->range(), full);
+    // A rectangle dragged leftwards undoes the zoom too.
+    SendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(c.IsZoomed());
+    SendMouse(plot, QEvent::MouseButtonPress, to, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+    SendMouse(plot, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!c.IsZoomed());
+    QCOMPARE(plot->xAxis->range(), full);
+  }
+
+  void queryKeepsBothEndsAndNumbersFromOne() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    TQueryAnswer answer;
+    answer.Run(rig, At(2024, 3, 5, 14, 3, 0), At(2024, 3, 5, 14, 5, 0));
+    QVERIFY(answer.Asked);
+    // Two or more records shown: the dialog offers exactly their span.
+    QCOMPARE(answer.OfferedFrom, c.CurrentRecordSet()->Values.front().DateTime);
+    QCOMPARE(answer.OfferedTo, c.CurrentRecordSet()->Values.back().DateTime);
+    QVERIFY(c.Filter.FilterActive);
+    QVERIFY(c.StringGrid1->isVisible());  // the query shows the data list
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(5));
+    QCOMPARE(c.CurrentRecordSet()->Count, 3);
+    QCOMPARE(c.CurrentRecordSet()->FirstTime, answer.From);
+    QCOMPARE(c.CurrentRecordSet()->LastTime, answer.To);
+    QCOMPARE(c.CurrentRecordSet()->Stats[sqTemp], 20.5);
+    // The values stay whole; the chart's X stays the position in the set.
+    QCOMPARE(c.CurrentRecordSet()->Values.size(), std::size_t(10));
+    QCOMPARE(c.Chart()->xAxis->range(), QCPRange(3, 5));
+    QVERIFY(c.SubTitleText().startsWith(QStringLiteral("Total records: 3, begin: 2024-03-05 14:03:00")));
+  }
+
+  void queryOfferedTheSetsOwnSpanKeepsEveryRecord() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    int asked = 0;
+    rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
+      ++asked;
+      return qobject_cast<TFilterFrm*>(&d) != nullptr ? QDialog::Accepted : QDialog::Rejected;
+    };
+    rig.Main->actQuery->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(c.CurrentRecordSet()->Count, 10);
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(12));
+  }
+
+  void queryWithoutRecordsKeepsTheTimes() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    const double first = c.CurrentRecordSet()->FirstTime, last = c.CurrentRecordSet()->LastTime;
+    TQueryAnswer answer;
+    answer.Run(rig, At(2030, 1, 1, 0, 0, 0), At(2030, 1, 2, 0, 0, 0));
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(2));
+    QCOMPARE(c.Shown().Count(), std::size_t(0));
+    QCOMPARE(c.CurrentRecordSet()->Count, 0);
+    QCOMPARE(c.CurrentRecordSet()->Stats, (std::array<double, 15>{}));
+    QCOMPARE(c.CurrentRecordSet()->FirstTime, first);
+    QCOMPARE(c.CurrentRecordSet()->LastTime, last);
+    QVERIFY2(c.SubTitleText().startsWith(
+                 QStringLiteral("Total records: 0, begin: 2024-03-05 14:00:00, end: 2024-03-05 14:09:00")),
+             qPrintable(c.SubTitleText()));
+    // A start after the end shows nothing either.
+    answer.Run(rig, At(2024, 3, 5, 14, 5, 0), At(2024, 3, 5, 14, 4, 0));
+    QCOMPARE(c.Shown().Count(), std::size_t(0));
+    // With fewer than two records shown the dialog offers the 24 hours up to now.
+    rig.Main->actQuery->trigger();
+    const double now = *EncodeDateTime(LocalNow());
+    QVERIFY(std::abs(answer.OfferedTo - now) < 5.0 / 86400);
+    QVERIFY(std::abs(answer.OfferedTo - answer.OfferedFrom - 1.0) < 1e-9);
+  }
+
+  void filterThatKeepsOneRecord() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    const double t = c.CurrentRecordSet()->Values[6].DateTime;
+    c.Filter = {true, t, t};
+    c.ApplyQuery();
+    QCOMPARE(c.Shown().Positions, (std::vector<uint32_t>{6}));
+    QCOMPARE(c.GridTexts().RowCount(), std::size_t(3));
+    QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
+    QCOMPARE(c.CurrentRecordSet()->Count, 1);
+    QCOMPARE(c.CurrentRecordSet()->FirstTime, t);
+    QCOMPARE(c.CurrentRecordSet()->LastTime, t);
+    // One point: a view around it, and the cursor finds it.
+    c.Chart()->replot();
+    QVERIFY(c.Chart()->xAxis->range().contains(6));
+    SendMouse(c.Chart(), QEvent::MouseMove, c.Chart()->axisRect()->rect().topLeft() + QPoint(3, 40));
+    QCOMPARE(rig.Main->StatusText(QStringLiteral("stadateHint")), QStringLiteral("2024-03-05 14:06:00"));
+  }
+
+  void cancelAfterAFilteredView() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    TQueryAnswer answer;
+    answer.Run(rig, At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 4, 0));
+    QCOMPARE(c.Shown().Count(), std::size_t(3));
+    answer.Run(rig, kNaN, kNaN);  // Cancel
+    QVERIFY(!c.Filter.FilterActive);
+    // Nothing analysed again: the filtered view stays.
+    QCOMPARE(c.Shown().Count(), std::size_t(3));
+    QCOMPARE(c.CurrentRecordSet()->Count, 3);
+  }
+
+  void doubleClickSwitchesSets() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10), QStringLiteral("a.log"));
+    c.Filter = {true, At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 3, 0)};
+    c.ApplyQuery();
+    QCOMPARE(c.CurrentRecordSet()->Count, 2);
+    Show(rig, MakeSet("LAB2", 2, 4), QStringLiteral("b.log"));
+    auto node = [&](const QString& text) {
+      return c.tv1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    auto dblClick = [&](QTreeWidgetItem* item) {
+      c.tv1->setCurrentItem(item);
+      emit c.tv1->itemDoubleClicked(item, 0);
+    };
+    // The set on display, a device node and the root do nothing.
+    for (const QString& text : {QStringLiteral("b.log"), QStringLiteral("LAB1"), QStringLiteral("Log Files")}) {
+      dblClick(node(text));
+      QCOMPARE(c.CurrentName(), QStringLiteral("b.log"));
+      QCOMPARE(c.Shown().Count(), std::size_t(4));
+    }
+    dblClick(node(QStringLiteral("a.log")));
+    QCOMPARE(c.CurrentName(), QStringLiteral("a.log"));
+    QVERIFY(!c.Filter.FilterActive);
+    // All records shown, and the subtitle says so (not the earlier query's two).
+    QCOMPARE(c.Shown().Count(), std::size_t(10));
+    QCOMPARE(c.CurrentRecordSet()->Count, 10);
+    QVERIFY(c.SubTitleText().startsWith(QStringLiteral("Total records: 10,")));
+    QCOMPARE(c.RangeFirst(), At(2024, 3, 5, 14, 0, 0));
+    QCOMPARE(c.RangeLast(), At(2024, 3, 5, 14, 9, 0));
+    QVERIFY(c.TitleText().contains(QStringLiteral("LAB1")));
+  }
+
+  void findRecordInMinuteSearchesTheWholeSet() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    c.Filter = {true, At(2024, 3, 5, 14, 0, 0), At(2024, 3, 5, 14, 1, 0)};
+    c.ApplyQuery();
+    const TAnalyValueRec* r = c.FindRecordInMinute(At(2024, 3, 5, 14, 7, 30));
+    QVERIFY(r != nullptr);
+    QCOMPARE(r->DateTime, At(2024, 3, 5, 14, 7, 0));
+    QVERIFY(c.FindRecordInMinute(At(2024, 3, 5, 15, 7, 30)) == nullptr);
+  }
+
+  void saveRefusesAnExistingFile() {
+    TGuiRig rig;
+    Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10), QStringLiteral("lab.log"));
+    const QString path = rig.Dir.filePath(QStringLiteral("taken.log"));
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("keep me");
+    }
+    rig.OtherDialog = ChooseFile(path);
+    rig.Main->actSave->trigger();
+    QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:File already exists, please rename the file name!")});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me"));
+  }
+
+  void saveReportsAWriteError() {
+    TGuiRig rig;
+    Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10), QStringLiteral("lab.log"));
+    const QString path = rig.Dir.filePath(QStringLiteral("no/such/folder/lab.log"));
+    rig.OtherDialog = ChooseFile(path);
+    rig.Main->actSave->trigger();
+    QCOMPARE(rig.Messages.size(), 1);
+    QVERIFY2(rig.Messages.first().startsWith(QStringLiteral("msg:")) &&
+                 rig.Messages.first().contains(QStringLiteral("No such file or directory")),
+             qPrintable(rig.Messages.first()));
+    QVERIFY(!QFileInfo::exists(path));
+  }
+
+  void saveAndOpenAgain() {
+    TGuiRig rig;
+    TMainFrm& m = *rig.Main;
+    TDataChartFrm& c = Chart(rig);
+    m.Share().Model = 1;
+    Show(rig, MakeSet("LAB1", 1, 12));
+    // The dialog offers the set's name; the chosen file is written.
+    QString offered;
+    const QString path = rig.Dir.filePath(QStringLiteral("kept.log"));
+    rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
+      auto* f = qobject_cast<QFileDialog*>(&d);
+      offered = f->selectedFiles().value(0);
+      f->selectFile(path);
+      return QDialog::Accepted;
+    };
+    m.actSave->trigger();
+    QVERIFY(rig.Messages.isEmpty());
+    QVERIFY(offered.endsWith(c.CurrentName()));
+    QCOMPARE(QFileInfo(path).size(), qint64(196 + 48 * 12));
+
+    // Opened again: the same values, model and device, under the file's name.
+    m.Share().Model = 2;
+    rig.OtherDialog = ChooseFile(path);
+    m.actOpen->trigger();
+    QVERIFY(rig.Messages.isEmpty());
+    QCOMPARE(c.CurrentName(), QStringLiteral("kept.log"));
+    const TAnalyRec expected = MakeSet("LAB1", 1, 12);
+    QCOMPARE(c.CurrentRecordSet()->Values.size(), expected.Values.size());
+    for (std::size_t i = 0; i < expected.Values.size(); ++i) {
+      QCOMPARE(c.CurrentRecordSet()->Values[i].TempC, expected.Values[i].TempC);
+      QCOMPARE(c.CurrentRecordSet()->Values[i].DateTime, expected.Values[i].DateTime);
+    }
+    QCOMPARE(c.CurrentRecordSet()->DeviceName, std::string("LAB1"));
+    QCOMPARE(m.Share().Model, 1);  // the file's model is the model in effect
+    QCOMPARE(SeriesOn(c), (std::array<bool, 5>{true, true, true, false, true}));
+    QVERIFY(HintWindow() == nullptr || !HintWindow()->isVisible());
+
+    // The same file twice: refused by its name, the file is not read.
+    m.actOpen->trigger();
+    QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:kept.log File has been loaded!")});
+    // A file named like a device node is refused the same way.
+    Show(rig, MakeSet("DEV.log", 1, 3));
+    const QString device = rig.Dir.filePath(QStringLiteral("DEV.log"));
+    QVERIFY(QFile::copy(path, device));
+    rig.OtherDialog = ChooseFile(device);
+    m.actOpen->trigger();
+    QCOMPARE(rig.Messages.last(), QStringLiteral("msg:DEV.log File has been loaded!"));
+    QCOMPARE(TreeTexts(c.tv1).size(), 6);
+  }
+
+  void openingADamagedFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("systemError");
+    TAnalyRec r = MakeSet("LAB1", 2, 3);
+    const QString tmp = QDir::temp().filePath(QStringLiteral("lgr47_chart_good.log"));
+    QFile::remove(tmp);
+    SaveHistoryFile(tmp.toStdString(), r, 1033);
+    QFile f(tmp);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.remove();
+    QTest::newRow("cut in the values") << good.left(144 + 48 + 10) << false;
+    QTest::newRow("cut in the last 52 bytes") << good.left(good.size() - 20) << false;
+    QTest::newRow("foreign header") << QByteArray("\x02\x09\x01\x00", 4) + good.mid(4) << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("vanished after the dialog") << QByteArray("missing") << true;
+  }
+
+  void openingADamagedFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, systemError);
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10));
+    c.Filter.FilterActive = true;
+    const QString path = rig.Dir.filePath(QStringLiteral("bad.log"));
+    if (!systemError) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+    rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
+      auto* f = qobject_cast<QFileDialog*>(&d);
+      if (f == nullptr) return QDialog::Rejected;
+      // The non-native dialog checks the name when it is typed; a file may still vanish after.
+      f->selectFile(path);
+      return QDialog::Accepted;
+    };
+    const QStringList before = TreeTexts(c.tv1);
+    rig.Main->actOpen->trigger();
+    QCOMPARE(rig.Messages.size(), 1);
+    if (systemError)
+      QVERIFY2(rig.Messages.first().contains(QStringLiteral("bad.log")), qPrintable(rig.Messages.first()));
+    else
+      QCOMPARE(rig.Messages.first(), QStringLiteral("msg:") + QString::fromStdString(rig.Main->Lang().logFileError));
+    QCOMPARE(TreeTexts(c.tv1), before);
+    QVERIFY(!c.Filter.FilterActive);
+    QVERIFY(!IsBusyCursorOn());
+    QVERIFY(HintWindow() == nullptr || !HintWindow()->isVisible());
+  }
+
+  void cancellingTheFileDialogsChangesNothing() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    Show(rig, MakeSet("LAB1", 2, 10), QStringLiteral("lab.log"));
+    rig.OtherDialog = ChooseFile(QString());
+    rig.Main->actOpen->trigger();
+    rig.Main->actSave->trigger();
+    QVERIFY(rig.Messages.isEmpty());
+    QCOMPARE(TreeTexts(c.tv1).size(), 3);
+    QCOMPARE(QDir(rig.Dir.path()).entryList({QStringLiteral("*.log")}), QStringList());
+  }
+
+  void screenshotsOfModelsBAndC_data() {
+    QTest::addColumn<QString>("bridge");
+    QTest::addColumn<int>("lang");
+    QTest::newRow("B") << "emu:B,records=400,interval=300" << 1033;
+    QTest::newRow("C") << "emu:C,records=1440,interval=60" << 2052;
+  }
+
+  void screenshotsOfModelsBAndC() {
+    QFETCH(QString, bridge);
+    QFETCH(int, lang);
+    TGuiSetup s;
+    s.Bridge = bridge;
+    s.LangCode = lang;
+    TGuiRig rig(s);
+    TMainFrm& m = *rig.Main;
+    m.resize(1100, 700);
+    m.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    QVERIFY(rig.Connect());
+    QVERIFY(Download(rig));
+    m.actDataList->trigger();
+    TDataChartFrm& c = *m.ChartFrm();
+    c.Chart()->replot();
+    SendMouse(c.Chart(), QEvent::MouseMove, PointOf(c, c.Shown().Count() / 3));
+    QVERIFY(c.TipLabel->isVisible());
+    SaveShot(&m, QStringLiteral("chart_model%1_%2").arg(QTest::currentDataTag()).arg(lang));
+    m.actFileList->trigger();
+    SaveShot(&m, QStringLiteral("chart_model%1_%2_tree").arg(QTest::currentDataTag()).arg(lang));
+    QVERIFY(rig.Messages.isEmpty());
+  }
+};
+
+QTEST_MAIN(TestChartWindow)
+#include "test_chart_window.moc"
