@@ -27,9 +27,12 @@ void CheckDecoded(const TComPortCmd& c, int32_t model, std::size_t bytes) {
     if (AllZero(v)) continue;
     FUZZ_CHECK(i < held, "a record decoded from bytes that are not there");
     FUZZ_CHECK(HasKnownTime(v.DateTime), "a decoded record without a valid time");
-    FUZZ_CHECK(v.TempC >= -3276.8 && v.TempC <= 3276.7 && std::isfinite(v.TempF), "temperature out of its range");
+    // The bounds as the decoder computes them (tenths times 0.1): 32767 * 0.1 lies one step of a
+    // double above the literal 3276.7.
+    FUZZ_CHECK(v.TempC >= -32768 * 0.1 && v.TempC <= 32767 * 0.1 && std::isfinite(v.TempF),
+               "temperature out of its range");
     if (model == 1 || model == 2) {
-      FUZZ_CHECK(v.Humidity >= 0 && v.Humidity <= 6553.5 && v.Pressure >= 0 && v.Pressure <= 6553.5,
+      FUZZ_CHECK(v.Humidity >= 0 && v.Humidity <= 65535 * 0.1 && v.Pressure >= 0 && v.Pressure <= 65535 * 0.1,
                  "humidity or pressure out of its range");
       FUZZ_CHECK(std::isnan(v.DewPoint) || std::isfinite(v.DewPoint), "dew point infinite");
     } else {
