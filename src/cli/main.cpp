@@ -46,9 +46,11 @@ QString UsageText() {
       "Usage: lgr47 [--settings-dir DIR] [--lang CODE] COMMAND [ARGS]\n"
       "\n"
       "Commands:\n");
-  for (const TCliCommand* c : Commands()) s += CommandUsage(*c, QStringLiteral("  lgr47 "), QStringLiteral("  lgr47 "));
+  // A blank line after each command keeps its usage lines together in the man page, which
+  // help2man writes from this text.
+  for (const TCliCommand* c : Commands())
+    s += CommandUsage(*c, QStringLiteral("  lgr47 "), QStringLiteral("  lgr47 ")) + QStringLiteral("\n");
   s += QStringLiteral(
-      "\n"
       "Options may stand before or after the command. 'lgr47 COMMAND --help' or 'lgr47 help COMMAND'\n"
       "shows the options of a command.\n"
       "\n"

@@ -24,8 +24,8 @@ std::string EnvText(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the base directory
-// specification says relative paths are to be ignored), else $HOME/fallback.
+// An XDG base folder: the variable when it holds an absolute path (freedesktop.org's base
+// directory rules ignore relative ones), else $HOME/fallback.
 std::string XdgBase(const std::string& value, const std::string& home, const char* fallback) {
   if (!value.empty() && value.front() == '/') return value;
   return home + "/" + fallback;
