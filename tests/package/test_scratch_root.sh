@@ -77,8 +77,8 @@ printf 'factory1\n' | "$root/usr/bin/lgr47" set-mfr-password
 # The man page and --help come from one source: every option of --help is in the man page.
 man_text=$(gzip -dc "$root/usr/share/man/man1/lgr47.1.gz")
 expect_in "$man_text" '.SH FILES'
-for option in settings-dir lang version; do
-  expect_in "$man_text" "\\-\\-$option"
+for option in $("$root/usr/bin/lgr47" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  expect_in "$man_text" "$(printf '%s' "$option" | sed 's/-/\\-/g')"
 done
 
 # lgr47abc: --help and --version without a display, then the windows offscreen with a history
