@@ -1,6 +1,8 @@
 // lgr47: the command-line tool of the LGR47 companion.
 //
 // Global options (anywhere on the line): --settings-dir DIR, --lang CODE, --help, --version.
+// Settings, language files and the manual are found by the folder rule of the core
+// (`AppFoldersFor`), the same as the windows'; --version shows the folders in use.
 // Commands come from tables: the file commands (export, stats) and the device commands; each
 // names its options, which may stand before or after the command's name.
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "uAppFolders.h"
 #include "uCliDeviceCmds.h"
 #include "uCliEnv.h"
 #include "uCliFileCmds.h"
@@ -43,9 +46,11 @@ QString UsageText() {
       "Usage: lgr47 [--settings-dir DIR] [--lang CODE] COMMAND [ARGS]\n"
       "\n"
       "Commands:\n");
-  for (const TCliCommand* c : Commands()) s += CommandUsage(*c, QStringLiteral("  lgr47 "), QStringLiteral("  lgr47 "));
+  // A blank line after each command keeps its usage lines together in the man page, which
+  // help2man writes from this text.
+  for (const TCliCommand* c : Commands())
+    s += CommandUsage(*c, QStringLiteral("  lgr47 "), QStringLiteral("  lgr47 ")) + QStringLiteral("\n");
   s += QStringLiteral(
-      "\n"
       "Options may stand before or after the command. 'lgr47 COMMAND --help' or 'lgr47 help COMMAND'\n"
       "shows the options of a command.\n"
       "\n"
@@ -111,8 +116,13 @@ int main(int argc, char** argv) {
     return UsageError({}, QStringLiteral("--settings-dir needs a folder"));
   if (line.Has(QStringLiteral("version"))) {
     const TFileVersion v = GetFileVersion(ExecutablePath());
-    WriteOut("lgr47 " + std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." + std::to_string(v.Release) +
-             "." + std::to_string(v.Build) + "\n");
+    std::string text = "lgr47 " + std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +
+                       std::to_string(v.Release) + "." + std::to_string(v.Build) + "\n";
+    // The folders in use, by the same rule as the windows (a settings folder given counts).
+    TAppFolders folders = AppFoldersOfProcess(ExecutablePath());
+    if (!settingsDir.isEmpty()) folders.SettingsDir = settingsDir.toStdString();
+    for (const auto& [what, folder] : FolderReport(folders)) text += what + ": " + folder + "\n";
+    WriteOut(text);
     return ceOk;
   }
   if (command == nullptr) {
@@ -146,6 +156,8 @@ int main(int argc, char** argv) {
 
   TLangIniObj lang;
   lang.BuildFileName(env.SettingsDir, env.LangCode, env.ExePath);
+  // The user's language file first, then the shipped one (an installed tool).
+  lang.FileName = share.LangFile(env.LangCode);
   try {
     lang.Load();
   } catch (const std::exception& e) {

@@ -5,10 +5,13 @@
 namespace {
 
 const TCliOption kGlobalOptions[] = {
-    {{"settings-dir"}, "DIR", "Folder holding sys.ini and lang/ (default: SystemIni beside the program)."},
+    {{"settings-dir"},
+     "DIR",
+     "Folder holding sys.ini, mfr.ini and lang/ (default: SystemIni beside a portable program, ~/.config/lgr47 for an "
+     "installed one; --version shows it)."},
     {{"lang"}, "CODE", "Language code 2052, 1028 or 1033 (default: LangCode of sys.ini)."},
     {{"h", "help"}, "", "Shows the help of the tool or of the command, then ends."},
-    {{"version"}, "", "Shows the tool's version, then ends."},
+    {{"version"}, "", "Shows the tool's version and the folders in use, then ends."},
 };
 
 // Options given as "-name" count as "--name" (single-letter ones are "-o" either way); an

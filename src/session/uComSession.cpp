@@ -49,6 +49,7 @@ TSessionPlatform TSessionPlatform::System() {
     if (IsEmulatedPortName(name)) return OpenEmulatedPort(name, error);
     return OpenLoggerPort(name, error);
   };
+  p.AccessDenied = [](const QString& name) { return !IsEmulatedPortName(name) && PortAccessDenied(name); };
   return p;
 }
 
@@ -173,6 +174,9 @@ bool TComSession::OpenPort() {
       // The reason (permission, busy, missing) tells the user what to do about it.
       QString text = OpenPortErrorText();
       if (!error.isEmpty()) text += QStringLiteral("\n%1: %2").arg(FPortName, error);
+      // Lacking permission is the usual case on a new machine; the user is told how to get it.
+      if (FPlatform.AccessDenied && FPlatform.AccessDenied(FPortName))
+        text += QStringLiteral("\n") + PortAccessText(FView.LangCode());
       Message(text);
       FView.ProcessPendingEvents();
       return false;

@@ -1,6 +1,12 @@
 #include "uSerialPortAdapter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QSerialPort>
+#include <cerrno>
 
 void TSerialPortAdapter::Purge(bool receive, bool transmit) {
   if (!FDevice || !FDevice->isOpen()) {
@@ -44,4 +50,12 @@ std::unique_ptr<QSerialPort> OpenLoggerPort(const QString& portPath, QString* er
   port->setRequestToSend(false);
   port->clearError();
   return port;
+}
+
+bool PortAccessDenied(const QString& portPath) {
+  const QByteArray path = QFile::encodeName(portPath);
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) return false;
+  // The effective ids decide, as for the open itself.
+  return ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }

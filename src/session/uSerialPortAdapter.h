@@ -34,3 +34,7 @@ class TSerialPortAdapter : public TComPortIntf {
 /// A pseudo-terminal has no modem lines, so failing to clear DTR/RTS is ignored. Returns null and
 /// sets error when the port cannot be opened.
 std::unique_ptr<QSerialPort> OpenLoggerPort(const QString& portPath, QString* error = nullptr);
+
+/// Whether the device node portPath exists but this process may not read and write it (the
+/// user is neither given access by the desktop session nor in the node's group).
+bool PortAccessDenied(const QString& portPath);

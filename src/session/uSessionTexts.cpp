@@ -63,6 +63,24 @@ QString OpenPortErrorText() {
   return QStringLiteral("Open Com port Error!");
 }
 
+QString PortAccessText(int langCode) {
+  switch (langCode) {
+    case 1028:
+      return QStringLiteral(
+          "您沒有使用此串口的權限。請安裝本程式的套件，或執行安裝媒體 driver/ 資料夾中的串口權限安裝程式，"
+          "然後拔下記錄器再重新插入；或者把自己加入 dialout 群組（sudo usermod -aG dialout $USER）後重新登入。");
+    case 2052:
+      return QStringLiteral(
+          "您没有使用此串口的权限。请安装本程序的软件包，或运行安装介质 driver/ 文件夹中的串口权限安装程序，"
+          "然后拔下记录仪再重新插入；或者把自己加入 dialout 组（sudo usermod -aG dialout $USER）后重新登录。");
+    default:
+      return QStringLiteral(
+          "You have no permission to use this port. Install the program's package, or run the port-access "
+          "installer in driver/ of the installation medium; then unplug the logger and plug it in again. "
+          "Or add yourself to the group dialout (sudo usermod -aG dialout $USER) and log in again.");
+  }
+}
+
 QString ReplyTooLongText(int langCode) {
   switch (langCode) {
     case 1028:

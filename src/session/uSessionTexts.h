@@ -20,6 +20,9 @@ QString SelectPortCaption();
 /// Message when the port could not be opened.
 QString OpenPortErrorText();
 
+/// What to do when the logger's port exists but this user may not open it (English for other codes).
+QString PortAccessText(int langCode);
+
 /// Message when a reply grew past the longest reply its request can have (English for other codes).
 QString ReplyTooLongText(int langCode);
 

@@ -754,6 +754,40 @@ class TestChartWindow : public QObject {
     QVERIFY(HintWindow() == nullptr || !HintWindow()->isVisible());
   }
 
+  // History files given on the command line go the open command's way, one after the other: each
+  // good file is filed under its name, each failure reported as the open command reports it.
+  void openingFilesGivenOnTheCommandLine() {
+    TGuiRig rig;
+    TMainFrm& m = *rig.Main;
+    const QString first = rig.Dir.filePath(QStringLiteral("first.log"));
+    const QString second = rig.Dir.filePath(QStringLiteral("second.log"));
+    const QString damaged = rig.Dir.filePath(QStringLiteral("damaged.log"));
+    const QString missing = rig.Dir.filePath(QStringLiteral("missing.log"));
+    SaveHistoryFile(first.toStdString(), MakeSet("LAB1", 2, 5), 1033);
+    SaveHistoryFile(second.toStdString(), MakeSet("LAB2", 1, 7), 1033);
+    QFile bad(damaged);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("\x01\x09\x01\x00 too short");
+    bad.close();
+
+    m.OpenHistoryFiles({first, missing, damaged, second, first});
+    TDataChartFrm* c = m.ChartFrm();
+    QVERIFY(c != nullptr);
+    QCOMPARE(TreeTexts(c->tv1),
+             (QStringList{QStringLiteral("Log Files"), QStringLiteral("  LAB1"), QStringLiteral("    first.log"),
+                          QStringLiteral("  LAB2"), QStringLiteral("    second.log")}));
+    QCOMPARE(c->CurrentName(), QStringLiteral("second.log"));
+    QCOMPARE(c->CurrentRecordSet()->Values.size(), std::size_t(7));
+    QCOMPARE(m.Share().Model, 1);  // the last file's model
+    QCOMPARE(rig.Messages.size(), 3);
+    QVERIFY2(
+        rig.Messages[0].startsWith(QStringLiteral("msg:")) && rig.Messages[0].contains(QStringLiteral("missing.log")),
+        qPrintable(rig.Messages[0]));
+    QCOMPARE(rig.Messages[1], QStringLiteral("msg:") + QString::fromStdString(m.Lang().logFileError));
+    QCOMPARE(rig.Messages[2], QStringLiteral("msg:first.log File has been loaded!"));
+    QVERIFY(!IsBusyCursorOn());
+  }
+
   void cancellingTheFileDialogsChangesNothing() {
     TGuiRig rig;
     TDataChartFrm& c = Chart(rig);

@@ -10,6 +10,7 @@
 
 #include "uCP210xFunc.h"
 #include "uSessionRig.h"
+#include "uSessionTexts.h"
 
 namespace {
 
@@ -178,6 +179,69 @@ class TestDiscovery : public QObject {
     QTest::newRow("port vanished before opening") << QStringList{"emu0"} << "" << false << true << QStringList{hotPlug};
     QTest::newRow("port cannot be opened") << QStringList{"emu0"} << "" << true << false
                                            << QStringList{"msg:Open Com port Error!\nemu0: Permission denied"};
+  }
+
+  // A port that exists but that this user may not open: the message says how to get access;
+  // other failures keep the bare reason.
+  void openErrorNamesMissingPermission_data() {
+    QTest::addColumn<bool>("denied");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("permission missing") << true
+                                        << "msg:Open Com port Error!\nemu0: Permission denied\n" + PortAccessText(1033);
+    QTest::newRow("another reason") << false << "msg:Open Com port Error!\nemu0: Permission denied";
+  }
+
+  void openErrorNamesMissingPermission() {
+    QFETCH(bool, denied);
+    QFETCH(QString, expected);
+    TSessionRig rig;
+    TSessionPlatform p;
+    p.ListBridges = [] { return std::vector<TBridgeInfo>{{QStringLiteral("emu0"), 0x10C4, 0xEA60, {}}}; };
+    p.PortPresent = [](const QString&) { return true; };
+    p.OpenPort = [](const QString&, QString* error) -> std::unique_ptr<QIODevice> {
+      *error = QStringLiteral("Permission denied");
+      return nullptr;
+    };
+    QStringList asked;
+    p.AccessDenied = [&](const QString& name) {
+      asked << name;
+      return denied;
+    };
+    p.WatchUdev = false;
+    rig.Session.SetPlatform(p);
+    rig.Session.ConnExecute();
+    TSessionRig::Settle();
+    QCOMPARE(rig.View.Events, QStringList{expected});
+    QCOMPARE(asked, QStringList{QStringLiteral("emu0")});
+  }
+
+  // The text names the fixes in every language: the package or the medium's installer, replugging,
+  // the group dialout with a new login.
+  void portAccessTextNamesTheFixes() {
+    for (int code : {1028, 1033, 2052, 1041}) {
+      const QString text = PortAccessText(code);
+      for (const char* part : {"driver/", "dialout", "sudo usermod -aG dialout $USER"})
+        QVERIFY2(text.contains(QLatin1String(part)), qPrintable(QStringLiteral("%1: %2").arg(code).arg(part)));
+    }
+    QVERIFY(PortAccessText(2052).contains(QStringLiteral("权限")));
+    QVERIFY(PortAccessText(1028).contains(QStringLiteral("權限")));
+    QCOMPARE(PortAccessText(1041), PortAccessText(1033));
+  }
+
+  // The permission check of the real platform: only an existing node this process may not
+  // read and write counts.
+  void portAccessDenied() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString node = dir.filePath(QStringLiteral("ttyUSB0"));
+    QVERIFY(!PortAccessDenied(node));  // missing: another message covers it
+    QFile f(node);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(!PortAccessDenied(node));
+    QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+    // Root may open any node; everyone else is refused a node of mode 000.
+    QCOMPARE(PortAccessDenied(node), ::geteuid() != 0);
   }
 
   void connectAction() {

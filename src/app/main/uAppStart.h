@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QStringList>
 #include <string>
 
 /// The program's entry sequence after the application object exists: the look, the data module,
-/// the main window, the message loop. Returns the exit code (1 when the start failed).
-int RunApplication(const std::string& exePath);
+/// the main window, the history files given (opened once the window is shown), the message loop.
+/// SIGTERM, SIGHUP and SIGINT end the run as the end of the desktop session does: without the exit
+/// question, the settings written. Returns the exit code (1 when the start failed).
+int RunApplication(const std::string& exePath, const QStringList& files = {});

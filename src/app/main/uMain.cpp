@@ -106,7 +106,7 @@ bool TMainFrm::CreateSharedObjects() {
     TRegionalFormat regional;
     regional.DecimalSeparator = QLocale::system().decimalPoint().at(0).toLatin1();
     if (regional.DecimalSeparator == 0) regional.DecimalSeparator = '.';
-    FStdPara = std::make_unique<TStdParaObj>(FShare->SettingsDir, regional);
+    FStdPara = std::make_unique<TStdParaObj>(FShare->Folders, regional);
     AppContext().StdPara = FStdPara.get();
   } catch (const std::exception& e) {
     const QString start = FLang ? Q(FLang->StartError) : QStringLiteral("Hint message not exist");
@@ -366,8 +366,14 @@ void TMainFrm::FormShow() {
 // -------------------------------------------------------------------------------------------------
 // Closing
 
+void TMainFrm::EndOfSession() {
+  FEndingSession = true;
+  // The loop ends even while another top-level window (a hint) is still shown.
+  if (close()) QCoreApplication::quit();
+}
+
 void TMainFrm::closeEvent(QCloseEvent* event) {
-  if (IsKnownLanguage(FShare ? FShare->LangCode : 0)) {
+  if (!FEndingSession && IsKnownLanguage(FShare ? FShare->LangCode : 0)) {
     const QString question = BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
     if (::ShowMessageHint(question, true) != 1) {
       event->ignore();
@@ -681,9 +687,9 @@ void TMainFrm::actOriginalExecute() {
 }
 
 QString TMainFrm::DataFolder() const {
-  // The data folder beside the program; where it does not exist (an installed program) the user's home.
-  const QString data = Q(FShare->ExeDir) + QStringLiteral("data");
-  return QFileInfo(data).isDir() ? data : QDir::homePath();
+  // By the folder rule: data/ beside a portable program (else the home folder), the user's
+  // documents folder for an installed one.
+  return Q(FShare->Folders.DataDir);
 }
 
 void TMainFrm::actOpenExecute() {
@@ -694,7 +700,16 @@ void TMainFrm::actOpenExecute() {
     RefreshChart();
     return;
   }
-  const QString path = dlg->selectedFiles().constFirst();
+  OpenHistoryFile(dlg->selectedFiles().constFirst());
+}
+
+void TMainFrm::OpenHistoryFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  ShowChartWindow(0);
+  for (const QString& path : paths) OpenHistoryFile(path);
+}
+
+void TMainFrm::OpenHistoryFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   if (FChartFrm->IsRecordSetLoaded(name)) {
     ::ShowMessageHint(name + QStringLiteral(" File has been loaded!"), false);
@@ -769,7 +784,8 @@ void TMainFrm::ShowOnChart(const std::function<void()>& show) {
 }
 
 QString TMainFrm::ProgramFolder() const {
-  return Q(FShare->ExeDir);
+  // The program's folder when portable, the user's documents folder when installed.
+  return Q(FShare->Folders.ExportDir);
 }
 
 void TMainFrm::actExportExecute() {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,6 +55,12 @@ class TMainFrm : public QMainWindow, public TSessionView {
   void UpdateActions();
   /// Creates the chart window if needed and shows the file list (0) or the data list (1).
   void ShowChartWindow(int page);
+  /// Opens history files as the open command does, one after the other, each error reported as
+  /// that command reports it; shows the file list first.
+  void OpenHistoryFiles(const QStringList& paths);
+  /// Ends the program without the exit question, as when the desktop session ends (the settings
+  /// are written as at any end).
+  void EndOfSession();
   /// Asks the chart-close question; on OK frees the chart window.
   void CloseChartWindow();
   /// Repaints the chart window's chart if there is one, then lets pending events run.
@@ -161,6 +168,8 @@ class TMainFrm : public QMainWindow, public TSessionView {
   QAction* MakeAction(const char* name, const char* designCaption, int image);
   void SetConnCaption(bool open);
   void FormShow();
+  // Reads one history file into the chart window's file list (the open command's work).
+  void OpenHistoryFile(const QString& path);
   // The folder the history file dialogs start in.
   QString DataFolder() const;
   // The damaged-file message of the language (its default where the language has none).
@@ -192,6 +201,7 @@ class TMainFrm : public QMainWindow, public TSessionView {
   bool FStartFailed = false;
   bool FFactoryMode = false;
   bool FShown = false;
+  bool FEndingSession = false;
   bool FSuspended = false;
   bool FConnected = false;
   bool FConnectAllowed = true;

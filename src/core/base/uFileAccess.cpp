@@ -123,9 +123,9 @@ void RemoveStaleTemps(const std::string& folder) {
   ::closedir(dir);
 }
 
-// Creates a new, uniquely named file beside the target, as mkstemp does but with the permissions
-// the umask leaves, and locks it for as long as it is open.
-int CreateTemp(const std::string& path, std::string& tempPath) {
+// Creates a new, uniquely named file beside the target, as mkstemp does but with mode less what
+// the umask takes away, and locks it for as long as it is open.
+int CreateTemp(const std::string& path, std::string& tempPath, mode_t mode) {
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
   const std::string stem = FolderOf(path) + "/." + BaseOf(path) + "." + std::to_string(::getpid()) + "-";
@@ -133,7 +133,7 @@ int CreateTemp(const std::string& path, std::string& tempPath) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", rd(), counter++ ^ rd());
     tempPath = stem + suffix;
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       ::flock(fd, LOCK_EX);  // a file system without locks still has the process id to go by
       return fd;
@@ -205,21 +205,26 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes
   return bytes;
 }
 
-void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode) {
-  SaveFileAtomicFd(path, mode, [bytes](int fd) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) return ENOSPC;
-      done += static_cast<std::size_t>(n);
-    }
-    return 0;
-  });
+void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode, TFileAccess access) {
+  SaveFileAtomicFd(
+      path, mode,
+      [bytes](int fd) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+          const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return errno;
+          if (n == 0) return ENOSPC;
+          done += static_cast<std::size_t>(n);
+        }
+        return 0;
+      },
+      access);
 }
 
-void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::function<int(int fd)>& write) {
+void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::function<int(int fd)>& write,
+                      TFileAccess access) {
+  const bool ownerOnly = access == TFileAccess::OwnerOnly;
   // Keeping an existing name means keeping a link too, even one that names nothing; replacing
   // writes the file at the end of the link instead of the link.
   std::string target = path;
@@ -237,7 +242,7 @@ void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::functi
 
   RemoveStaleTemps(FolderOf(target));
   std::string tempPath;
-  TFd fd(CreateTemp(target, tempPath));
+  TFd fd(CreateTemp(target, tempPath, ownerOnly ? 0600 : 0666));
   if (fd.Get() < 0) throw EFileError(Reason(path, errno));
   int err = 0;
   try {
@@ -247,7 +252,8 @@ void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::functi
     ::unlink(tempPath.c_str());
     throw;
   }
-  if (err == 0 && replacing && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) err = errno;
+  if (err == 0 && ownerOnly && ::fchmod(fd.Get(), 0600) != 0) err = errno;  // whatever the umask
+  if (err == 0 && !ownerOnly && replacing && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) err = errno;
   // Flushed to disk before the rename, so the name never points at bytes that are not there yet.
   if (err == 0 && ::fsync(fd.Get()) != 0) err = errno;
   if (::close(fd.Release()) != 0 && err == 0) err = errno;

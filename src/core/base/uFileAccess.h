@@ -26,6 +26,12 @@ enum class TSaveMode {
   KeepExisting,  ///< the existing file or link is kept and EFileExists is raised
 };
 
+/// Who may read a file a save writes.
+enum class TFileAccess {
+  Default,    ///< a new file gets what the umask leaves; a replaced one keeps its permissions
+  OwnerOnly,  ///< readable and writable by its owner only (0600), new or replaced
+};
+
 /// Opens a regular file for reading; raises EFileError when it cannot. The caller closes it.
 ///
 /// The kind of file is checked without waiting on it: a named pipe or a device is refused at
@@ -37,7 +43,8 @@ int OpenFileForReading(const std::string& path);
 std::vector<uint8_t> ReadFileBytes(const std::string& path, std::size_t maxBytes = SIZE_MAX);
 
 /// Stores bytes as a file, all or nothing (see SaveFileAtomicFd).
-void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode);
+void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode mode,
+                    TFileAccess access = TFileAccess::Default);
 
 /// Stores a file all or nothing, its content written by write on an open descriptor.
 ///
@@ -48,9 +55,12 @@ void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode m
 /// file under the target's name, and two programs saving at once never share a temporary file.
 /// Replacing keeps the old file's permission bits and, when the target is a symbolic link, writes
 /// the file the link names (the link stays); a target that exists but is not a regular file is
-/// refused. A new file gets the permissions the umask leaves. Folders are never created.
+/// refused. A new file gets the permissions the umask leaves; with `TFileAccess::OwnerOnly` the
+/// file is 0600 from its creation on, so its content is never readable by others. Folders are
+/// never created.
 ///
 /// The temporary file's name carries the writing process's id, and the file is locked while it is
 /// written; a save first removes from its folder the temporary files of earlier saves whose process
 /// has ended (killed before it could clean up) and that nobody holds locked.
-void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::function<int(int fd)>& write);
+void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::function<int(int fd)>& write,
+                      TFileAccess access = TFileAccess::Default);

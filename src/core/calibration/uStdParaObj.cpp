@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "uAppFolders.h"
 #include "uDateTime.h"
 #include "uIniFile.h"
 
@@ -25,14 +26,23 @@ TStdParaObj::TStdParaObj(std::string settingsDir, TRegionalFormat regional)
   Load();
 }
 
+TStdParaObj::TStdParaObj(const TAppFolders& folders, TRegionalFormat regional)
+    : FSettingsDir(folders.SettingsDir), FRegional(std::move(regional)) {
+  FileName = folders.ParaFile();
+  DefaultsFile = folders.ParaDefaultsFile();
+  CreateFolderOnSave = folders.Kind == TLayoutKind::Installed;
+  Load();
+}
+
 void TStdParaObj::BuildFileName() {
   FileName = (std::filesystem::path(FSettingsDir) / "lang" / "para.ini").string();
 }
 
 void TStdParaObj::Load() {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(FileName, ec)) return;
-  const TIniFile ini(FileName);
+  const std::string& file = std::filesystem::is_regular_file(FileName, ec) ? FileName : DefaultsFile;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return;
+  const TIniFile ini(file);
   ReadIni(&ini);
 }
 
@@ -89,8 +99,16 @@ void TStdParaObj::WriteIni(TIniFile* ini) const {
 }
 
 bool TStdParaObj::Save(std::string* error) const {
-  TIniFile ini(FileName);
   std::error_code ec;
+  if (CreateFolderOnSave) {
+    const std::filesystem::path folder = std::filesystem::path(FileName).parent_path();
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      if (error) *error = "Cannot create the folder " + folder.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  TIniFile ini(FileName);
   if (!ini.Loaded() && std::filesystem::exists(FileName, ec)) {
     // Writing now would replace the other content of a file that could not be read.
     if (error) *error = "Cannot read " + FileName;

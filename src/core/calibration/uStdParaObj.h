@@ -7,6 +7,7 @@
 #include "uRegionalFormat.h"
 
 class TIniFile;
+struct TAppFolders;
 
 /// Standard temperature (°C), humidity (%RH) and pressure (hPa) of one calibration group.
 struct TStdGroupValues {
@@ -29,6 +30,8 @@ class TStdParaObj {
   static constexpr const char* Section = "para";
 
   std::string FileName;                                ///< full path of para.ini
+  std::string DefaultsFile;                            ///< shipped para.ini read while FileName is missing
+  bool CreateFolderOnSave = false;                     ///< whether Save makes FileName's folder
   std::array<double, GroupCount> FStdTime{};           ///< moment of each group (date-time double)
   std::array<TStdGroupValues, GroupCount> FStdValues;  ///< standard values, group by group
   double MinT = -0.4;                                  ///< lower pass limit of the temperature deviation
@@ -40,10 +43,13 @@ class TStdParaObj {
 
   /// Defaults, then BuildFileName and Load from the settings folder (the "SystemIni" folder).
   explicit TStdParaObj(std::string settingsDir, TRegionalFormat regional = {});
+  /// Defaults, then Load from the files of the folder rule: the user's para.ini, else the shipped
+  /// defaults (installed), which the first save turns into the user's own file.
+  explicit TStdParaObj(const TAppFolders& folders, TRegionalFormat regional = {});
 
   /// Composes FileName: the settings folder + "/lang/para.ini".
   void BuildFileName();
-  /// Reads FileName when it exists; otherwise changes nothing.
+  /// Reads FileName when it exists, else DefaultsFile when it exists; otherwise changes nothing.
   void Load();
   /// Reads every key into its field, with the defaults for missing or unreadable values
   /// (missing group moments become the moment of reading). Nothing happens for nullptr.
@@ -52,7 +58,7 @@ class TStdParaObj {
   void WriteIni(TIniFile* ini) const;
   /// Writes every field into FileName, keeping the file's other content. Returns false and
   /// sets *error (when given) when the file cannot be written, e.g. when the lang folder is
-  /// missing; the fields keep their values.
+  /// missing and CreateFolderOnSave is off; the fields keep their values.
   bool Save(std::string* error = nullptr) const;
 
   /// The regional conventions used for reading and writing.

@@ -326,14 +326,14 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
   FImpl->Ini.Delete(s.c_str(), k.c_str());
 }
 
-bool TIniFile::UpdateFile(std::string* error) const {
+bool TIniFile::UpdateFile(std::string* error, TFileAccess access) const {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
   if (FFileName.empty()) return fail("no file name");
   try {
-    SaveFileAtomic(FFileName, SaveToBytes(), TSaveMode::Replace);
+    SaveFileAtomic(FFileName, SaveToBytes(), TSaveMode::Replace, access);
   } catch (const EFileError& e) {
     return fail(std::string("cannot write ") + e.what());
   } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "uFileAccess.h"
 #include "uUtf8.h"
 
 /// A Windows-style ini file (settings, language and calibration files), kept in memory on SimpleIni.
@@ -87,7 +88,8 @@ class TIniFile {
   /// Writes the contents to FileName() with SaveFileAtomic (a unique temporary file, flushed and
   /// renamed; permissions and a symbolic link kept). The folder is not created. Returns false and
   /// sets *error (when given) on failure; the file is replaced only by a completely written copy.
-  bool UpdateFile(std::string* error = nullptr) const;
+  /// access `TFileAccess::OwnerOnly` makes the file 0600 (a file holding a password hash).
+  bool UpdateFile(std::string* error = nullptr, TFileAccess access = TFileAccess::Default) const;
 
   /// Number text as `WriteFloat` writes it.
   static std::string FloatToText(double value, char decimalSeparator = '.');

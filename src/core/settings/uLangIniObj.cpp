@@ -46,6 +46,7 @@ TLangIniObj::TLangIniObj(const TPubShareInfo& share) {
 
 void TLangIniObj::BuildFileName(const TPubShareInfo& share) {
   BuildFileName(share.SettingsDir, share.LangCode, share.ExeName);
+  FileName = share.LangFile(share.LangCode);
 }
 
 void TLangIniObj::BuildFileName(const std::string& settingsDir, int langCode, const std::string& exePath) {

@@ -161,7 +161,7 @@ class TLangIniObj {
     std::string TLangIniObj::*Field;
   };
 
-  std::string FileName;     ///< SettingsDir + "/lang/" + LangCode + ".ini"
+  std::string FileName;     ///< the language file read (the user's lang/ folder first, then the shipped one)
   std::string VersionText;  ///< "major.minor.release.build" of the running program
 
 #define LGR47_LANG_FIELD(section, key, def) std::string key;
@@ -180,8 +180,8 @@ class TLangIniObj {
   /// Creation: `BuildFileName` from the settings object, then `Load`.
   explicit TLangIniObj(const TPubShareInfo& share);
 
-  /// `FileName` from `SettingsDir` and `LangCode` of the settings object; the version is taken
-  /// from its `ExeName`.
+  /// `FileName` from `LangCode` of the settings object (`TPubShareInfo::LangFile`: the user's
+  /// lang/ folder first, then the shipped one); the version is taken from its `ExeName`.
   void BuildFileName(const TPubShareInfo& share);
   /// `FileName` from a settings folder and a language code; the version from exePath.
   void BuildFileName(const std::string& settingsDir, int langCode, const std::string& exePath = {});

@@ -121,6 +121,8 @@ bool TMfrPassword::Change(std::string_view newPassword, std::string* error) {
   ini.EraseSection(kSection);  // drops any damaged or duplicate entries of an earlier hash
   ini.WriteString(kSection, kHashKey, hash);
   std::string writeError;
-  if (!ini.UpdateFile(&writeError)) return fail(writeError.empty() ? "Cannot write " + FFileName : writeError);
+  // Only its owner may read the hash: guessing the password offline needs it.
+  if (!ini.UpdateFile(&writeError, TFileAccess::OwnerOnly))
+    return fail(writeError.empty() ? "Cannot write " + FFileName : writeError);
   return true;
 }

@@ -28,8 +28,10 @@ TProgramMode ProgramModeOf(std::string_view exePathOrName) {
 
 TPubShareInfo::TPubShareInfo() : TPubShareInfo(ExecutablePath()) {}
 
-TPubShareInfo::TPubShareInfo(const std::string& exePath) {
-  SetPaths(exePath);
+TPubShareInfo::TPubShareInfo(const std::string& exePath) : TPubShareInfo(exePath, TFolderEnv::FromProcess()) {}
+
+TPubShareInfo::TPubShareInfo(const std::string& exePath, const TFolderEnv& env) {
+  SetPaths(exePath, env);
   LangCode = DefaultLangCode;
   InterFaceCode = DefaultInterFaceCode;
   Model = 2;
@@ -37,14 +39,19 @@ TPubShareInfo::TPubShareInfo(const std::string& exePath) {
   MfrMode = false;
 }
 
-void TPubShareInfo::SetPaths(const std::string& exePath) {
+void TPubShareInfo::SetPaths(const std::string& exePath, const TFolderEnv& env) {
   ExeName = exePath;
-  const std::filesystem::path p(exePath);
-  ExeDir = p.has_parent_path() ? p.parent_path().string() : std::string();
-  if (!ExeDir.empty() && ExeDir.back() != '/') ExeDir += '/';
-  SettingsDir = ExeDir + "SystemIni";
-  SettingsFile = SettingsDir + "/sys.ini";
-  HelpDir = ExeDir + "Help/";
+  Folders = AppFoldersFor(exePath, env);
+  ExeDir = Folders.ExeDir;
+  SettingsDir = Folders.SettingsDir;
+  SettingsFile = Folders.SysIniFile();
+  HelpDir = Folders.HelpDir;
+}
+
+std::string TPubShareInfo::LangFile(int32_t langCode) const {
+  TAppFolders f = Folders;
+  f.SettingsDir = SettingsDir;  // a settings folder given on the command line counts
+  return f.LangFile(langCode);
 }
 
 void TPubShareInfo::Load() {
@@ -87,6 +94,8 @@ bool TPubShareInfo::Save(std::string* error) const {
   std::error_code ec;
   if (!SettingsDir.empty() && !std::filesystem::is_directory(SettingsDir, ec)) {
     std::filesystem::create_directories(SettingsDir, ec);
+    if (!ec && Folders.PrivateSettingsDir())
+      std::filesystem::permissions(SettingsDir, std::filesystem::perms::owner_all, ec);
     if (ec) {
       if (error) *error = "cannot create the settings folder " + SettingsDir + ": " + ec.message();
       return false;

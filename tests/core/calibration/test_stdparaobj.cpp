@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "uAppFolders.h"
 #include "uDateTime.h"
 #include "uIniFile.h"
 #include "uStdParaObj.h"
@@ -254,6 +255,39 @@ TEST_F(StdParaObjTest, NullIniChangesNothing) {
   p.ReadIni(nullptr);
   p.WriteIni(nullptr);
   EXPECT_DOUBLE_EQ(p.MaxT, 3.0);
+}
+
+// Installed: the shipped defaults hold until the user's own file exists; the first save makes the
+// user's lang/ folder and his file, and the shipped file is never written.
+TEST_F(StdParaObjTest, InstalledReadsTheShippedDefaultsAndSavesTheUsersFile) {
+  TAppFolders folders;
+  folders.Kind = TLayoutKind::Installed;
+  folders.SettingsDir = (FRoot / "config" / "lgr47").string();
+  folders.ShippedLangDir = (FRoot / "share" / "lang").string();
+  fs::create_directories(folders.ShippedLangDir);
+  const std::string shipped = "[para]\nmaxt=0.7\nminrh=-3.5\n";
+  std::ofstream(folders.ParaDefaultsFile(), std::ios::binary) << shipped;
+
+  TStdParaObj para(folders);
+  EXPECT_EQ(para.FileName, folders.SettingsDir + "/lang/para.ini");
+  EXPECT_DOUBLE_EQ(para.MaxT, 0.7);
+  EXPECT_DOUBLE_EQ(para.MinRh, -3.5);
+  EXPECT_DOUBLE_EQ(para.MinT, -0.4);  // not in the shipped file: the built-in default
+  EXPECT_FALSE(fs::exists(folders.SettingsDir));
+
+  para.MaxT = 0.9;
+  std::string error;
+  ASSERT_TRUE(para.Save(&error)) << error;
+  EXPECT_TRUE(fs::is_regular_file(para.FileName));
+  std::ifstream in(folders.ParaDefaultsFile(), std::ios::binary);
+  std::ostringstream shippedNow;
+  shippedNow << in.rdbuf();
+  EXPECT_EQ(shippedNow.str(), shipped);
+
+  std::ofstream(folders.ParaDefaultsFile(), std::ios::binary) << "[para]\nmaxt=0.1\n";
+  const TStdParaObj again(folders);
+  EXPECT_DOUBLE_EQ(again.MaxT, 0.9);  // the user's file wins over the shipped one
+  EXPECT_DOUBLE_EQ(again.MinRh, -3.5);
 }
 
 TEST(StdParaDateText, MidnightLeavesOutTheTime) {
