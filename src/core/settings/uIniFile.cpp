@@ -15,8 +15,10 @@
 
 namespace {
 
+// The blanks SimpleIni drops around names and values. Trimming more (a form feed, say) would
+// look a key up under another name than the one the reader stored and listed.
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 std::string_view Trim(std::string_view s) {

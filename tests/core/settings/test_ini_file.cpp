@@ -291,6 +291,18 @@ TEST(IniFile, SectionsAndKeysInFileOrder) {
   EXPECT_FALSE(ini.SectionExists("a"));
 }
 
+// A key whose name begins or ends with a control character that is no blank (a damaged file) is
+// read under the name it is listed by.
+TEST(IniFile, EveryListedKeyReadsUnderItsListedName) {
+  TIniFile ini;
+  ini.LoadFromBytes("[sys]\r\fkey\v=1\r\x14x=2\n");
+  const std::vector<std::string> keys = ini.ReadSection("sys");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(ini.ReadString("sys", keys[0], "missing"), "1");
+  EXPECT_EQ(ini.ReadString("sys", keys[1], "missing"), "2");
+  EXPECT_EQ(ini.ReadString("sys", "key", "missing"), "missing");
+}
+
 TEST(IniFile, CommentsAfterTheLastEntryAreKept) {
   TIniFile ini;
   ini.LoadFromBytes("; head\n\n[a]\nk=1\n; between\nj=2\n\n; tail 1\n\n# tail 2\n");
