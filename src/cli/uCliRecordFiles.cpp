@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "uCliEnv.h"
 #include "uCliOutput.h"
@@ -49,11 +48,9 @@ std::optional<TRecordFileKind> RecordFileKindOf(const std::string& path) {
 }
 
 TFiledSet FileRecordSet(TAnalyRec&& source, const std::string& name, const TTimeFilter& query) {
-  std::vector<TAnalyValueRec> values = std::move(source.Values);
-  source.Values.clear();
   TFiledSet set;
-  set.Entry = MakeEntry(source, name);
-  set.Entry.Values = std::move(values);
+  // The entry takes the measurements over: the values are where the reader put them, never copied.
+  set.Entry = MakeEntry(std::move(source), name);
   // Opening shows every record; a query then recomputes over its span, so the times of the whole
   // set stay when the span holds no record.
   set.Shown.Fill(set.Entry.Values, TTimeFilter{});

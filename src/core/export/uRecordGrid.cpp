@@ -1,64 +1,95 @@
 #include "uRecordGrid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "uComPortBasic.h"
-#include "uDateTime.h"
+#include "uDateTimeParts.h"
 #include "uLangIniObj.h"
 
 namespace {
 
-void PutDigits(char* out, int value, int count) {
+void PutDigits(char* out, long long value, int count) {
   for (int i = count - 1; i >= 0; --i) {
     out[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
 }
 
-// "yyyy-MM-dd hh:mm:ss" written digit by digit into a reused text: the export formats millions.
-// A time that is not valid is shown like a value without a number: an empty cell.
-void FormatGridTime(double dt, std::string& s) {
-  if (!IsValidDateTime(dt)) {
-    s.clear();
-    return;
-  }
-  const TCivilTime t = DecodeDateTime(dt);
-  s.assign(19, ' ');
-  PutDigits(&s[0], t.Year, 4);
-  s[4] = '-';
-  PutDigits(&s[5], t.Month, 2);
-  s[7] = '-';
-  PutDigits(&s[8], t.Day, 2);
-  PutDigits(&s[11], t.Hour, 2);
-  s[13] = ':';
-  PutDigits(&s[14], t.Minute, 2);
-  s[16] = ':';
-  PutDigits(&s[17], t.Second, 2);
+// Below this size the tenths of a value and their rounding are exact in doubles and 64-bit
+// integers (value × 10 and its tenths stay far under 2^50).
+constexpr double kPlainTenthsLimit = 1e13;
+
+// The tenths "#0.0" shows for |value| < kPlainTenthsLimit: value × 10 rounded half away from zero,
+// a product within 1e-9 (relative beyond 1) of a half rounded away from zero as well, because
+// the decimal form printed as x.x5 is a half even when its binary form lies just below it. This is
+// RoundTo1Decimal step by step, with a conversion in place of trunc and round.
+long long PlainTenths(double value) {
+  const double y = value * 10.0;
+  const long long whole = static_cast<long long>(y);  // toward zero
+  const double frac = std::fabs(y - static_cast<double>(whole));
+  if (frac == 0) return whole;
+  const double nearHalf = 1e-9 * std::max(1.0, std::fabs(y));
+  if (frac >= 0.5 || std::fabs(frac - 0.5) < nearHalf) return y < 0 ? whole - 1 : whole + 1;
+  return whole;
 }
 
-void FormatValueInto(double value, char decimalSeparator, std::string& s) {
-  s.clear();
-  if (std::isnan(value)) return;
+}  // namespace
+
+char* PutValue(char* out, double value, char decimalSeparator) {
+  if (value != value) return out;
   if (std::isinf(value)) {
-    s = value < 0 ? "-INF" : "INF";
-    return;
+    const std::string_view text = value < 0 ? "-INF" : "INF";
+    return std::copy(text.begin(), text.end(), out);
   }
-  char buf[400];
-  if (std::fabs(value) >= 1e15) {  // beyond exact tenths in 64 bits
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
-    s.assign(buf, res.ptr);
-    s[s.size() - 2] = decimalSeparator;
-    return;
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e15) {  // beyond exact tenths in 64 bits
+    char* const end = std::to_chars(out, out + kMaxValueChars, value, std::chars_format::fixed, 1).ptr;
+    end[-2] = decimalSeparator;
+    return end;
   }
-  const long long tenths = std::llround(RoundTo1Decimal(value) * 10.0);
+  const long long tenths =
+      magnitude < kPlainTenthsLimit ? PlainTenths(value) : std::llround(RoundTo1Decimal(value) * 10.0);
   const unsigned long long mag = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
-  char* p = buf;
+  char* p = out;
   if (tenths < 0) *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, mag / 10).ptr;
+  p = std::to_chars(p, out + kMaxValueChars, mag / 10).ptr;
   *p++ = decimalSeparator;
   *p++ = static_cast<char>('0' + mag % 10);
-  s.assign(buf, p);
+  return p;
+}
+
+char* TGridTimeWriter::Put(char* out, double dt) {
+  long day;
+  long long ms;
+  if (!SplitDateTime(dt, day, ms)) return out;
+  if (day != FDay) {
+    int year, month, dayOfMonth;
+    CivilDateOfDays(day, year, month, dayOfMonth);
+    PutDigits(FDate, year, 4);
+    FDate[4] = '-';
+    PutDigits(FDate + 5, month, 2);
+    FDate[7] = '-';
+    PutDigits(FDate + 8, dayOfMonth, 2);
+    FDay = day;
+  }
+  std::copy(FDate, FDate + 10, out);
+  out[10] = ' ';
+  PutDigits(out + 11, ms / 3600000, 2);
+  out[13] = ':';
+  PutDigits(out + 14, ms / 60000 % 60, 2);
+  out[16] = ':';
+  PutDigits(out + 17, ms / 1000 % 60, 2);
+  return out + 19;
+}
+
+namespace {
+
+void FormatValueInto(double value, char decimalSeparator, std::string& s) {
+  char buf[kMaxValueChars];
+  s.assign(buf, PutValue(buf, value, decimalSeparator));
 }
 
 }  // namespace
@@ -102,7 +133,8 @@ void TRecordGridTexts::RowInto(std::size_t row, TGridRow& out) const {
   const TAnalyValueRec& r = FValues[FPositions[row - 1]];
   char buf[24] = {' ', ' '};
   out[0].assign(buf, std::to_chars(buf + 2, buf + sizeof buf, row).ptr);
-  FormatGridTime(r.DateTime, out[1]);
+  char time[19];
+  out[1].assign(time, TGridTimeWriter().Put(time, r.DateTime));
   FormatValueInto(r.TempC, FDecimalSeparator, out[2]);
   FormatValueInto(r.Humidity, FDecimalSeparator, out[3]);
   FormatValueInto(r.Pressure, FDecimalSeparator, out[4]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,6 +21,28 @@ using TGridRow = std::array<std::string, kGridColumns>;
 /// A measured value as "#0.0": at least one integer digit, exactly one decimal, halves rounded
 /// away from zero; a value without a number gives an empty text.
 std::string FormatValue(double value, char decimalSeparator = '.');
+
+/// Most bytes PutValue writes: every digit of the largest double, sign, separator and decimal.
+inline constexpr std::size_t kMaxValueChars = 320;
+
+/// FormatValue's text written at out, which has room for kMaxValueChars bytes; returns its end.
+///
+/// Tenths are worked out with plain double and integer arithmetic, giving the same digits as the
+/// rounding of the decimal form (RoundTo1Decimal) without a call into the maths library.
+char* PutValue(char* out, double value, char decimalSeparator);
+
+/// Writes date-time doubles as "yyyy-MM-dd hh:mm:ss" (rounded to the millisecond as
+/// DecodeDateTime rounds), working the civil date out only when the day changes: consecutive
+/// measurements mostly share their day.
+class TGridTimeWriter {
+ public:
+  /// The 19 characters of dt at out, or nothing for a time that is not valid; returns the end.
+  char* Put(char* out, double dt);
+
+ private:
+  long FDay = LONG_MIN;  ///< the day FDate shows
+  char FDate[10] = {};   ///< "yyyy-MM-dd" of FDay
+};
 
 /// Header row of the record grid: the number column by language code ("序号", "序號", "  NO.",
 /// empty for other codes), the others from the language table's grid captions.
@@ -49,6 +72,15 @@ class TRecordGridTexts {
   void RowInto(std::size_t row, TGridRow& out) const;
   /// The text of one cell.
   std::string Cell(std::size_t row, std::size_t col) const;
+
+  /// The measurements the grid refers to.
+  const std::vector<TAnalyValueRec>& Values() const { return FValues; }
+  /// The position in Values of each record row (row k + 1 shows Values()[Positions()[k]]).
+  std::span<const uint32_t> Positions() const { return FPositions; }
+  /// Row 0.
+  const TGridRow& Header() const { return FHeader; }
+  /// The decimal separator of the values.
+  char DecimalSeparator() const { return FDecimalSeparator; }
 
  private:
   const std::vector<TAnalyValueRec>& FValues;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "uDateTimeParts.h"
+
 namespace {
 
 bool IsLeap(int y) {
@@ -43,14 +45,18 @@ constexpr long kEpochOffset = DaysFromCivil(1899, 12, 30);  // 1899-12-30 in day
 constexpr long kFirstDay = DaysFromCivil(1, 1, 1) - kEpochOffset;
 constexpr long kLastDay = DaysFromCivil(9999, 12, 31) - kEpochOffset;
 
-// Whole days and milliseconds of the day of a date-time double, rounded to the millisecond;
-// false for a value that names no day of 0001-01-01..9999-12-31 (infinite, NaN, 1e300, ...),
-// which is never converted: the day count would overflow the calendar arithmetic.
+}  // namespace
+
+// Plain double and integer arithmetic instead of trunc and llround: the same results, without a
+// call into the maths library for every time a writer formats.
 bool SplitDateTime(double dt, long& days, long long& ms) {
-  if (!std::isfinite(dt) || dt <= kFirstDay - 1.0 || dt >= kLastDay + 1.0) return false;
-  const double whole = std::trunc(dt);
-  ms = std::llround(std::fabs(dt - whole) * 86400000.0);
-  days = static_cast<long>(whole);
+  // Also false for infinite and NaN values (every comparison with NaN is false).
+  if (!(dt > kFirstDay - 1.0 && dt < kLastDay + 1.0)) return false;
+  const long whole = static_cast<long>(dt);  // toward zero, exact in this range
+  const double part = std::fabs(dt - static_cast<double>(whole)) * 86400000.0;
+  ms = static_cast<long long>(part);
+  if (part - static_cast<double>(ms) >= 0.5) ++ms;  // halves away from zero, as llround
+  days = whole;
   if (ms >= 86400000LL) {  // rounding reached the next day
     ms -= 86400000LL;
     days += dt < 0 ? -1 : 1;
@@ -58,7 +64,9 @@ bool SplitDateTime(double dt, long& days, long long& ms) {
   return days >= kFirstDay && days <= kLastDay;
 }
 
-}  // namespace
+void CivilDateOfDays(long days, int& year, int& month, int& day) {
+  CivilFromDays(days + kEpochOffset, year, month, day);
+}
 
 long DaysFromEpoch(int year, int month, int day) {
   return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
