@@ -7,8 +7,10 @@
 //
 // Usage: bench_records [--count N] [--runs R] [--dir FOLDER] [LGR47 ...]
 // Several programs (an older build first, say) are measured in turn against the same references.
-// A child started as `bench_records --plain-pass FILE` is the plain single pass.
+// A child started as `bench_records --plain-pass FILE` is the plain single pass; each program
+// runs under a child `bench_records --measure ...` (see Measure).
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,32 +73,64 @@ struct TRun {
   bool Failed = false;
 };
 
-// Runs a program (standard output to /dev/null) runs times; before each run `before` is called.
+std::string gSelf;  // this program, which measures each run from a process of its own
+
+// Started as `bench_records --measure OUT PROGRAM ARGS...`: runs the program (standard output to
+// /dev/null) and writes its wall time, peak resident memory in KB and exit status to OUT. The
+// program is started from this small process because a child inherits the peak memory of the
+// process it was forked from: started from the benchmark itself, with a history set and a CSV in
+// memory, it would report theirs.
+int Measure(int argc, char** argv) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execv(argv[3], argv + 3);
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  const double s = Seconds(start, Clock::now());
+  FILE* out = std::fopen(argv[2], "w");
+  if (out == nullptr) return 1;
+  std::fprintf(out, "%.6f %ld %d\n", s, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+  std::fclose(out);
+  return argc > 3 ? 0 : 1;
+}
+
+// Runs a program runs times (see Measure); before each run `before` is called.
 template <class TBefore>
 TRun RunProgram(const std::vector<std::string>& argv, int runs, TBefore before) {
   TRun result;
   result.Seconds = 1e9;
+  const std::string report = (fs::temp_directory_path() / ("lgr47_bench_run_" + std::to_string(::getpid()))).string();
   for (int i = 0; i < runs; ++i) {
     before();
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
+    std::vector<std::string> all = {gSelf, "--measure", report};
+    all.insert(all.end(), argv.begin(), argv.end());
+    std::vector<char*> args;
+    for (const std::string& a : all) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
     int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    const double s = Seconds(start, Clock::now());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result.Failed = true;
+    if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0 ||
+        ::waitpid(pid, &status, 0) != pid) {
+      result.Failed = true;
+      continue;
+    }
+    double s = 0;
+    long peakKb = 0;
+    int exitCode = 1;
+    FILE* in = std::fopen(report.c_str(), "r");
+    if (in == nullptr || std::fscanf(in, "%lf %ld %d", &s, &peakKb, &exitCode) != 3) exitCode = 1;
+    if (in != nullptr) std::fclose(in);
+    if (exitCode != 0) result.Failed = true;
     result.Seconds = std::min(result.Seconds, s);
-    result.PeakBytes = std::max(result.PeakBytes, static_cast<double>(usage.ru_maxrss) * 1024.0);
+    result.PeakBytes = std::max(result.PeakBytes, static_cast<double>(peakKb) * 1024.0);
   }
+  fs::remove(report);
   return result;
 }
 
@@ -139,7 +173,7 @@ int PlainPass(const char* path) {
 }
 
 // Writing bytes to a new file and flushing it to disk, best of runs.
-double PlainWriteAndSync(const std::string& path, const std::string& bytes, int runs) {
+double PlainWriteAndSync(const std::string& path, const std::vector<uint8_t>& bytes, int runs) {
   double best = 1e9;
   for (int i = 0; i < runs; ++i) {
     fs::remove(path);
@@ -174,6 +208,7 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--plain-pass") == 0) return PlainPass(argv[2]);
+  if (argc > 3 && std::strcmp(argv[1], "--measure") == 0) return Measure(argc, argv);
   std::size_t count = 1000000;
   int runs = 3;
   fs::path dir = fs::temp_directory_path() / ("lgr47_bench_records_" + std::to_string(::getpid()));
@@ -190,7 +225,7 @@ int main(int argc, char** argv) {
       programs.push_back(a);
   }
   if (programs.empty()) programs.push_back(std::string(LGR47_BIN_DIR) + "/lgr47");
-  const std::string self = fs::canonical("/proc/self/exe").string();
+  gSelf = fs::canonical("/proc/self/exe").string();
   fs::create_directories(dir);
   const std::string history = (dir / "big.log").string();
   const std::string csv = (dir / "out.csv").string();
@@ -199,21 +234,24 @@ int main(int argc, char** argv) {
   std::printf("history file: %zu measurements, %.1f MB of values; best of %d runs\n", count, Megabytes(raw), runs);
 
   // The references, once for all programs.
-  const TRun plainPass = RunProgram({self, "--plain-pass", history}, runs);
+  const TRun plainPass = RunProgram({gSelf, "--plain-pass", history}, runs);
   for (const std::string& program : programs) {
     const TRun empty = RunProgram({program, "--version"}, runs);
     const TRun exported = RunProgram({program, "export", history, "-o", csv}, runs, [&] { fs::remove(csv); });
-    std::vector<uint8_t> csvBytes;
-    if (!exported.Failed) csvBytes = ReadFileBytes(csv);
-    const std::string bytes(csvBytes.begin(), csvBytes.end());
-    const double plainWrite = PlainWriteAndSync((dir / "plain.csv").string(), bytes, runs);
+    double plainWrite = 0;
+    std::size_t csvSize = 0;
+    if (!exported.Failed) {
+      const std::vector<uint8_t> csvBytes = ReadFileBytes(csv);
+      csvSize = csvBytes.size();
+      plainWrite = PlainWriteAndSync((dir / "plain.csv").string(), csvBytes, runs);
+    }  // the bytes are freed before the next program starts
     const TRun stats = RunProgram({program, "stats", "--json", history}, runs);
     if (empty.Failed || exported.Failed || stats.Failed) {
       std::printf("%s: a run failed\n", program.c_str());
       return 1;
     }
     const double base = raw + empty.PeakBytes;
-    std::printf("\n%s (CSV %.1f MB)\n", program.c_str(), Megabytes(static_cast<double>(bytes.size())));
+    std::printf("\n%s (CSV %.1f MB)\n", program.c_str(), Megabytes(static_cast<double>(csvSize)));
     std::printf("  %-24s %-14s %-36s %8s\n", "work", "figure", "plain reference in this run", "ratio");
     PrintRow("export", Format("%.3f s", exported.Seconds), Format("write + fsync of the bytes %.3f s", plainWrite),
              exported.Seconds / plainWrite, 2.0);
@@ -225,7 +263,7 @@ int main(int argc, char** argv) {
              1.3);
     PrintRow("peak memory, stats", Format("%.1f MB", Megabytes(stats.PeakBytes)), memory, stats.PeakBytes / base, 1.3);
     std::printf("  (export %.0f MB/s; the plain pass takes %.1f MB at its peak)\n",
-                Megabytes(static_cast<double>(bytes.size())) / exported.Seconds, Megabytes(plainPass.PeakBytes));
+                Megabytes(static_cast<double>(csvSize)) / exported.Seconds, Megabytes(plainPass.PeakBytes));
   }
   fs::remove_all(dir);
   return 0;

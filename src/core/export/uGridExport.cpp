@@ -1,5 +1,6 @@
 #include "uGridExport.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,10 +97,6 @@ char* PutCsvCell(char* p, std::string_view cell) {
   *p++ = '"';
   return p;
 }
-
-// Room for any record row: the number and the time with their quotes, five values of at most
-// kMaxValueChars each, quoted with a doubled separator or padded, separators and CR LF.
-constexpr std::size_t kRowBytes = 64 + 5 * (kMaxValueChars + 8);
 
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -212,10 +209,16 @@ void WriteRows(const TRecordGridTexts& grid, TChunkedOutput& out, TPutRecordRow 
   writeCells(grid.Header());
   const TAnalyValueRec* const values = grid.Values().data();
   const std::span<const uint32_t> positions = grid.Positions();
-  char line[kRowBytes];
+  char line[kMaxRecordRowBytes];
   for (std::size_t k = 0; k < positions.size(); ++k) {
-    char* const end = putRecordRow(line, k + 1, values[positions[k]]);
-    out.Append(std::string_view(line, static_cast<std::size_t>(end - line)));
+    // Straight into the chunk while it has room for any row; near its end through a copy that
+    // Append splits over the chunk boundary.
+    if (char* const room = out.Room(kMaxRecordRowBytes)) {
+      out.Commit(putRecordRow(room, k + 1, values[positions[k]]));
+    } else {
+      char* const end = putRecordRow(line, k + 1, values[positions[k]]);
+      out.Append(std::string_view(line, static_cast<std::size_t>(end - line)));
+    }
   }
   grid.RowInto(rows - 1, cells);  // the spare row
   writeCells(cells);
@@ -235,6 +238,19 @@ int WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+// Asks the system to start writing a chunk to disk now, while the next ones are formatted, so
+// that the flush before the rename has only the last ones left to wait for. Only a hint: the
+// flush still waits for every byte and reports any failure.
+void StartWriteBack(int fd, off_t offset, std::size_t bytes) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, offset, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)offset;
+  (void)bytes;
+#endif
 }
 
 void WriteGrid(const TRecordGridTexts& grid, TExportType type, int langCode, TChunkedOutput& out) {
@@ -295,8 +311,11 @@ void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportTy
                 std::size_t chunkSize) {
   SaveFileAtomicFd(path, mode, [&](int fd) {
     try {
-      TChunkedOutput out(chunkSize, [fd](std::string_view chunk) {
+      off_t written = 0;
+      TChunkedOutput out(chunkSize, [fd, &written](std::string_view chunk) {
         if (const int error = WriteAll(fd, chunk)) throw TWriteFailed{error};
+        StartWriteBack(fd, written, chunk.size());
+        written += static_cast<off_t>(chunk.size());
       });
       WriteGrid(grid, type, langCode, out);
       out.Flush();

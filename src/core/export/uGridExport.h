@@ -54,6 +54,13 @@ class TChunkedOutput {
       AppendSplit(bytes);
     }
   }
+  /// Where n bytes can be written straight into the chunk, or nullptr when it has less room left.
+  char* Room(std::size_t n) { return FBuffer.size() - FUsed >= n ? FBuffer.data() + FUsed : nullptr; }
+  /// Takes the bytes written from Room's answer up to end; a chunk that is full goes to the sink.
+  void Commit(const char* end) {
+    FUsed = static_cast<std::size_t>(end - FBuffer.data());
+    if (FUsed == FBuffer.size()) Flush();
+  }
   /// Hands the bytes gathered so far to the sink (none when there are none).
   void Flush();
 
@@ -64,6 +71,11 @@ class TChunkedOutput {
   std::size_t FUsed = 0;
   TSink FSink;
 };
+
+/// Most bytes of one record row of either export: the number and the time with their quotes, five
+/// values of at most kMaxValueChars each, quoted with a doubled separator or padded, separators
+/// and CR LF. A chunk with this much room left takes the next row in place.
+inline constexpr std::size_t kMaxRecordRowBytes = 64 + 5 * (kMaxValueChars + 8);
 
 /// Writes every grid row, header and spare row included, as CSV lines ended by CR LF, in the code
 /// page of the language code, without byte-order mark, into out (not flushed).

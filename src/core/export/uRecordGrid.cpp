@@ -18,47 +18,20 @@ void PutDigits(char* out, long long value, int count) {
   }
 }
 
-// Below this size the tenths of a value and their rounding are exact in doubles and 64-bit
-// integers (value × 10 and its tenths stay far under 2^50).
-constexpr double kPlainTenthsLimit = 1e13;
-
-// The tenths "#0.0" shows for |value| < kPlainTenthsLimit: value × 10 rounded half away from zero,
-// a product within 1e-9 (relative beyond 1) of a half rounded away from zero as well, because
-// the decimal form printed as x.x5 is a half even when its binary form lies just below it. This is
-// RoundTo1Decimal step by step, with a conversion in place of trunc and round.
-long long PlainTenths(double value) {
-  const double y = value * 10.0;
-  const long long whole = static_cast<long long>(y);  // toward zero
-  const double frac = std::fabs(y - static_cast<double>(whole));
-  if (frac == 0) return whole;
-  const double nearHalf = 1e-9 * std::max(1.0, std::fabs(y));
-  if (frac >= 0.5 || std::fabs(frac - 0.5) < nearHalf) return y < 0 ? whole - 1 : whole + 1;
-  return whole;
-}
-
 }  // namespace
 
-char* PutValue(char* out, double value, char decimalSeparator) {
+char* PutValueBeyondPlainTenths(char* out, double value, char decimalSeparator) {
   if (value != value) return out;
   if (std::isinf(value)) {
     const std::string_view text = value < 0 ? "-INF" : "INF";
     return std::copy(text.begin(), text.end(), out);
   }
-  const double magnitude = std::fabs(value);
-  if (magnitude >= 1e15) {  // beyond exact tenths in 64 bits
+  if (std::fabs(value) >= 1e15) {  // beyond exact tenths in 64 bits
     char* const end = std::to_chars(out, out + kMaxValueChars, value, std::chars_format::fixed, 1).ptr;
     end[-2] = decimalSeparator;
     return end;
   }
-  const long long tenths =
-      magnitude < kPlainTenthsLimit ? PlainTenths(value) : std::llround(RoundTo1Decimal(value) * 10.0);
-  const unsigned long long mag = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
-  char* p = out;
-  if (tenths < 0) *p++ = '-';
-  p = std::to_chars(p, out + kMaxValueChars, mag / 10).ptr;
-  *p++ = decimalSeparator;
-  *p++ = static_cast<char>('0' + mag % 10);
-  return p;
+  return PutTenths(out, std::llround(RoundTo1Decimal(value) * 10.0), decimalSeparator);
 }
 
 char* TGridTimeWriter::Put(char* out, double dt) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,11 +27,56 @@ std::string FormatValue(double value, char decimalSeparator = '.');
 /// Most bytes PutValue writes: every digit of the largest double, sign, separator and decimal.
 inline constexpr std::size_t kMaxValueChars = 320;
 
+/// Below this size the tenths of a value and their rounding are exact in doubles and 64-bit
+/// integers (value × 10 and its tenths stay far under 2^50).
+inline constexpr double kPlainTenthsLimit = 1e13;
+
+/// The tenths "#0.0" shows for |value| < kPlainTenthsLimit: value × 10 rounded half away from zero,
+/// a product within 1e-9 (relative beyond 1) of a half rounded away from zero as well, because the
+/// decimal form printed as x.x5 is a half even when its binary form lies just below it. This is
+/// RoundTo1Decimal step by step, with a conversion in place of trunc and round.
+inline long long PlainTenths(double value) {
+  const double y = value * 10.0;
+  const long long whole = static_cast<long long>(y);  // toward zero
+  const double frac = std::fabs(y - static_cast<double>(whole));
+  if (frac == 0) return whole;
+  const double nearHalf = 1e-9 * std::max(1.0, std::fabs(y));
+  if (frac >= 0.5 || std::fabs(frac - 0.5) < nearHalf) return y < 0 ? whole - 1 : whole + 1;
+  return whole;
+}
+
+/// Tenths written as "#0.0" at out; returns the end.
+inline char* PutTenths(char* out, long long tenths, char decimalSeparator) {
+  const unsigned long long mag = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
+  if (tenths < 0) *out++ = '-';
+  // The whole part's digits from its last one backwards, then the separator and the decimal.
+  unsigned long long whole = mag / 10;
+  int digits = 1;
+  for (unsigned long long w = whole; w >= 10; w /= 10) ++digits;
+  char* p = out + digits;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  out += digits;
+  *out++ = decimalSeparator;
+  *out++ = static_cast<char>('0' + mag % 10);
+  return out;
+}
+
+/// PutValue of a value of kPlainTenthsLimit or more, infinite or without a number.
+char* PutValueBeyondPlainTenths(char* out, double value, char decimalSeparator);
+
 /// FormatValue's text written at out, which has room for kMaxValueChars bytes; returns its end.
 ///
 /// Tenths are worked out with plain double and integer arithmetic, giving the same digits as the
-/// rounding of the decimal form (RoundTo1Decimal) without a call into the maths library.
-char* PutValue(char* out, double value, char decimalSeparator);
+/// rounding of the decimal form (RoundTo1Decimal) without a call into the maths library; inline,
+/// as the exports write five values a row.
+inline char* PutValue(char* out, double value, char decimalSeparator) {
+  if (std::fabs(value) < kPlainTenthsLimit)  // every measurement; false for NaN
+    return PutTenths(out, PlainTenths(value), decimalSeparator);
+  return PutValueBeyondPlainTenths(out, value, decimalSeparator);
+}
 
 /// Writes date-time doubles as "yyyy-MM-dd hh:mm:ss" (rounded to the millisecond as
 /// DecodeDateTime rounds), working the civil date out only when the day changes: consecutive

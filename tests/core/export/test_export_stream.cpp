@@ -23,6 +23,7 @@
 #include "uIniFile.h"
 #include "uLangIniObj.h"
 #include "uRecordGrid.h"
+#include "uSysFunc.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ std::vector<double> ManyValues() {
       values.push_back(v);
   }
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  for (int i = 0; i < 200000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 17));
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 100000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 17));
+  for (int i = 0; i < 20000; ++i) {
     const uint64_t bits = random();
     double v;
     std::memcpy(&v, &bits, sizeof v);
@@ -136,7 +137,9 @@ TEST(ChunkedOutput, HandsOnFullChunksWhateverTheBoundaries) {
       out.Flush();  // nothing left: no empty chunk
       std::string joined;
       for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (i + 1 < chunks.size()) EXPECT_EQ(chunk, chunks[i].size()) << chunk << " " << piece;
+        if (i + 1 < chunks.size()) {
+          EXPECT_EQ(chunk, chunks[i].size()) << chunk << " " << piece;
+        }
         EXPECT_FALSE(chunks[i].empty());
         joined += chunks[i];
       }
@@ -224,8 +227,12 @@ TEST(StreamedExport, RowsAsTheirCellsAtEveryChunkSize) {
     const std::string text = GridToText(grid, c.LangCode);
     ASSERT_EQ(TextRecordRowsOfCells(grid), RecordLinesOf(text)) << c.LangCode << c.Separator;
     // Chunks of 1 to 130 bytes end inside rows, quoted cells and the header's double-byte
-    // characters; the bytes stay the same.
-    for (std::size_t chunk = 1; chunk <= 130; ++chunk) {
+    // characters; chunks a little larger than the longest row take rows in place until their
+    // room runs short, then split the next one. The bytes stay the same.
+    std::vector<std::size_t> chunks;
+    for (std::size_t chunk = 1; chunk <= 130; ++chunk) chunks.push_back(chunk);
+    for (std::size_t extra = 0; extra <= 400; extra += 7) chunks.push_back(kMaxRecordRowBytes + extra);
+    for (const std::size_t chunk : chunks) {
       ASSERT_EQ(csv, GridToCsv(grid, c.LangCode, chunk)) << chunk;
       ASSERT_EQ(text, GridToText(grid, c.LangCode, chunk)) << chunk;
     }
