@@ -1,9 +1,11 @@
 #include "uRecordSetAnalysis.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "uDateTime.h"
+#include "uDateTimeParts.h"
 #include "uRecordSetName.h"
 
 namespace {
@@ -11,14 +13,15 @@ namespace {
 // Maximum, minimum and 64-bit sum of one quantity's tenths (32 bits overflow after about
 // 210,000 pressures).
 struct TTenthsStat {
-  int32_t Max = 0, Min = 0;
+  // Start values every tenths value replaces (kNoTenths, the lowest, never takes part).
+  int32_t Max = std::numeric_limits<int32_t>::min(), Min = std::numeric_limits<int32_t>::max();
   int64_t Sum = 0;
   std::size_t Values = 0;  // how many entries took part
 
   void Add(int32_t v) {
     if (v == kNoTenths) return;
-    if (Values == 0 || v > Max) Max = v;
-    if (Values == 0 || v < Min) Min = v;
+    Max = std::max(Max, v);
+    Min = std::min(Min, v);
     Sum += v;
     ++Values;
   }
@@ -72,7 +75,9 @@ TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
   const TAnalyValueRec* const values = rec.Values.data();
   for (const uint32_t p : shown.Positions) {
     const TAnalyValueRec& r = values[p];
-    if (!HasKnownTime(r.DateTime)) continue;
+    // HasKnownTime, with the validity of the time decided here for all but the first and last day.
+    const double dt = r.DateTime;
+    if (dt == 0.0 || !(IsSurelyValidDateTime(dt) || IsValidDateTime(dt))) continue;
     if (first == nullptr) first = &r;
     last = &r;
     stats[0].Add(TenthsOf(r.TempC));

@@ -92,7 +92,8 @@ std::optional<double> EncodeDateTime(const TCivilTime& t) {
 bool IsValidDateTime(double dt) {
   // A whole day inside the range stays inside whatever the rounding of its milliseconds: only
   // the first and the last day need the split.
-  if (dt >= kFirstDay + 1.0 && dt <= kLastDay - 1.0) return true;
+  static_assert(kFirstDay + 1 == -693592 && kLastDay - 1 == 2958464, "the bounds of IsSurelyValidDateTime");
+  if (IsSurelyValidDateTime(dt)) return true;
   long days;
   long long ms;
   return SplitDateTime(dt, days, ms);

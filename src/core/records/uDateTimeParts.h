@@ -10,3 +10,10 @@ bool SplitDateTime(double dt, long& days, long long& ms);
 
 /// The civil date of a day counted from 1899-12-30 (negative before it).
 void CivilDateOfDays(long days, int& year, int& month, int& day);
+
+/// True for a date-time from 0001-01-02 to 9999-12-30: valid whatever the rounding of its
+/// milliseconds (IsValidDateTime decides the first and the last day). Inline for loops over
+/// millions of measurements.
+inline bool IsSurelyValidDateTime(double dt) {
+  return dt >= -693592.0 && dt <= 2958464.0;
+}
