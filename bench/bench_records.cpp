@@ -6,7 +6,8 @@
 // - the peak memory of both against the raw values plus the empty program (`lgr47 --version`).
 //
 // Usage: bench_records [--count N] [--runs R] [--dir FOLDER] [LGR47 ...]
-// Several programs (an older build first, say) are measured in turn against the same references.
+// Several programs (an older build first, say) are measured in turn, each against references
+// measured run for run beside it.
 // A child started as `bench_records --plain-pass FILE` is the plain single pass; each program
 // runs under a child `bench_records --measure ...` (see Measure).
 #include <fcntl.h>
@@ -134,6 +135,13 @@ TRun RunProgram(const std::vector<std::string>& argv, int runs, TBefore before) 
   return result;
 }
 
+// The best time and the highest peak of two sets of runs.
+void Keep(TRun& best, const TRun& run) {
+  best.Seconds = std::min(best.Seconds, run.Seconds);
+  best.PeakBytes = std::max(best.PeakBytes, run.PeakBytes);
+  best.Failed = best.Failed || run.Failed;
+}
+
 TRun RunProgram(const std::vector<std::string>& argv, int runs) {
   return RunProgram(argv, runs, [] {});
 }
@@ -233,20 +241,25 @@ int main(int argc, char** argv) {
   const double raw = static_cast<double>(count * sizeof(TAnalyValueRec));
   std::printf("history file: %zu measurements, %.1f MB of values; best of %d runs\n", count, Megabytes(raw), runs);
 
-  // The references, once for all programs.
-  const TRun plainPass = RunProgram({gSelf, "--plain-pass", history}, runs);
+  // Each run of a program is followed by a run of its reference, so that both meet the same
+  // load of the machine; the best of each is kept.
   for (const std::string& program : programs) {
     const TRun empty = RunProgram({program, "--version"}, runs);
-    const TRun exported = RunProgram({program, "export", history, "-o", csv}, runs, [&] { fs::remove(csv); });
-    double plainWrite = 0;
+    TRun exported, stats, plainPass;
+    exported.Seconds = stats.Seconds = plainPass.Seconds = 1e9;
+    double plainWrite = 1e9;
     std::size_t csvSize = 0;
-    if (!exported.Failed) {
-      const std::vector<uint8_t> csvBytes = ReadFileBytes(csv);
+    std::vector<uint8_t> csvBytes;
+    for (int i = 0; i < runs; ++i) {
+      Keep(exported, RunProgram({program, "export", history, "-o", csv}, 1, [&] { fs::remove(csv); }));
+      if (exported.Failed) break;
+      if (csvBytes.empty()) csvBytes = ReadFileBytes(csv);
       csvSize = csvBytes.size();
-      plainWrite = PlainWriteAndSync((dir / "plain.csv").string(), csvBytes, runs);
-    }  // the bytes are freed before the next program starts
-    const TRun stats = RunProgram({program, "stats", "--json", history}, runs);
-    if (empty.Failed || exported.Failed || stats.Failed) {
+      plainWrite = std::min(plainWrite, PlainWriteAndSync((dir / "plain.csv").string(), csvBytes, 1));
+      Keep(stats, RunProgram({program, "stats", "--json", history}, 1));
+      Keep(plainPass, RunProgram({gSelf, "--plain-pass", history}, 1));
+    }
+    if (empty.Failed || exported.Failed || stats.Failed || plainPass.Failed) {
       std::printf("%s: a run failed\n", program.c_str());
       return 1;
     }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <span>
 #include <utility>
 
@@ -106,11 +105,35 @@ bool RecordRowsAreAscii(const TRecordGridTexts& grid) {
   return static_cast<unsigned char>(grid.DecimalSeparator()) < 0x80;
 }
 
-// "  " + the row number.
-char* PutRowNumber(char* p, std::size_t row) {
-  *p++ = ' ';
-  *p++ = ' ';
-  return std::to_chars(p, p + 24, row).ptr;
+// "  " + the row number, counted up in its digits instead of converted anew for every row.
+class TRowNumberText {
+ public:
+  TRowNumberText() { std::fill(std::begin(FText), std::end(FText), ' '); }
+  TRowNumberText(const TRowNumberText&) = delete;
+  TRowNumberText& operator=(const TRowNumberText&) = delete;
+
+  // "  " and the next number, from "  1".
+  std::string_view Next() {
+    std::size_t i = kLast;
+    while (FText[i] == '9') FText[i--] = '0';
+    if (FText[i] == ' ') {
+      FText[i] = '1';
+      FFirst = i;
+    } else {
+      ++FText[i];
+    }
+    return std::string_view(FText + FFirst - 2, kLast + 1 - FFirst + 2);
+  }
+
+ private:
+  static constexpr std::size_t kLast = 23;  // room for the 20 digits of any row count and "  "
+  char FText[kLast + 1];
+  std::size_t FFirst = kLast + 1;  // the first digit (none yet)
+};
+
+char* PutRowNumber(char* p, std::string_view number) {
+  for (const char c : number) *p++ = c;
+  return p;
 }
 
 // One row through its cell texts: the header, the spare row, and every row when the record rows
@@ -129,7 +152,7 @@ void WriteCsvRowOfCells(const TGridRow& cells, int langCode, std::string& line, 
 }
 
 // Record row `row` (from 1) of measurement r, straight into bytes.
-char* PutCsvRecordRow(char* p, std::size_t row, const TAnalyValueRec& r, char separator, bool quoteValues,
+char* PutCsvRecordRow(char* p, std::string_view row, const TAnalyValueRec& r, char separator, bool quoteValues,
                       TGridTimeWriter& time) {
   *p++ = '"';
   p = PutRowNumber(p, row);
@@ -182,7 +205,7 @@ void WriteTextRowOfCells(const TGridRow& cells, int langCode, std::string& line,
   out.Append(line);
 }
 
-char* PutTextRecordRow(char* p, std::size_t row, const TAnalyValueRec& r, char separator, TGridTimeWriter& time) {
+char* PutTextRecordRow(char* p, std::string_view row, const TAnalyValueRec& r, char separator, TGridTimeWriter& time) {
   p = PadTo(p, PutRowNumber(p, row), kTextWidths[0]);
   p = PadTo(p, time.Put(p, r.DateTime), kTextWidths[1]);
   int col = 2;
@@ -193,7 +216,7 @@ char* PutTextRecordRow(char* p, std::size_t row, const TAnalyValueRec& r, char s
   return p;
 }
 
-// The rows of the grid in order: the record rows by putRecordRow(p, row, r) when they are ASCII,
+// The rows of the grid in order: the record rows by putRecordRow(p, number, r) when they are ASCII,
 // every other row (and all of them otherwise) through writeCells.
 template <class TPutRecordRow, class TWriteCells>
 void WriteRows(const TRecordGridTexts& grid, TChunkedOutput& out, TPutRecordRow putRecordRow, TWriteCells writeCells) {
@@ -210,13 +233,14 @@ void WriteRows(const TRecordGridTexts& grid, TChunkedOutput& out, TPutRecordRow 
   const TAnalyValueRec* const values = grid.Values().data();
   const std::span<const uint32_t> positions = grid.Positions();
   char line[kMaxRecordRowBytes];
+  TRowNumberText number;
   for (std::size_t k = 0; k < positions.size(); ++k) {
     // Straight into the chunk while it has room for any row; near its end through a copy that
     // Append splits over the chunk boundary.
     if (char* const room = out.Room(kMaxRecordRowBytes)) {
-      out.Commit(putRecordRow(room, k + 1, values[positions[k]]));
+      out.Commit(putRecordRow(room, number.Next(), values[positions[k]]));
     } else {
-      char* const end = putRecordRow(line, k + 1, values[positions[k]]);
+      char* const end = putRecordRow(line, number.Next(), values[positions[k]]);
       out.Append(std::string_view(line, static_cast<std::size_t>(end - line)));
     }
   }
@@ -283,7 +307,7 @@ void WriteGridCsv(const TRecordGridTexts& grid, int langCode, TChunkedOutput& ou
   std::string line;
   WriteRows(
       grid, out,
-      [&](char* p, std::size_t row, const TAnalyValueRec& r) {
+      [&](char* p, std::string_view row, const TAnalyValueRec& r) {
         return PutCsvRecordRow(p, row, r, separator, quoteValues, time);
       },
       [&](const TGridRow& cells) { WriteCsvRowOfCells(cells, langCode, line, out); });
@@ -295,7 +319,9 @@ void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& o
   std::string line;
   WriteRows(
       grid, out,
-      [&](char* p, std::size_t row, const TAnalyValueRec& r) { return PutTextRecordRow(p, row, r, separator, time); },
+      [&](char* p, std::string_view row, const TAnalyValueRec& r) {
+        return PutTextRecordRow(p, row, r, separator, time);
+      },
       [&](const TGridRow& cells) { WriteTextRowOfCells(cells, langCode, line, out); });
 }
 

@@ -44,25 +44,9 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
 constexpr long kEpochOffset = DaysFromCivil(1899, 12, 30);  // 1899-12-30 in days since 1970
 constexpr long kFirstDay = DaysFromCivil(1, 1, 1) - kEpochOffset;
 constexpr long kLastDay = DaysFromCivil(9999, 12, 31) - kEpochOffset;
+static_assert(kFirstDay == kFirstCalendarDay && kLastDay == kLastCalendarDay);
 
 }  // namespace
-
-// Plain double and integer arithmetic instead of trunc and llround: the same results, without a
-// call into the maths library for every time a writer formats.
-bool SplitDateTime(double dt, long& days, long long& ms) {
-  // Also false for infinite and NaN values (every comparison with NaN is false).
-  if (!(dt > kFirstDay - 1.0 && dt < kLastDay + 1.0)) return false;
-  const long whole = static_cast<long>(dt);  // toward zero, exact in this range
-  const double part = std::fabs(dt - static_cast<double>(whole)) * 86400000.0;
-  ms = static_cast<long long>(part);
-  if (part - static_cast<double>(ms) >= 0.5) ++ms;  // halves away from zero, as llround
-  days = whole;
-  if (ms >= 86400000LL) {  // rounding reached the next day
-    ms -= 86400000LL;
-    days += dt < 0 ? -1 : 1;
-  }
-  return days >= kFirstDay && days <= kLastDay;
-}
 
 void CivilDateOfDays(long days, int& year, int& month, int& day) {
   CivilFromDays(days + kEpochOffset, year, month, day);
@@ -92,7 +76,6 @@ std::optional<double> EncodeDateTime(const TCivilTime& t) {
 bool IsValidDateTime(double dt) {
   // A whole day inside the range stays inside whatever the rounding of its milliseconds: only
   // the first and the last day need the split.
-  static_assert(kFirstDay + 1 == -693592 && kLastDay - 1 == 2958464, "the bounds of IsSurelyValidDateTime");
   if (IsSurelyValidDateTime(dt)) return true;
   long days;
   long long ms;

@@ -239,6 +239,15 @@ TEST(StreamedExport, RowsAsTheirCellsAtEveryChunkSize) {
   }
 }
 
+TEST(StreamedExport, RowNumbersPastEveryPowerOfTen) {
+  // 10,001 rows over the same measurements: the numbers 9, 99, 999 and 9,999 carry into a new digit.
+  std::vector<uint32_t> positions;
+  for (uint32_t k = 0; k < 10001; ++k) positions.push_back(k % static_cast<uint32_t>(Values().size()));
+  const TRecordGridTexts grid(Values(), positions, GridHeaderOf(DefaultTexts(), 1033));
+  EXPECT_EQ(CsvOfCells(grid, 1033), GridToCsv(grid, 1033));
+  EXPECT_EQ(TextRecordRowsOfCells(grid), RecordLinesOf(GridToText(grid, 1033)));
+}
+
 TEST(StreamedExport, FileWrittenInSmallChunksHoldsTheSameBytes) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("lgr47_stream_" + std::to_string(::getpid()));
