@@ -18,6 +18,16 @@ void PutDigits(char* out, long long value, int count) {
   }
 }
 
+// Two digits of a number from 0 to 99 from a table: times write three of them a row.
+void PutTwoDigits(char* out, long long value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
+      "05152535455565758596061626364656667686970717273747576777879808182838485868788899091929394959697989"
+      "9";
+  out[0] = kPairs[2 * value];
+  out[1] = kPairs[2 * value + 1];
+}
+
 }  // namespace
 
 char* PutValueBeyondPlainTenths(char* out, double value, char decimalSeparator) {
@@ -50,11 +60,12 @@ char* TGridTimeWriter::Put(char* out, double dt) {
   }
   std::copy(FDate, FDate + 10, out);
   out[10] = ' ';
-  PutDigits(out + 11, ms / 3600000, 2);
+  const long long seconds = ms / 1000;
+  PutTwoDigits(out + 11, seconds / 3600);
   out[13] = ':';
-  PutDigits(out + 14, ms / 60000 % 60, 2);
+  PutTwoDigits(out + 14, seconds / 60 % 60);
   out[16] = ':';
-  PutDigits(out + 17, ms / 1000 % 60, 2);
+  PutTwoDigits(out + 17, seconds % 60);
   return out + 19;
 }
 
