@@ -1,4 +1,5 @@
-// Exporting 1,000,000 shown records as CSV (and as fixed-width text), with the output's bytes/s.
+// Exporting 1,000,000 shown records as CSV (and as fixed-width text), with the output's bytes/s,
+// and the CSV formatting alone (chunks handed to a sink that drops them), in nanoseconds a row.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,22 @@ void BM_ExportCsv(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 
+void BM_FormatCsvOnly(benchmark::State& state) {
+  const TBenchData& d = Data();
+  const TRecordGridTexts grid(d.Values, d.Positions, GridHeaderOf(d.Lang, 1033));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    TChunkedOutput out(kExportChunkSize, [&bytes](std::string_view chunk) { bytes += chunk.size(); });
+    WriteGridCsv(grid, 1033, out);
+    out.Flush();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["ns_per_row"] = benchmark::Counter(static_cast<double>(state.iterations() * kCount),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_ExportText(benchmark::State& state) {
   const TBenchData& d = Data();
   const TRecordGridTexts grid(d.Values, d.Positions, GridHeaderOf(d.Lang, 1033));
@@ -71,6 +88,7 @@ void BM_ExportText(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FormatCsvOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -70,7 +70,7 @@ std::string BaseName(const std::string& path) {
 
 // Reads the history file and files it as the chart window does after opening it and, with a
 // span, a query; on failure shows why and returns the exit code.
-int Analyse(const TFileArgs& a, const TCliEnv& env, TFiledSet& out) {
+int Analyse(const TFileArgs& a, const TCliEnv& env, TFiledSet& out, TFilingStats stats = TFilingStats::Computed) {
   TAnalyRec rec;
   bool ok = false;
   try {
@@ -86,7 +86,7 @@ int Analyse(const TFileArgs& a, const TCliEnv& env, TFiledSet& out) {
     WriteError(a.Input + ": " + (text.empty() ? "Log File is Error,Unable to load" : text));
     return ceFile;
   }
-  out = FileRecordSet(std::move(rec), BaseName(a.Input), a.Query);
+  out = FileRecordSet(std::move(rec), BaseName(a.Input), a.Query, stats);
   return ceOk;
 }
 
@@ -107,7 +107,8 @@ int RunExport(const TCliArgs& args, const TCliEnv& env) {
   if (const int rc = CheckOutputFile(output, env.LangCode)) return rc;
 
   TFiledSet set;
-  if (const int rc = Analyse(a, env, set)) return rc;
+  // The grid shows the records only: their statistics would only add to the wait.
+  if (const int rc = Analyse(a, env, set, TFilingStats::Skipped)) return rc;
   if (set.Shown.Count() == 0) {
     WriteError(a.Input + ": No Data Need to Export!");
     return ceNothing;

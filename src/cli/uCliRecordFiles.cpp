@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "uCliEnv.h"
 #include "uCliOutput.h"
@@ -48,19 +47,20 @@ std::optional<TRecordFileKind> RecordFileKindOf(const std::string& path) {
   return std::nullopt;
 }
 
-TFiledSet FileRecordSet(TAnalyRec&& source, const std::string& name, const TTimeFilter& query) {
-  std::vector<TAnalyValueRec> values = std::move(source.Values);
-  source.Values.clear();
+TFiledSet FileRecordSet(TAnalyRec&& source, const std::string& name, const TTimeFilter& query, TFilingStats stats) {
   TFiledSet set;
-  set.Entry = MakeEntry(source, name);
-  set.Entry.Values = std::move(values);
+  // The entry takes the measurements over: the values are where the reader put them, never copied.
+  set.Entry = MakeEntry(std::move(source), name);
+  const bool computed = stats == TFilingStats::Computed;
   // Opening shows every record; a query then recomputes over its span, so the times of the whole
   // set stay when the span holds no record.
-  set.Shown.Fill(set.Entry.Values, TTimeFilter{});
-  set.NoValue = ComputeStats(set.Entry, set.Shown);
+  if (computed || !query.FilterActive) {
+    set.Shown.Fill(set.Entry.Values, TTimeFilter{});
+    if (computed) set.NoValue = ComputeStats(set.Entry, set.Shown);
+  }
   if (query.FilterActive) {
     set.Shown.Fill(set.Entry.Values, query);
-    set.NoValue = ComputeStats(set.Entry, set.Shown);
+    if (computed) set.NoValue = ComputeStats(set.Entry, set.Shown);
   }
   return set;
 }

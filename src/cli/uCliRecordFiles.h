@@ -27,11 +27,19 @@ struct TFiledSet {
   TNoValueStats NoValue;  ///< quantities without any value among them
 };
 
+/// Whether filing a record set computes its statistics.
+enum class TFilingStats {
+  Computed,  ///< as the chart window files a set (history files and the statistics need them)
+  Skipped,   ///< left 0: the record grid exports show the records only
+};
+
 /// Files a record set as the chart window files it: a new entry called name, every record shown,
 /// the statistics computed; with an active query, then only the records of its span and their
 /// statistics (with none in the span the times of the whole set stay). The measurements move
-/// into the entry: copying them (3 MB for a full memory) would only add to the wait.
-TFiledSet FileRecordSet(TAnalyRec&& source, const std::string& name, const TTimeFilter& query = {});
+/// into the entry: copying them (48 MB for a million) would only add to the wait. With
+/// TFilingStats::Skipped the entry's statistics and times stay 0 and NoValue marks nothing.
+TFiledSet FileRecordSet(TAnalyRec&& source, const std::string& name, const TTimeFilter& query = {},
+                        TFilingStats stats = TFilingStats::Computed);
 
 /// ceOk when path can be created: nothing of that name exists (not even a dangling link) and its
 /// folder can be written; otherwise shows why and returns ceFile. A name that is taken gets the

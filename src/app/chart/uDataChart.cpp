@@ -593,6 +593,8 @@ void TDataChartFrm::FillChart(TAnalyRec& rec) {
     ::ShowProgressHint(Q(SafeFormat(lang.upChartdb, {std::to_string(rec.Values.size())})), -1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     FShown.Fill(rec.Values, Filter);
+    // The cursor's readout reads the shown times; the statistics and the grid need positions only.
+    FShown.FillChartArrays(rec.Values);
     FData.Set(rec.Values, FShown.Positions);
     FGridModel->SetRecords(rec.Values, FShown.Positions, DecimalSeparator());
     // Longer numbers than the column holds widen it (a full logger memory has five digits).

@@ -1,35 +1,31 @@
 #include "uRecordSetAnalysis.h"
 
 #include <algorithm>
-#include <span>
+#include <limits>
 #include <utility>
 
 #include "uDateTime.h"
+#include "uDateTimeParts.h"
 #include "uRecordSetName.h"
 
 namespace {
 
-struct TStat {
-  double Max = 0, Min = 0, Avg = 0;
+// Maximum, minimum and 64-bit sum of one quantity's tenths (32 bits overflow after about
+// 210,000 pressures).
+struct TTenthsStat {
+  // Start values every tenths value replaces (kNoTenths, the lowest, never takes part).
+  int32_t Max = std::numeric_limits<int32_t>::min(), Min = std::numeric_limits<int32_t>::max();
+  int64_t Sum = 0;
   std::size_t Values = 0;  // how many entries took part
-};
 
-// Statistics of the entries whose record has a known time and which have a value.
-TStat StatOf(std::span<const int32_t> tenths, const std::vector<bool>& knownTime) {
-  int32_t mx = 0, mn = 0;
-  int64_t sum = 0;  // 32 bits overflow after about 210,000 pressures
-  std::size_t n = 0;
-  for (std::size_t k = 0; k < tenths.size(); ++k) {
-    const int32_t v = tenths[k];
-    if (v == kNoTenths || !knownTime[k]) continue;
-    if (n == 0 || v > mx) mx = v;
-    if (n == 0 || v < mn) mn = v;
-    sum += v;
-    ++n;
+  void Add(int32_t v) {
+    if (v == kNoTenths) return;
+    Max = std::max(Max, v);
+    Min = std::min(Min, v);
+    Sum += v;
+    ++Values;
   }
-  if (n == 0) return {};
-  return {mx / 10.0, mn / 10.0, static_cast<double>(sum) / 10.0 / static_cast<double>(n), n};
-}
+};
 
 // Minutes are compared on the civil time, rounded to the millisecond as it is shown, so that
 // no floating-point edge decides whether hh:mm:00 or hh:mm:59 belongs to the minute.
@@ -72,27 +68,35 @@ TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
   rec.Stats.fill(0);
   if (shown.Count() == 0) return noValue;
   rec.Count = static_cast<int32_t>(shown.Count());
-  const std::size_t n = shown.Count();
-  std::vector<bool> knownTime(n);
-  std::size_t first = n, last = n;
-  for (std::size_t k = 0; k < n; ++k) {
-    knownTime[k] = HasKnownTime(shown.ShownTimes[k]);
-    if (!knownTime[k]) continue;
-    if (first == n) first = k;
-    last = k;
+  // One pass over the shown measurements themselves, in tenths as the chart holds them.
+  std::array<TTenthsStat, 5> stats{};
+  const TAnalyValueRec* first = nullptr;
+  const TAnalyValueRec* last = nullptr;
+  const TAnalyValueRec* const values = rec.Values.data();
+  for (const uint32_t p : shown.Positions) {
+    const TAnalyValueRec& r = values[p];
+    // HasKnownTime, with the validity of the time decided here for all but the first and last day.
+    const double dt = r.DateTime;
+    if (dt == 0.0 || !(IsSurelyValidDateTime(dt) || IsValidDateTime(dt))) continue;
+    if (first == nullptr) first = &r;
+    last = &r;
+    stats[0].Add(TenthsOf(r.TempC));
+    stats[1].Add(TenthsOf(r.Humidity));
+    stats[2].Add(TenthsOf(r.Pressure));
+    stats[3].Add(TenthsOf(r.DewPoint));
+    stats[4].Add(TenthsOf(r.TempF));
   }
-  if (first < n) {
-    rec.FirstTime = shown.ShownTimes[first];
-    rec.LastTime = shown.ShownTimes[last];
+  if (first != nullptr) {
+    rec.FirstTime = first->DateTime;
+    rec.LastTime = last->DateTime;
   }
-  const std::vector<int32_t>* arrays[] = {&shown.TenthsTempC, &shown.TenthsHumidity, &shown.TenthsPressure,
-                                          &shown.TenthsDewPoint, &shown.TenthsTempF};
   for (std::size_t q = 0; q < 5; ++q) {
-    const TStat s = StatOf(*arrays[q], knownTime);
-    rec.Stats[q * 3] = s.Max;
-    rec.Stats[q * 3 + 1] = s.Min;
-    rec.Stats[q * 3 + 2] = s.Avg;
+    const TTenthsStat& s = stats[q];
     noValue.Quantity[q] = s.Values == 0;
+    if (s.Values == 0) continue;
+    rec.Stats[q * 3] = s.Max / 10.0;
+    rec.Stats[q * 3 + 1] = s.Min / 10.0;
+    rec.Stats[q * 3 + 2] = static_cast<double>(s.Sum) / 10.0 / static_cast<double>(s.Values);
   }
   return noValue;
 }

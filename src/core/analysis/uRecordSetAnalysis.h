@@ -36,13 +36,15 @@ TAnalyRec MakeEntry(const TAnalyRec& source, const std::string& name);
 /// copying them (a million measurements are 48 MB).
 TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name);
 
-/// Statistics of the shown records, stored in rec; returns the quantities left without a value.
+/// Statistics of the shown records (rec.Values at shown.Positions), stored in rec; returns the
+/// quantities left without a value.
 ///
 /// Count is the number of shown records; FirstTime and LastTime are the times of the first and
 /// the last of them whose time is known. With none shown Count and Stats are 0 and both times
 /// keep their values, as they do when no shown record has a known time. Each maximum, minimum
-/// and average is computed from the tenths arrays and divided by 10 (average = 64-bit sum / 10 /
-/// number of values). Entries without a value (a dew point without humidity) take no part in
+/// and average is computed from the values in tenths (TenthsOf) and divided by 10 (average =
+/// 64-bit sum / 10 / number of values), in one pass over the shown measurements without any
+/// array beside them. Entries without a value (a dew point without humidity) take no part in
 /// their quantity's statistics, and records of unknown time in any.
 TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown);
 

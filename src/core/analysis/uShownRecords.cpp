@@ -1,16 +1,5 @@
 #include "uShownRecords.h"
 
-#include <cmath>
-
-int32_t TenthsOf(double value) {
-  if (std::isnan(value)) return kNoTenths;
-  const double t = std::trunc(value * 10.0);
-  // kNoTenths stays reserved for "no value".
-  if (t <= static_cast<double>(kNoTenths)) return kNoTenths + 1;
-  if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(t);
-}
-
 void TShownRecords::Clear() {
   Positions.clear();
   ShownTimes.clear();
@@ -21,25 +10,33 @@ void TShownRecords::Clear() {
   TenthsTempF.clear();
 }
 
-void TShownRecords::AddRecord(const std::vector<TAnalyValueRec>& values, std::size_t i) {
-  const TAnalyValueRec& r = values[i];
-  Positions.push_back(static_cast<uint32_t>(i));
-  ShownTimes.push_back(r.DateTime);
-  TenthsTempC.push_back(TenthsOf(r.TempC));
-  TenthsHumidity.push_back(TenthsOf(r.Humidity));
-  TenthsPressure.push_back(TenthsOf(r.Pressure));
-  TenthsDewPoint.push_back(TenthsOf(r.DewPoint));
-  TenthsTempF.push_back(TenthsOf(r.TempF));
-}
-
 void TShownRecords::Fill(const std::vector<TAnalyValueRec>& values, const TTimeFilter& filter) {
   Clear();
+  const std::size_t n = values.size();
   if (!filter.FilterActive) {
-    const std::size_t n = values.size();
-    Positions.reserve(n);
-    ShownTimes.reserve(n);
-    for (auto* a : {&TenthsTempC, &TenthsHumidity, &TenthsPressure, &TenthsDewPoint, &TenthsTempF}) a->reserve(n);
+    Positions.resize(n);
+    for (std::size_t i = 0; i < n; ++i) Positions[i] = static_cast<uint32_t>(i);
+    return;
   }
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (filter.Passes(values[i].DateTime)) AddRecord(values, i);
+  for (std::size_t i = 0; i < n; ++i)
+    if (filter.Passes(values[i].DateTime)) Positions.push_back(static_cast<uint32_t>(i));
+}
+
+void TShownRecords::FillChartArrays(const std::vector<TAnalyValueRec>& values) {
+  const std::size_t n = Positions.size();
+  ShownTimes.resize(n);
+  TenthsTempC.resize(n);
+  TenthsHumidity.resize(n);
+  TenthsPressure.resize(n);
+  TenthsDewPoint.resize(n);
+  TenthsTempF.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const TAnalyValueRec& r = values[Positions[k]];
+    ShownTimes[k] = r.DateTime;
+    TenthsTempC[k] = TenthsOf(r.TempC);
+    TenthsHumidity[k] = TenthsOf(r.Humidity);
+    TenthsPressure[k] = TenthsOf(r.Pressure);
+    TenthsDewPoint[k] = TenthsOf(r.DewPoint);
+    TenthsTempF[k] = TenthsOf(r.TempF);
+  }
 }

@@ -24,23 +24,35 @@ inline constexpr int32_t kNoTenths = std::numeric_limits<int32_t>::min();
 ///
 /// 23.4 gives 234, -12.3 gives -123, 4.35 gives 43 (its product is 43.4999...). A value without
 /// a number gives kNoTenths; values beyond the 32-bit range are held at its limits.
-int32_t TenthsOf(double value);
+inline int32_t TenthsOf(double value) {
+  if (value != value) return kNoTenths;
+  const double t = value * 10.0;
+  // The product truncated is at or below the lowest 32-bit number exactly when the product is
+  // (and likewise at the top), so the range is checked before the conversion truncates. kNoTenths
+  // stays reserved for "no value".
+  if (t <= static_cast<double>(kNoTenths)) return kNoTenths + 1;
+  if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(t);
+}
 
-/// The records on display: their positions in Values, their times and their values in tenths.
+/// The records on display: their positions in Values and, for the chart window only, their
+/// times and their values in tenths.
 ///
-/// All arrays are parallel, one entry per shown record in the order of Values.
+/// Positions is all that the statistics, the grid and the exports need (4 bytes a record). The
+/// chart arrays are parallel to it, one entry per shown record in the order of Values, and are
+/// built by FillChartArrays alone: the window that reads them asks for them.
 class TShownRecords {
  public:
   std::vector<uint32_t> Positions;  ///< index of each shown record in Values
-  std::vector<double> ShownTimes;
-  std::vector<int32_t> TenthsTempC, TenthsHumidity, TenthsPressure, TenthsDewPoint, TenthsTempF;
+  std::vector<double> ShownTimes;   ///< chart: the time of each shown record
+  std::vector<int32_t> TenthsTempC, TenthsHumidity, TenthsPressure, TenthsDewPoint, TenthsTempF;  ///< chart
 
   /// Empties every array.
   void Clear();
-  /// Appends element i of values.
-  void AddRecord(const std::vector<TAnalyValueRec>& values, std::size_t i);
-  /// Clear, then AddRecord for every element of values that passes the filter.
+  /// Clear, then the position of every element of values that passes the filter.
   void Fill(const std::vector<TAnalyValueRec>& values, const TTimeFilter& filter);
+  /// The chart arrays of the shown positions, from the values Fill was given.
+  void FillChartArrays(const std::vector<TAnalyValueRec>& values);
   /// Number of shown records.
   std::size_t Count() const { return Positions.size(); }
 };

@@ -1,14 +1,19 @@
 #include "uGridExport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <span>
+#include <utility>
+
 #include "uCodePage.h"
-#include "uLargeBlock.h"
 #include "uSysFunc.h"
 #include "uUtf8.h"
 
 namespace {
 
-// ASCII is the same in every code page in use, and the record rows are ASCII, so only the header
-// goes through the conversion.
+// ASCII is the same in every code page in use: only text beyond it goes through the conversion.
 bool IsAscii(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -40,18 +45,35 @@ std::string PadRight(std::string_view text, int width) {
   return PadRightStr(text, width);
 }
 
+TChunkedOutput::TChunkedOutput(std::size_t chunkSize, TSink sink)
+    : FBuffer(chunkSize == 0 ? 1 : chunkSize), FSink(std::move(sink)) {}
+
+void TChunkedOutput::AppendSplit(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(bytes.size(), FBuffer.size() - FUsed);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), FBuffer.data() + FUsed);
+    FUsed += n;
+    bytes.remove_prefix(n);
+    if (FUsed == FBuffer.size()) Flush();
+  }
+}
+
+void TChunkedOutput::Flush() {
+  if (FUsed == 0) return;
+  const std::size_t n = FUsed;
+  FUsed = 0;
+  FSink(std::string_view(FBuffer.data(), n));
+}
+
 namespace {
 
+bool NeedsQuote(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '"' || c == ',' || (u >= 1 && u <= 32);
+}
+
 void AppendCsvCell(std::string& out, std::string_view cell) {
-  bool quote = false;
-  for (char c : cell) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == ',' || (u >= 1 && u <= 32)) {
-      quote = true;
-      break;
-    }
-  }
-  if (!quote) {
+  if (std::none_of(cell.begin(), cell.end(), NeedsQuote)) {
     out += cell;
     return;
   }
@@ -63,6 +85,213 @@ void AppendCsvCell(std::string& out, std::string_view cell) {
   out += '"';
 }
 
+// The cell rule of AppendCsvCell, writing at p.
+char* PutCsvCell(char* p, std::string_view cell) {
+  if (std::none_of(cell.begin(), cell.end(), NeedsQuote)) return std::copy(cell.begin(), cell.end(), p);
+  *p++ = '"';
+  for (char c : cell) {
+    if (c == '"') *p++ = '"';
+    *p++ = c;
+  }
+  *p++ = '"';
+  return p;
+}
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The record rows are ASCII when the decimal separator is: then they need no conversion, and
+// the number and time cells, which always hold a blank, always need quotes.
+bool RecordRowsAreAscii(const TRecordGridTexts& grid) {
+  return static_cast<unsigned char>(grid.DecimalSeparator()) < 0x80;
+}
+
+// "  " + the row number, counted up in its digits instead of converted anew for every row.
+class TRowNumberText {
+ public:
+  TRowNumberText() { std::fill(std::begin(FText), std::end(FText), ' '); }
+  TRowNumberText(const TRowNumberText&) = delete;
+  TRowNumberText& operator=(const TRowNumberText&) = delete;
+
+  // "  " and the next number, from "  1".
+  std::string_view Next() {
+    std::size_t i = kLast;
+    while (FText[i] == '9') FText[i--] = '0';
+    if (FText[i] == ' ') {
+      FText[i] = '1';
+      FFirst = i;
+    } else {
+      ++FText[i];
+    }
+    return std::string_view(FText + FFirst - 2, kLast + 1 - FFirst + 2);
+  }
+
+ private:
+  static constexpr std::size_t kLast = 23;  // room for the 20 digits of any row count and "  "
+  char FText[kLast + 1];
+  std::size_t FFirst = kLast + 1;  // the first digit (none yet)
+};
+
+char* PutRowNumber(char* p, std::string_view number) {
+  for (const char c : number) *p++ = c;
+  return p;
+}
+
+// One row through its cell texts: the header, the spare row, and every row when the record rows
+// are not ASCII.
+void WriteCsvRowOfCells(const TGridRow& cells, int langCode, std::string& line, TChunkedOutput& out) {
+  line.clear();
+  for (std::size_t col = 0; col < kGridColumns; ++col) {
+    if (col > 0) line += ',';
+    AppendCsvCell(line, cells[col]);
+  }
+  if (IsAscii(line))
+    out.Append(line);
+  else
+    out.Append(Utf8ToCodePage(line, langCode));
+  out.Append(kLineEnd);
+}
+
+// Record row `row` (from 1) of measurement r, straight into bytes.
+char* PutCsvRecordRow(char* p, std::string_view row, const TAnalyValueRec& r, char separator, bool quoteValues,
+                      TGridTimeWriter& time) {
+  *p++ = '"';
+  p = PutRowNumber(p, row);
+  *p++ = '"';
+  *p++ = ',';
+  char* const timeEnd = time.Put(p + 1, r.DateTime);
+  if (timeEnd != p + 1) {
+    *p = '"';
+    p = timeEnd;
+    *p++ = '"';
+  }
+  for (const double v : {r.TempC, r.Humidity, r.Pressure, r.DewPoint, r.TempF}) {
+    *p++ = ',';
+    if (!quoteValues) {
+      p = PutValue(p, v, separator);
+    } else {
+      char cell[kMaxValueChars];
+      p = PutCsvCell(p, std::string_view(cell, static_cast<std::size_t>(PutValue(cell, v, separator) - cell)));
+    }
+  }
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
+// Blanks after a cell that began at start, up to width characters.
+char* PadTo(char* start, char* end, int width) {
+  while (end - start < width) *end++ = ' ';
+  return end;
+}
+
+void WriteTextRowOfCells(const TGridRow& cells, int langCode, std::string& line, TChunkedOutput& out) {
+  line.clear();
+  for (std::size_t col = 0; col < kGridColumns; ++col) {
+    const std::string& cell = cells[col];
+    std::size_t chars = cell.size();
+    if (IsAscii(cell)) {
+      line += cell;
+    } else {
+      // Widths count the characters as written, so a header such as ℃, which becomes °C in a
+      // code page without it, is measured after the conversion.
+      const std::string bytes = Utf8ToCodePage(cell, langCode);
+      chars = Utf8ToCodePoints(CodePageToUtf8(bytes, langCode)).size();
+      line += bytes;
+    }
+    if (chars < static_cast<std::size_t>(kTextWidths[col]))
+      line.append(static_cast<std::size_t>(kTextWidths[col]) - chars, ' ');
+  }
+  line += kLineEnd;
+  out.Append(line);
+}
+
+char* PutTextRecordRow(char* p, std::string_view row, const TAnalyValueRec& r, char separator, TGridTimeWriter& time) {
+  p = PadTo(p, PutRowNumber(p, row), kTextWidths[0]);
+  p = PadTo(p, time.Put(p, r.DateTime), kTextWidths[1]);
+  int col = 2;
+  for (const double v : {r.TempC, r.Humidity, r.Pressure, r.DewPoint, r.TempF})
+    p = PadTo(p, PutValue(p, v, separator), kTextWidths[col++]);
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
+// The rows of the grid in order: the record rows by putRecordRow(p, number, r) when they are ASCII,
+// every other row (and all of them otherwise) through writeCells.
+template <class TPutRecordRow, class TWriteCells>
+void WriteRows(const TRecordGridTexts& grid, TChunkedOutput& out, TPutRecordRow putRecordRow, TWriteCells writeCells) {
+  TGridRow cells;
+  const std::size_t rows = grid.RowCount();
+  if (!RecordRowsAreAscii(grid)) {
+    for (std::size_t row = 0; row < rows; ++row) {
+      grid.RowInto(row, cells);
+      writeCells(cells);
+    }
+    return;
+  }
+  writeCells(grid.Header());
+  const TAnalyValueRec* const values = grid.Values().data();
+  const std::span<const uint32_t> positions = grid.Positions();
+  char line[kMaxRecordRowBytes];
+  TRowNumberText number;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    // Straight into the chunk while it has room for any row; near its end through a copy that
+    // Append splits over the chunk boundary.
+    if (char* const room = out.Room(kMaxRecordRowBytes)) {
+      out.Commit(putRecordRow(room, number.Next(), values[positions[k]]));
+    } else {
+      char* const end = putRecordRow(line, number.Next(), values[positions[k]]);
+      out.Append(std::string_view(line, static_cast<std::size_t>(end - line)));
+    }
+  }
+  grid.RowInto(rows - 1, cells);  // the spare row
+  writeCells(cells);
+}
+
+// A failed write of a chunk, carried out of the formatting to the save.
+struct TWriteFailed {
+  int Error;
+};
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// Asks the system to start writing a chunk to disk now, while the next ones are formatted, so
+// that the flush before the rename has only the last ones left to wait for. Only a hint: the
+// flush still waits for every byte and reports any failure.
+void StartWriteBack(int fd, off_t offset, std::size_t bytes) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, offset, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)offset;
+  (void)bytes;
+#endif
+}
+
+void WriteGrid(const TRecordGridTexts& grid, TExportType type, int langCode, TChunkedOutput& out) {
+  if (type == TExportType::Csv)
+    WriteGridCsv(grid, langCode, out);
+  else
+    WriteGridText(grid, langCode, out);
+}
+
+std::string GridToBytes(const TRecordGridTexts& grid, TExportType type, int langCode, std::size_t chunkSize) {
+  std::string bytes;
+  TChunkedOutput out(chunkSize, [&bytes](std::string_view chunk) { bytes += chunk; });
+  WriteGrid(grid, type, langCode, out);
+  out.Flush();
+  return bytes;
+}
+
 }  // namespace
 
 std::string CsvCell(std::string_view cell) {
@@ -71,56 +300,54 @@ std::string CsvCell(std::string_view cell) {
   return out;
 }
 
-std::string GridToCsv(const TRecordGridTexts& grid, int langCode) {
-  std::string out;
-  out.reserve(grid.RowCount() * 64);
-  AdviseHugePages(out.data(), out.capacity());
+void WriteGridCsv(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out) {
+  const char separator = grid.DecimalSeparator();
+  const bool quoteValues = NeedsQuote(separator);
+  TGridTimeWriter time;
   std::string line;
-  TGridRow cells;
-  for (std::size_t row = 0; row < grid.RowCount(); ++row) {
-    grid.RowInto(row, cells);
-    line.clear();
-    for (std::size_t col = 0; col < kGridColumns; ++col) {
-      if (col > 0) line += ',';
-      AppendCsvCell(line, cells[col]);
-    }
-    if (IsAscii(line))
-      out += line;
-    else
-      out += Utf8ToCodePage(line, langCode);
-    out += "\r\n";
-  }
-  return out;
+  WriteRows(
+      grid, out,
+      [&](char* p, std::string_view row, const TAnalyValueRec& r) {
+        return PutCsvRecordRow(p, row, r, separator, quoteValues, time);
+      },
+      [&](const TGridRow& cells) { WriteCsvRowOfCells(cells, langCode, line, out); });
 }
 
-std::string GridToText(const TRecordGridTexts& grid, int langCode) {
-  std::string out;
-  out.reserve(grid.RowCount() * 90);
-  AdviseHugePages(out.data(), out.capacity());
-  TGridRow cells;
-  for (std::size_t row = 0; row < grid.RowCount(); ++row) {
-    grid.RowInto(row, cells);
-    for (std::size_t col = 0; col < kGridColumns; ++col) {
-      const std::string& cell = cells[col];
-      std::size_t chars = cell.size();
-      if (IsAscii(cell)) {
-        out += cell;
-      } else {
-        // Widths count the characters as written, so a header such as ℃, which becomes °C in a
-        // code page without it, is measured after the conversion.
-        const std::string bytes = Utf8ToCodePage(cell, langCode);
-        chars = Utf8ToCodePoints(CodePageToUtf8(bytes, langCode)).size();
-        out += bytes;
-      }
-      if (chars < static_cast<std::size_t>(kTextWidths[col]))
-        out.append(static_cast<std::size_t>(kTextWidths[col]) - chars, ' ');
-    }
-    out += "\r\n";
-  }
-  return out;
+void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out) {
+  const char separator = grid.DecimalSeparator();
+  TGridTimeWriter time;
+  std::string line;
+  WriteRows(
+      grid, out,
+      [&](char* p, std::string_view row, const TAnalyValueRec& r) {
+        return PutTextRecordRow(p, row, r, separator, time);
+      },
+      [&](const TGridRow& cells) { WriteTextRowOfCells(cells, langCode, line, out); });
 }
 
-void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode) {
-  const std::string bytes = type == TExportType::Csv ? GridToCsv(grid, langCode) : GridToText(grid, langCode);
-  SaveFileAtomic(path, bytes, mode);
+std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize) {
+  return GridToBytes(grid, TExportType::Csv, langCode, chunkSize);
+}
+
+std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize) {
+  return GridToBytes(grid, TExportType::Text, langCode, chunkSize);
+}
+
+void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode,
+                std::size_t chunkSize) {
+  SaveFileAtomicFd(path, mode, [&](int fd) {
+    try {
+      off_t written = 0;
+      TChunkedOutput out(chunkSize, [fd, &written](std::string_view chunk) {
+        if (const int error = WriteAll(fd, chunk)) throw TWriteFailed{error};
+        StartWriteBack(fd, written, chunk.size());
+        written += static_cast<off_t>(chunk.size());
+      });
+      WriteGrid(grid, type, langCode, out);
+      out.Flush();
+    } catch (const TWriteFailed& failed) {
+      return failed.Error;
+    }
+    return 0;
+  });
 }

@@ -1,64 +1,79 @@
 #include "uRecordGrid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "uComPortBasic.h"
-#include "uDateTime.h"
+#include "uDateTimeParts.h"
 #include "uLangIniObj.h"
 
 namespace {
 
-void PutDigits(char* out, int value, int count) {
+void PutDigits(char* out, long long value, int count) {
   for (int i = count - 1; i >= 0; --i) {
     out[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
 }
 
-// "yyyy-MM-dd hh:mm:ss" written digit by digit into a reused text: the export formats millions.
-// A time that is not valid is shown like a value without a number: an empty cell.
-void FormatGridTime(double dt, std::string& s) {
-  if (!IsValidDateTime(dt)) {
-    s.clear();
-    return;
-  }
-  const TCivilTime t = DecodeDateTime(dt);
-  s.assign(19, ' ');
-  PutDigits(&s[0], t.Year, 4);
-  s[4] = '-';
-  PutDigits(&s[5], t.Month, 2);
-  s[7] = '-';
-  PutDigits(&s[8], t.Day, 2);
-  PutDigits(&s[11], t.Hour, 2);
-  s[13] = ':';
-  PutDigits(&s[14], t.Minute, 2);
-  s[16] = ':';
-  PutDigits(&s[17], t.Second, 2);
+// Two digits of a number from 0 to 99 from a table: times write three of them a row.
+void PutTwoDigits(char* out, long long value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
+      "05152535455565758596061626364656667686970717273747576777879808182838485868788899091929394959697989"
+      "9";
+  out[0] = kPairs[2 * value];
+  out[1] = kPairs[2 * value + 1];
 }
 
-void FormatValueInto(double value, char decimalSeparator, std::string& s) {
-  s.clear();
-  if (std::isnan(value)) return;
+}  // namespace
+
+char* PutValueBeyondPlainTenths(char* out, double value, char decimalSeparator) {
+  if (value != value) return out;
   if (std::isinf(value)) {
-    s = value < 0 ? "-INF" : "INF";
-    return;
+    const std::string_view text = value < 0 ? "-INF" : "INF";
+    return std::copy(text.begin(), text.end(), out);
   }
-  char buf[400];
   if (std::fabs(value) >= 1e15) {  // beyond exact tenths in 64 bits
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
-    s.assign(buf, res.ptr);
-    s[s.size() - 2] = decimalSeparator;
-    return;
+    char* const end = std::to_chars(out, out + kMaxValueChars, value, std::chars_format::fixed, 1).ptr;
+    end[-2] = decimalSeparator;
+    return end;
   }
-  const long long tenths = std::llround(RoundTo1Decimal(value) * 10.0);
-  const unsigned long long mag = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
-  char* p = buf;
-  if (tenths < 0) *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, mag / 10).ptr;
-  *p++ = decimalSeparator;
-  *p++ = static_cast<char>('0' + mag % 10);
-  s.assign(buf, p);
+  return PutTenths(out, std::llround(RoundTo1Decimal(value) * 10.0), decimalSeparator);
+}
+
+char* TGridTimeWriter::Put(char* out, double dt) {
+  long day;
+  long long ms;
+  if (!SplitDateTime(dt, day, ms)) return out;
+  if (day != FDay) {
+    int year, month, dayOfMonth;
+    CivilDateOfDays(day, year, month, dayOfMonth);
+    PutDigits(FDate, year, 4);
+    FDate[4] = '-';
+    PutDigits(FDate + 5, month, 2);
+    FDate[7] = '-';
+    PutDigits(FDate + 8, dayOfMonth, 2);
+    FDay = day;
+  }
+  std::copy(FDate, FDate + 10, out);
+  out[10] = ' ';
+  const long long seconds = ms / 1000;
+  PutTwoDigits(out + 11, seconds / 3600);
+  out[13] = ':';
+  PutTwoDigits(out + 14, seconds / 60 % 60);
+  out[16] = ':';
+  PutTwoDigits(out + 17, seconds % 60);
+  return out + 19;
+}
+
+namespace {
+
+void FormatValueInto(double value, char decimalSeparator, std::string& s) {
+  char buf[kMaxValueChars];
+  s.assign(buf, PutValue(buf, value, decimalSeparator));
 }
 
 }  // namespace
@@ -102,7 +117,8 @@ void TRecordGridTexts::RowInto(std::size_t row, TGridRow& out) const {
   const TAnalyValueRec& r = FValues[FPositions[row - 1]];
   char buf[24] = {' ', ' '};
   out[0].assign(buf, std::to_chars(buf + 2, buf + sizeof buf, row).ptr);
-  FormatGridTime(r.DateTime, out[1]);
+  char time[19];
+  out[1].assign(time, TGridTimeWriter().Put(time, r.DateTime));
   FormatValueInto(r.TempC, FDecimalSeparator, out[2]);
   FormatValueInto(r.Humidity, FDecimalSeparator, out[3]);
   FormatValueInto(r.Pressure, FDecimalSeparator, out[4]);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "uDateTimeParts.h"
+
 namespace {
 
 bool IsLeap(int y) {
@@ -42,23 +44,13 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
 constexpr long kEpochOffset = DaysFromCivil(1899, 12, 30);  // 1899-12-30 in days since 1970
 constexpr long kFirstDay = DaysFromCivil(1, 1, 1) - kEpochOffset;
 constexpr long kLastDay = DaysFromCivil(9999, 12, 31) - kEpochOffset;
-
-// Whole days and milliseconds of the day of a date-time double, rounded to the millisecond;
-// false for a value that names no day of 0001-01-01..9999-12-31 (infinite, NaN, 1e300, ...),
-// which is never converted: the day count would overflow the calendar arithmetic.
-bool SplitDateTime(double dt, long& days, long long& ms) {
-  if (!std::isfinite(dt) || dt <= kFirstDay - 1.0 || dt >= kLastDay + 1.0) return false;
-  const double whole = std::trunc(dt);
-  ms = std::llround(std::fabs(dt - whole) * 86400000.0);
-  days = static_cast<long>(whole);
-  if (ms >= 86400000LL) {  // rounding reached the next day
-    ms -= 86400000LL;
-    days += dt < 0 ? -1 : 1;
-  }
-  return days >= kFirstDay && days <= kLastDay;
-}
+static_assert(kFirstDay == kFirstCalendarDay && kLastDay == kLastCalendarDay);
 
 }  // namespace
+
+void CivilDateOfDays(long days, int& year, int& month, int& day) {
+  CivilFromDays(days + kEpochOffset, year, month, day);
+}
 
 long DaysFromEpoch(int year, int month, int day) {
   return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
@@ -82,6 +74,9 @@ std::optional<double> EncodeDateTime(const TCivilTime& t) {
 }
 
 bool IsValidDateTime(double dt) {
+  // A whole day inside the range stays inside whatever the rounding of its milliseconds: only
+  // the first and the last day need the split.
+  if (IsSurelyValidDateTime(dt)) return true;
   long days;
   long long ms;
   return SplitDateTime(dt, days, ms);

@@ -56,7 +56,11 @@ TEST(Tenths, TruncateTheProductTowardZero) {
                         {kNaN, kNoTenths},
                         {1e300, INT32_MAX},
                         {-1e300, kNoTenths + 1},
-                        {std::numeric_limits<double>::infinity(), INT32_MAX}};
+                        {std::numeric_limits<double>::infinity(), INT32_MAX},
+                        {-std::numeric_limits<double>::infinity(), kNoTenths + 1},
+                        {214748364.6, 2147483646},
+                        {-214748364.7, -2147483647},
+                        {-214748364.8, kNoTenths + 1}};
   for (const Case& c : cases) EXPECT_EQ(c.tenths, TenthsOf(c.value)) << c.value;
 }
 
@@ -72,6 +76,12 @@ TEST(ShownRecords, FilterIncludesBothEnds) {
   TShownRecords shown;
   for (const Case& c : cases) {
     shown.Fill(r.Values, c.filter);
+    EXPECT_EQ(c.positions, shown.Positions);
+    // Filling builds the positions only; the chart arrays come when the window asks for them.
+    for (const std::size_t size : {shown.ShownTimes.size(), shown.TenthsTempC.size(), shown.TenthsHumidity.size(),
+                                   shown.TenthsPressure.size(), shown.TenthsDewPoint.size(), shown.TenthsTempF.size()})
+      EXPECT_EQ(0u, size);
+    shown.FillChartArrays(r.Values);
     EXPECT_EQ(c.positions, shown.Positions);
     ASSERT_EQ(c.positions.size(), shown.ShownTimes.size());
     for (std::size_t k = 0; k < c.positions.size(); ++k) {
