@@ -17,6 +17,20 @@ std::map<std::pair<std::string, std::string>, std::string> Values(const TIniFile
   return v;
 }
 
+// The text without its empty and blank lines.
+std::string WithoutBlankLines(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.find_first_not_of(" \t\r") != std::string::npos) out += line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -25,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto before = Values(ini);
   for (const auto& [sk, value] : before) FUZZ_CHECK(value != "\x01missing", "a listed key has no value");
 
-  // Written and read again: the same values and encoding. The bytes settle by the second writing:
-  // the first may still hold blank lines where a section of no name and no keys stood (a line
-  // "["), which SimpleIni writes without its header.
+  // Written and read again: the same values and encoding, and writing once more changes nothing
+  // but blank lines. A damaged file's blank lines may still move on the first writings: a section
+  // of no name (a line "[") is written as blank lines without its header, and a comment block
+  // read as the file's comment is written with a blank line after it.
   const std::string saved = ini.SaveToBytes();
   TIniFile back;
   FUZZ_CHECK(back.LoadFromBytes(saved), "the written file cannot be read");
@@ -36,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string again = back.SaveToBytes();
   TIniFile third;
   FUZZ_CHECK(third.LoadFromBytes(again), "the file written twice cannot be read");
-  FUZZ_CHECK(third.SaveToBytes() == again, "writing does not settle");
+  FUZZ_CHECK(WithoutBlankLines(third.SaveToBytes()) == WithoutBlankLines(again),
+             "writing again changes more than blank lines");
+  FUZZ_CHECK(Values(third) == before, "the file written twice reads other values");
 
   // A value set is read back as set, through the file; every other value stays.
   const int number = static_cast<int>(size * 2654435761u);

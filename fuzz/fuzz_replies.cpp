@@ -82,7 +82,10 @@ void Run(TDecoder which, const std::vector<uint8_t>& bytes) {
     case TDecoder::Info:
       FUZZ_CHECK(CrcHolds(bytes), "information reply accepted with a wrong CRC");
       FUZZ_CHECK(bytes.size() >= 46, "information reply accepted shorter than its layout");
-      FUZZ_CHECK(c.IdSerial.size() == 8 && c.DeviceTime.size() == 19, "serial or clock text malformed");
+      // The clock's fields are shown as the logger sends them: a byte above 99 takes three digits,
+      // so the text has 19 characters and up to five more.
+      FUZZ_CHECK(c.IdSerial.size() == 8 && c.DeviceTime.size() >= 19 && c.DeviceTime.size() <= 24,
+                 "serial or clock text malformed");
       break;
     case TDecoder::Offset:
       FUZZ_CHECK(CrcHolds(bytes), "offsets reply accepted with a wrong CRC");
