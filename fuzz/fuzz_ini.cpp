@@ -17,6 +17,15 @@ std::map<std::pair<std::string, std::string>, std::string> Values(const TIniFile
   return v;
 }
 
+// Whether every listed key is found: a key that is not found gives the default, whichever it is
+// (a file may hold any one text as a value).
+bool EveryListedKeyFound(const TIniFile& ini) {
+  for (const std::string& s : ini.ReadSections())
+    for (const std::string& k : ini.ReadSection(s))
+      if (ini.ReadString(s, k, "\x01missing") != ini.ReadString(s, k, "\x02missing")) return false;
+  return true;
+}
+
 // The text without its empty and blank lines.
 std::string WithoutBlankLines(const std::string& text) {
   std::string out;
@@ -37,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   TIniFile ini;
   if (!ini.LoadFromBytes(FuzzText(data, size))) return 0;
   const auto before = Values(ini);
-  for (const auto& [sk, value] : before) FUZZ_CHECK(value != "\x01missing", "a listed key has no value");
+  FUZZ_CHECK(EveryListedKeyFound(ini), "a listed key has no value");
 
   // Written and read again: the same values and encoding, and writing once more changes nothing
   // but blank lines. A damaged file's blank lines may still move on the first writings: a section

@@ -52,10 +52,12 @@ std::string TrailingComments(std::string_view text) {
       break;
     }
   if (from == lines.size() && std::none_of(lines.begin(), lines.end(), isEntry)) {
-    // Only comments: SimpleIni keeps the first block as the file comment.
+    // Only comments: SimpleIni keeps as the file's comment the lines at the very start of the
+    // file whose first byte is ";" or "#", and drops the rest. A comment after a blank or an
+    // indented one is therefore carried here.
     from = 0;
-    while (from < lines.size() && Trim(lines[from]).empty()) ++from;
-    while (from < lines.size() && isComment(lines[from])) ++from;
+    while (from < lines.size() && !lines[from].empty() && (lines[from].front() == ';' || lines[from].front() == '#'))
+      ++from;
   }
   while (from < lines.size() && Trim(lines[from]).empty()) ++from;
   std::size_t to = lines.size();

@@ -316,11 +316,21 @@ TEST(IniFile, CommentsAfterTheLastEntryAreKept) {
   again.LoadFromBytes(text);
   EXPECT_EQ(again.SaveToBytes(), text);  // stable: nothing added or lost on a second round
 
-  TIniFile onlyComments;
-  onlyComments.LoadFromBytes("; a\n\n; b\n");
-  const std::string c = onlyComments.SaveToBytes();
-  EXPECT_NE(c.find("; a"), std::string::npos) << c;
-  EXPECT_NE(c.find("; b"), std::string::npos) << c;
+  // A file of comments only keeps every one of them, indented or after a blank line, and a
+  // second round gives the same text.
+  for (const char* only : {"; a\n\n; b\n", " ;a\n \n ;b\n", "\n;a\n\n;b\n", ";a\n ;b\n\n;c\n"}) {
+    SCOPED_TRACE(only);
+    TIniFile onlyComments;
+    onlyComments.LoadFromBytes(only);
+    const std::string c = onlyComments.SaveToBytes();
+    std::string compact = c;
+    std::erase(compact, ' ');
+    EXPECT_NE(compact.find(";a\n"), std::string::npos) << c;
+    EXPECT_NE(compact.find(";b\n"), std::string::npos) << c;
+    TIniFile round;
+    round.LoadFromBytes(c);
+    EXPECT_EQ(round.SaveToBytes(), c);
+  }
 }
 
 TEST(IniFile, RandomBytesLoadSaveAndReloadTheSameValues) {
