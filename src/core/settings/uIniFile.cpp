@@ -83,6 +83,9 @@ std::string NormalizeLines(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(i, end - i);
     out += line;
+    // SimpleIni skips a byte-order mark at the start of what it reads; one can be left there
+    // when the NULs in front of it were dropped.
+    if (i == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     const std::string_view t = Trim(line);
     if (!t.empty() && t.front() == '[' && t.find(']') == std::string_view::npos) out += ']';
     if (end == text.size()) break;

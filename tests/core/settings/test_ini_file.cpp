@@ -303,6 +303,17 @@ TEST(IniFile, EveryListedKeyReadsUnderItsListedName) {
   EXPECT_EQ(ini.ReadString("sys", "key", "missing"), "missing");
 }
 
+// A section line without its "]" behind a mark that NULs hid is closed on its own line like any
+// other, so the key below it stays a key of that section.
+TEST(IniFile, UnclosedSectionAfterAHiddenMarkEndsAtItsLine) {
+  TIniFile ini;
+  ini.LoadFromBytes(std::string("\0\0\xEF\xBB\xBF[087\r\re=x\n", 15));
+  EXPECT_EQ(ini.ReadString("087", "e", "missing"), "x");
+  TIniFile back;
+  back.LoadFromBytes(ini.SaveToBytes());
+  EXPECT_EQ(back.ReadString("087", "e", "missing"), "x");
+}
+
 TEST(IniFile, CommentsAfterTheLastEntryAreKept) {
   TIniFile ini;
   ini.LoadFromBytes("; head\n\n[a]\nk=1\n; between\nj=2\n\n; tail 1\n\n# tail 2\n");
