@@ -184,6 +184,20 @@ TEST(IniFile, TextBeginningLikeAMarkReadsBackTheSame) {
   }
 }
 
+// Behind the file's own UTF-8 mark, a key whose name begins with the mark's bytes (its line first
+// once a blank line above it is dropped) keeps its name when the file is written and read again.
+TEST(IniFile, KeyBeginningLikeAMarkBehindTheFilesMarkKeepsItsName) {
+  TIniFile ini;
+  ASSERT_TRUE(ini.LoadFromBytes("\xEF\xBB\xBF\t\r\xEF\xBB\xBFkey=2\n[sys]\nLangCode=2052\n"));
+  EXPECT_EQ(ini.Encoding(), TIniFile::TEncoding::Utf8Bom);
+  TIniFile back;
+  ASSERT_TRUE(back.LoadFromBytes(ini.SaveToBytes()));
+  EXPECT_EQ(back.Encoding(), TIniFile::TEncoding::Utf8Bom);
+  EXPECT_EQ(back.ReadSection(""), ini.ReadSection(""));
+  EXPECT_EQ(back.ReadInteger("sys", "LangCode", 0), 2052);
+  EXPECT_EQ(back.SaveToBytes(), ini.SaveToBytes());
+}
+
 TEST(IniFile, Utf16LittleAndBigEndianWithMark) {
   TempDir d;
   const std::u16string text = u"[Sys]\r\nCaption = \u4E2D\u6587 \U0001F600\r\nLangCode=1028\r\n";
