@@ -181,12 +181,12 @@ std::string TIniFile::SaveToBytes() const {
     if (!text.empty()) text += text.back() == '\n' ? "\n" : "\n\n";
     text += FTrailer;
   }
-  // A text that begins with the bytes of a mark (left when NULs were dropped, or in a name of
-  // foreign bytes) would read back otherwise: without a mark of the file's own, in another
-  // encoding; behind a UTF-8 mark, with its own mark skipped by the reader. A blank line goes first.
-  const bool utf8Mark = text.starts_with("\xEF\xBB\xBF");
-  if ((FEncoding == TEncoding::Utf8 && (utf8Mark || text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))) ||
-      (FEncoding == TEncoding::Utf8Bom && utf8Mark))
+  // A text that begins with the bytes of a mark (left when NULs were dropped, in a name of foreign
+  // bytes, or a U+FEFF of a UTF-16 file) would read back otherwise: the reader skips a UTF-8 mark
+  // at the start of what it reads, and without a mark of the file's own, the first bytes decide
+  // the encoding. A blank line goes first.
+  if (text.starts_with("\xEF\xBB\xBF") ||
+      (FEncoding == TEncoding::Utf8 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))))
     text.insert(text.begin(), '\n');
   if (FCrLf) {
     std::string crlf;

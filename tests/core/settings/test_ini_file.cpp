@@ -187,15 +187,21 @@ TEST(IniFile, TextBeginningLikeAMarkReadsBackTheSame) {
 // Behind the file's own UTF-8 mark, a key whose name begins with the mark's bytes (its line first
 // once a blank line above it is dropped) keeps its name when the file is written and read again.
 TEST(IniFile, KeyBeginningLikeAMarkBehindTheFilesMarkKeepsItsName) {
-  TIniFile ini;
-  ASSERT_TRUE(ini.LoadFromBytes("\xEF\xBB\xBF\t\r\xEF\xBB\xBFkey=2\n[sys]\nLangCode=2052\n"));
-  EXPECT_EQ(ini.Encoding(), TIniFile::TEncoding::Utf8Bom);
-  TIniFile back;
-  ASSERT_TRUE(back.LoadFromBytes(ini.SaveToBytes()));
-  EXPECT_EQ(back.Encoding(), TIniFile::TEncoding::Utf8Bom);
-  EXPECT_EQ(back.ReadSection(""), ini.ReadSection(""));
-  EXPECT_EQ(back.ReadInteger("sys", "LangCode", 0), 2052);
-  EXPECT_EQ(back.SaveToBytes(), ini.SaveToBytes());
+  // UTF-8 with mark, and UTF-16 BE whose text begins with a U+FEFF after a blank line.
+  const std::string utf16 = std::string(
+      "\xFE\xFF\0\t\0\r\xFE\xFF\0k\0=\0"
+      "2\0\n",
+      16);
+  for (const std::string& file : {std::string("\xEF\xBB\xBF\t\r\xEF\xBB\xBFkey=2\n[sys]\nLangCode=2052\n"), utf16}) {
+    TIniFile ini;
+    ASSERT_TRUE(ini.LoadFromBytes(file));
+    ASSERT_EQ(ini.ReadSection("").size(), 1u);
+    TIniFile back;
+    ASSERT_TRUE(back.LoadFromBytes(ini.SaveToBytes()));
+    EXPECT_EQ(back.Encoding(), ini.Encoding());
+    EXPECT_EQ(back.ReadSection(""), ini.ReadSection(""));
+    EXPECT_EQ(back.SaveToBytes(), ini.SaveToBytes());
+  }
 }
 
 TEST(IniFile, Utf16LittleAndBigEndianWithMark) {
