@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "DefaultTexts.h"
 #include "uDateTime.h"
 #include "uGridExport.h"
 #include "uIniFile.h"
@@ -19,14 +20,6 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double At(int y, int mo, int d, int h, int mi, int s) {
   return *EncodeDateTime({y, mo, d, h, mi, s, 0});
-}
-
-TLangIniObj DefaultTexts() {
-  TIniFile ini;
-  ini.LoadFromBytes("[gridCap]\n");
-  TLangIniObj lang;
-  lang.ReadIni(ini, TFileVersion{});
-  return lang;
 }
 
 // Built on first use: the date-time encoding must not run during static initialisation.

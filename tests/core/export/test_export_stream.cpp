@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DefaultTexts.h"
 #include "uCodePage.h"
 #include "uComPortBasic.h"
 #include "uDateTime.h"
@@ -145,14 +146,6 @@ TEST(ChunkedOutput, HandsOnFullChunksWhateverTheBoundaries) {
       }
       EXPECT_EQ(bytes, joined) << chunk << " " << piece;
     }
-}
-
-TLangIniObj DefaultTexts() {
-  TIniFile ini;
-  ini.LoadFromBytes("[gridCap]\n");
-  TLangIniObj lang;
-  lang.ReadIni(ini, TFileVersion{});
-  return lang;
 }
 
 // Rows of different lengths across day changes: values without a number, negative and large
