@@ -5,7 +5,8 @@
 //   its values;
 // - the peak memory of both against the raw values plus the empty program (`lgr47 --version`).
 //
-// Usage: bench_records [--count N] [--runs R] [--dir FOLDER] [LGR47 ...]
+// Usage: bench_records [--count N] [--runs R] [--dir FOLDER] [--keep] [LGR47 ...]
+// --keep leaves big.log and out.csv in the folder, for a profiler.
 // Several programs (an older build first, say) are measured in turn, each against references
 // measured run for run beside it.
 // A child started as `bench_records --plain-pass FILE` is the plain single pass; each program
@@ -221,6 +222,7 @@ int main(int argc, char** argv) {
   int runs = 3;
   fs::path dir = fs::temp_directory_path() / ("lgr47_bench_records_" + std::to_string(::getpid()));
   std::vector<std::string> programs;
+  bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--count" && i + 1 < argc)
@@ -229,6 +231,8 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     else if (a == "--dir" && i + 1 < argc)
       dir = argv[++i];
+    else if (a == "--keep")
+      keep = true;
     else
       programs.push_back(a);
   }
@@ -278,6 +282,6 @@ int main(int argc, char** argv) {
     std::printf("  (export %.0f MB/s; the plain pass takes %.1f MB at its peak)\n",
                 Megabytes(static_cast<double>(csvSize)) / exported.Seconds, Megabytes(plainPass.PeakBytes));
   }
-  fs::remove_all(dir);
+  if (!keep) fs::remove_all(dir);
   return 0;
 }

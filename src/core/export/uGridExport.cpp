@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "uCodePage.h"
+#include "uOrderedBlocks.h"
 #include "uSysFunc.h"
 #include "uUtf8.h"
 
@@ -108,7 +109,13 @@ bool RecordRowsAreAscii(const TRecordGridTexts& grid) {
 // "  " + the row number, counted up in its digits instead of converted anew for every row.
 class TRowNumberText {
  public:
-  TRowNumberText() { std::fill(std::begin(FText), std::end(FText), ' '); }
+  // Counting on from `last` (0: from the start).
+  explicit TRowNumberText(std::size_t last = 0) {
+    std::fill(std::begin(FText), std::end(FText), ' ');
+    if (last == 0) return;
+    FFirst = kLast + 1;
+    for (; last != 0; last /= 10) FText[--FFirst] = static_cast<char>('0' + last % 10);
+  }
   TRowNumberText(const TRowNumberText&) = delete;
   TRowNumberText& operator=(const TRowNumberText&) = delete;
 
@@ -216,10 +223,35 @@ char* PutTextRecordRow(char* p, std::string_view row, const TAnalyValueRec& r, c
   return p;
 }
 
-// The rows of the grid in order: the record rows by putRecordRow(p, number, r) when they are ASCII,
-// every other row (and all of them otherwise) through writeCells.
+// Record rows first to last - 1 into buffer, which grows when it must; returns the bytes used.
+template <class TPutRecordRow>
+std::size_t PutRecordRows(const TRecordGridTexts& grid, std::size_t first, std::size_t last, TPutRecordRow putRecordRow,
+                          std::vector<char>& buffer) {
+  // About a row's worth for each row left, and room for the longest row.
+  constexpr std::size_t kTypicalRowBytes = 64;
+  const TAnalyValueRec* const values = grid.Values().data();
+  const std::span<const uint32_t> positions = grid.Positions();
+  TRowNumberText number(first);
+  TGridTimeWriter time;
+  std::size_t used = 0;
+  for (std::size_t k = first; k < last; ++k) {
+    if (buffer.size() - used < kMaxRecordRowBytes)
+      buffer.resize(std::max(2 * buffer.size(), used + kMaxRecordRowBytes + (last - k) * kTypicalRowBytes));
+    char* const start = buffer.data() + used;
+    used += static_cast<std::size_t>(putRecordRow(start, number.Next(), values[positions[k]], time) - start);
+  }
+  return used;
+}
+
+// The rows of the grid in order: the record rows by putRecordRow(p, number, r, time) when they
+// are ASCII, every other row (and all of them otherwise) through writeCells.
+//
+// Long exports format blocks of record rows on worker threads while the calling thread hands the
+// finished ones on in order; a block's rows depend only on their numbers and measurements, so
+// each block starts its own row count and date cache.
 template <class TPutRecordRow, class TWriteCells>
-void WriteRows(const TRecordGridTexts& grid, TChunkedOutput& out, TPutRecordRow putRecordRow, TWriteCells writeCells) {
+void WriteRows(const TRecordGridTexts& grid, TChunkedOutput& out, const TExportThreads& threads,
+               TPutRecordRow putRecordRow, TWriteCells writeCells) {
   TGridRow cells;
   const std::size_t rows = grid.RowCount();
   if (!RecordRowsAreAscii(grid)) {
@@ -230,18 +262,31 @@ void WriteRows(const TRecordGridTexts& grid, TChunkedOutput& out, TPutRecordRow 
     return;
   }
   writeCells(grid.Header());
-  const TAnalyValueRec* const values = grid.Values().data();
-  const std::span<const uint32_t> positions = grid.Positions();
-  char line[kMaxRecordRowBytes];
-  TRowNumberText number;
-  for (std::size_t k = 0; k < positions.size(); ++k) {
-    // Straight into the chunk while it has room for any row; near its end through a copy that
-    // Append splits over the chunk boundary.
-    if (char* const room = out.Room(kMaxRecordRowBytes)) {
-      out.Commit(putRecordRow(room, number.Next(), values[positions[k]]));
-    } else {
-      char* const end = putRecordRow(line, number.Next(), values[positions[k]]);
-      out.Append(std::string_view(line, static_cast<std::size_t>(end - line)));
+  const std::size_t records = grid.RecordRows();
+  const std::size_t blockRows = std::max<std::size_t>(threads.BlockRows, 1);
+  if (threads.Workers > 0 && records >= 2 * blockRows) {
+    FillAndTakeInOrder(
+        (records + blockRows - 1) / blockRows, threads.Workers,
+        [&](std::size_t block, std::vector<char>& buffer) {
+          const std::size_t first = block * blockRows;
+          return PutRecordRows(grid, first, std::min(first + blockRows, records), putRecordRow, buffer);
+        },
+        [&out](std::span<const char> bytes) { out.Append(std::string_view(bytes.data(), bytes.size())); });
+  } else {
+    const TAnalyValueRec* const values = grid.Values().data();
+    const std::span<const uint32_t> positions = grid.Positions();
+    char line[kMaxRecordRowBytes];
+    TRowNumberText number;
+    TGridTimeWriter time;
+    for (std::size_t k = 0; k < records; ++k) {
+      // Straight into the chunk while it has room for any row; near its end through a copy that
+      // Append splits over the chunk boundary.
+      if (char* const room = out.Room(kMaxRecordRowBytes)) {
+        out.Commit(putRecordRow(room, number.Next(), values[positions[k]], time));
+      } else {
+        char* const end = putRecordRow(line, number.Next(), values[positions[k]], time);
+        out.Append(std::string_view(line, static_cast<std::size_t>(end - line)));
+      }
     }
   }
   grid.RowInto(rows - 1, cells);  // the spare row
@@ -277,17 +322,19 @@ void StartWriteBack(int fd, off_t offset, std::size_t bytes) {
 #endif
 }
 
-void WriteGrid(const TRecordGridTexts& grid, TExportType type, int langCode, TChunkedOutput& out) {
+void WriteGrid(const TRecordGridTexts& grid, TExportType type, int langCode, TChunkedOutput& out,
+               const TExportThreads& threads) {
   if (type == TExportType::Csv)
-    WriteGridCsv(grid, langCode, out);
+    WriteGridCsv(grid, langCode, out, threads);
   else
-    WriteGridText(grid, langCode, out);
+    WriteGridText(grid, langCode, out, threads);
 }
 
-std::string GridToBytes(const TRecordGridTexts& grid, TExportType type, int langCode, std::size_t chunkSize) {
+std::string GridToBytes(const TRecordGridTexts& grid, TExportType type, int langCode, std::size_t chunkSize,
+                        const TExportThreads& threads) {
   std::string bytes;
   TChunkedOutput out(chunkSize, [&bytes](std::string_view chunk) { bytes += chunk; });
-  WriteGrid(grid, type, langCode, out);
+  WriteGrid(grid, type, langCode, out, threads);
   out.Flush();
   return bytes;
 }
@@ -300,41 +347,41 @@ std::string CsvCell(std::string_view cell) {
   return out;
 }
 
-void WriteGridCsv(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out) {
+void WriteGridCsv(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out, const TExportThreads& threads) {
   const char separator = grid.DecimalSeparator();
   const bool quoteValues = NeedsQuote(separator);
-  TGridTimeWriter time;
   std::string line;
   WriteRows(
-      grid, out,
-      [&](char* p, std::string_view row, const TAnalyValueRec& r) {
+      grid, out, threads,
+      [separator, quoteValues](char* p, std::string_view row, const TAnalyValueRec& r, TGridTimeWriter& time) {
         return PutCsvRecordRow(p, row, r, separator, quoteValues, time);
       },
       [&](const TGridRow& cells) { WriteCsvRowOfCells(cells, langCode, line, out); });
 }
 
-void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out) {
+void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out, const TExportThreads& threads) {
   const char separator = grid.DecimalSeparator();
-  TGridTimeWriter time;
   std::string line;
   WriteRows(
-      grid, out,
-      [&](char* p, std::string_view row, const TAnalyValueRec& r) {
+      grid, out, threads,
+      [separator](char* p, std::string_view row, const TAnalyValueRec& r, TGridTimeWriter& time) {
         return PutTextRecordRow(p, row, r, separator, time);
       },
       [&](const TGridRow& cells) { WriteTextRowOfCells(cells, langCode, line, out); });
 }
 
-std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize) {
-  return GridToBytes(grid, TExportType::Csv, langCode, chunkSize);
+std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize,
+                      const TExportThreads& threads) {
+  return GridToBytes(grid, TExportType::Csv, langCode, chunkSize, threads);
 }
 
-std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize) {
-  return GridToBytes(grid, TExportType::Text, langCode, chunkSize);
+std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize,
+                       const TExportThreads& threads) {
+  return GridToBytes(grid, TExportType::Text, langCode, chunkSize, threads);
 }
 
 void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode,
-                std::size_t chunkSize) {
+                std::size_t chunkSize, const TExportThreads& threads) {
   SaveFileAtomicFd(path, mode, [&](int fd) {
     try {
       off_t written = 0;
@@ -343,7 +390,7 @@ void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportTy
         StartWriteBack(fd, written, chunk.size());
         written += static_cast<off_t>(chunk.size());
       });
-      WriteGrid(grid, type, langCode, out);
+      WriteGrid(grid, type, langCode, out, threads);
       out.Flush();
     } catch (const TWriteFailed& failed) {
       return failed.Error;

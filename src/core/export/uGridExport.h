@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "uFileStore.h"
+#include "uOrderedBlocks.h"
 #include "uRecordGrid.h"
 
 /// The two export file types.
@@ -72,6 +73,14 @@ class TChunkedOutput {
   TSink FSink;
 };
 
+/// How the record rows of an export are formatted: in blocks of BlockRows rows on Workers threads
+/// beside the writing one when there are two blocks or more, otherwise on the calling thread. The
+/// bytes are the same either way.
+struct TExportThreads {
+  std::size_t BlockRows = 8192;                     ///< about half a megabyte of CSV
+  unsigned Workers = BlockWorkersForThisMachine();  ///< 0: all on the calling thread
+};
+
 /// Most bytes of one record row of either export: the number and the time with their quotes, five
 /// values of at most kMaxValueChars each, quoted with a doubled separator or padded, separators
 /// and CR LF. A chunk with this much room left takes the next row in place.
@@ -82,20 +91,22 @@ inline constexpr std::size_t kMaxRecordRowBytes = 64 + 5 * (kMaxValueChars + 8);
 ///
 /// The record rows are formatted straight into bytes; a cell is quoted, and a line converted to
 /// the code page, only when it needs it, with the same result as the cell rule of CsvCell.
-void WriteGridCsv(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out);
+void WriteGridCsv(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out, const TExportThreads& threads = {});
 
 /// Writes every grid row as fixed-width text (columns 10, 25, 10, 10, 10, 10, 10 characters, never
 /// cut) ended by CR LF, in the code page of the language code, into out (not flushed).
-void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out);
+void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out, const TExportThreads& threads = {});
 
 /// Every grid row, header and spare row included, as CSV lines ended by CR LF, in the code page
 /// of the language code, without byte-order mark (WriteGridCsv in chunks of chunkSize).
-std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize);
+std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize,
+                      const TExportThreads& threads = {});
 
 /// Every grid row as fixed-width text (see WriteGridText; in chunks of chunkSize).
-std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize);
+std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize,
+                       const TExportThreads& threads = {});
 
 /// Writes the grid as a file of the given type, all or nothing (see SaveFileAtomicFd): the rows go
 /// into the temporary file a chunk of chunkSize bytes at a time, and a failed write leaves nothing.
 void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode,
-                std::size_t chunkSize = kExportChunkSize);
+                std::size_t chunkSize = kExportChunkSize, const TExportThreads& threads = {});

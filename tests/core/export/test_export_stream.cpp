@@ -232,13 +232,43 @@ TEST(StreamedExport, RowsAsTheirCellsAtEveryChunkSize) {
   }
 }
 
+// Formatting on the calling thread only.
+const TExportThreads kOneThread{.BlockRows = 8192, .Workers = 0};
+
 TEST(StreamedExport, RowNumbersPastEveryPowerOfTen) {
-  // 10,001 rows over the same measurements: the numbers 9, 99, 999 and 9,999 carry into a new digit.
+  // 10,001 rows over the same measurements: the numbers 9, 99, 999 and 9,999 carry into a new
+  // digit, on one thread and in blocks that begin at 10, 100, 1,000 and 10,000 rows, or just past.
   std::vector<uint32_t> positions;
   for (uint32_t k = 0; k < 10001; ++k) positions.push_back(k % static_cast<uint32_t>(Values().size()));
   const TRecordGridTexts grid(Values(), positions, GridHeaderOf(DefaultTexts(), 1033));
-  EXPECT_EQ(CsvOfCells(grid, 1033), GridToCsv(grid, 1033));
-  EXPECT_EQ(TextRecordRowsOfCells(grid), RecordLinesOf(GridToText(grid, 1033)));
+  const std::string csv = CsvOfCells(grid, 1033);
+  const std::string text = TextRecordRowsOfCells(grid);
+  for (const TExportThreads threads : {kOneThread, TExportThreads{10, 2}, TExportThreads{1001, 3}}) {
+    EXPECT_EQ(csv, GridToCsv(grid, 1033, kExportChunkSize, threads)) << threads.BlockRows;
+    EXPECT_EQ(text, RecordLinesOf(GridToText(grid, 1033, kExportChunkSize, threads))) << threads.BlockRows;
+  }
+}
+
+TEST(StreamedExport, BlocksOnThreadsGiveTheBytesOfOneThread) {
+  // Shown records in a query's order (every third, backwards), so rows and positions differ;
+  // blocks of one row up to all but one, on one to three workers, into chunks that split rows.
+  std::vector<uint32_t> shown;
+  for (uint32_t i = static_cast<uint32_t>(Values().size()); i-- > 0;)
+    if (i % 3 != 1) shown.push_back(i);
+  for (const TGridCase& c : kGridCases) {
+    TLangIniObj lang = DefaultTexts();
+    lang.Datecol = c.Header;
+    const TRecordGridTexts grid(Values(), shown, GridHeaderOf(lang, c.LangCode), c.Separator);
+    const std::string csv = GridToCsv(grid, c.LangCode, kExportChunkSize, kOneThread);
+    const std::string text = GridToText(grid, c.LangCode, kExportChunkSize, kOneThread);
+    for (const std::size_t blockRows : {std::size_t{1}, std::size_t{2}, std::size_t{5}, shown.size() / 2})
+      for (const unsigned workers : {1u, 2u, 3u})
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{37}, kMaxRecordRowBytes + 5, kExportChunkSize}) {
+          const TExportThreads threads{blockRows, workers};
+          ASSERT_EQ(csv, GridToCsv(grid, c.LangCode, chunk, threads)) << blockRows << " " << workers << " " << chunk;
+          ASSERT_EQ(text, GridToText(grid, c.LangCode, chunk, threads)) << blockRows << " " << workers << " " << chunk;
+        }
+  }
 }
 
 TEST(StreamedExport, FileWrittenInSmallChunksHoldsTheSameBytes) {
@@ -254,13 +284,15 @@ TEST(StreamedExport, FileWrittenInSmallChunksHoldsTheSameBytes) {
   };
   const Case cases[] = {{TExportType::Csv, GridToCsv(grid, 2052)}, {TExportType::Text, GridToText(grid, 2052)}};
   for (const Case& c : cases)
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{4096}}) {
-      const std::string path = (dir / ("out" + std::to_string(chunk))).string();
-      fs::remove(path);
-      ExportGrid(path, grid, c.Type, 2052, TSaveMode::KeepExisting, chunk);
-      std::ifstream in(path, std::ios::binary);
-      EXPECT_EQ(c.Expected, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())) << chunk;
-    }
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{4096}})
+      for (const TExportThreads threads : {kOneThread, TExportThreads{7, 2}}) {
+        const std::string path = (dir / ("out" + std::to_string(chunk))).string();
+        fs::remove(path);
+        ExportGrid(path, grid, c.Type, 2052, TSaveMode::KeepExisting, chunk, threads);
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(c.Expected, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
+            << chunk << " " << threads.Workers;
+      }
   fs::remove_all(dir);
 }
 

@@ -68,6 +68,14 @@ const std::vector<TWriter>& Writers() {
          const TRecordGridTexts grid(rec.Values, shown, GridHeaderOf(lang, 1033));
          return Thrown([&] { ExportGrid(p, grid, TExportType::Text, 1033, TSaveMode::KeepExisting); });
        }},
+      {"CSV export formatted on threads", "set.csv", false,
+       [](const std::string& p) {
+         // Blocks of 100 rows on two workers, which are still formatting when a chunk fails.
+         const TRecordGridTexts grid(rec.Values, shown, GridHeaderOf(lang, 1033));
+         return Thrown([&] {
+           ExportGrid(p, grid, TExportType::Csv, 1033, TSaveMode::KeepExisting, 4096, TExportThreads{100, 2});
+         });
+       }},
       {"settings file", "sys.ini", true,
        [](const std::string& p) {
          TIniFile ini(p);
