@@ -11,6 +11,7 @@
 #include "uOrderedBlocks.h"
 #include "uSysFunc.h"
 #include "uUtf8.h"
+#include "uWriteBehind.h"
 
 namespace {
 
@@ -309,19 +310,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Asks the system to start writing a chunk to disk now, while the next ones are formatted, so
-// that the flush before the rename has only the last ones left to wait for. Only a hint: the
-// flush still waits for every byte and reports any failure.
-void StartWriteBack(int fd, off_t offset, std::size_t bytes) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  ::sync_file_range(fd, offset, static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd;
-  (void)offset;
-  (void)bytes;
-#endif
-}
-
 void WriteGrid(const TRecordGridTexts& grid, TExportType type, int langCode, TChunkedOutput& out,
                const TExportThreads& threads) {
   if (type == TExportType::Csv)
@@ -383,18 +371,20 @@ std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t c
 void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode,
                 std::size_t chunkSize, const TExportThreads& threads) {
   SaveFileAtomicFd(path, mode, [&](int fd) {
+    // The disk takes the first megabytes while the rest are formatted, and the flush before the
+    // rename has only the last ones left.
+    TWriteBehind behind(fd);
     try {
-      off_t written = 0;
-      TChunkedOutput out(chunkSize, [fd, &written](std::string_view chunk) {
+      TChunkedOutput out(chunkSize, [fd, &behind](std::string_view chunk) {
         if (const int error = WriteAll(fd, chunk)) throw TWriteFailed{error};
-        StartWriteBack(fd, written, chunk.size());
-        written += static_cast<off_t>(chunk.size());
+        if (const int error = behind.Error()) throw TWriteFailed{error};
+        behind.Wrote(chunk.size());
       });
       WriteGrid(grid, type, langCode, out, threads);
       out.Flush();
     } catch (const TWriteFailed& failed) {
       return failed.Error;
     }
-    return 0;
+    return behind.Finish();
   });
 }

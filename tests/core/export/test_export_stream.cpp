@@ -25,6 +25,7 @@
 #include "uLangIniObj.h"
 #include "uRecordGrid.h"
 #include "uSysFunc.h"
+#include "uWriteBehind.h"
 
 namespace {
 
@@ -293,6 +294,24 @@ TEST(StreamedExport, FileWrittenInSmallChunksHoldsTheSameBytes) {
         EXPECT_EQ(c.Expected, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
             << chunk << " " << threads.Workers;
       }
+  fs::remove_all(dir);
+}
+
+TEST(StreamedExport, LongFileOnThreadsFlushedWhileWritten) {
+  // 200,000 rows, about 12 MB: formatted on the machine's workers, and flushed while written.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lgr47_stream_long_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<uint32_t> positions;
+  for (uint32_t k = 0; k < 200000; ++k) positions.push_back(k % static_cast<uint32_t>(Values().size()));
+  const TRecordGridTexts grid(Values(), positions, GridHeaderOf(DefaultTexts(), 1033));
+  const std::string expected = GridToCsv(grid, 1033, kExportChunkSize, kOneThread);
+  ASSERT_GT(expected.size(), 2 * TWriteBehind::kDefaultEvery);
+  const std::string path = (dir / "long.csv").string();
+  ExportGrid(path, grid, TExportType::Csv, 1033, TSaveMode::KeepExisting);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(expected == std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   fs::remove_all(dir);
 }
 
