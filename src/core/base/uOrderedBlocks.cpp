@@ -54,14 +54,14 @@ class TOrderedBlocks {
     }
   }
 
-  // Hands every block to take in order; false when the work stopped first.
-  bool TakeAll(const TBlockTaker& take) {
+  // Hands every block to take in order, until the work stops.
+  void TakeAll(const TBlockTaker& take) {
     for (std::size_t block = 0; block < FCount; ++block) {
       TSlot& slot = FSlots[block % FSlots.size()];
       {
         std::unique_lock lock(FMutex);
         FChanged.wait(lock, [&] { return FStop || slot.Ready; });
-        if (FStop) return false;
+        if (FStop) return;
       }
       take(std::span<const char>(slot.Buffer.data(), slot.Used));
       {
@@ -71,7 +71,6 @@ class TOrderedBlocks {
       }
       FChanged.notify_all();
     }
-    return true;
   }
 
   // Ends the work, keeping the first failure.
