@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "uDateTime.h"
-#include "uDateTimeParts.h"
 #include "uRecordSetName.h"
 
 namespace {
@@ -75,9 +74,7 @@ TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
   const TAnalyValueRec* const values = rec.Values.data();
   for (const uint32_t p : shown.Positions) {
     const TAnalyValueRec& r = values[p];
-    // HasKnownTime, with the validity of the time decided here for all but the first and last day.
-    const double dt = r.DateTime;
-    if (dt == 0.0 || !(IsSurelyValidDateTime(dt) || IsValidDateTime(dt))) continue;
+    if (!HasKnownTime(r.DateTime)) continue;
     if (first == nullptr) first = &r;
     last = &r;
     stats[0].Add(TenthsOf(r.TempC));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uDateTime.h"
+#include "uDateTimeParts.h"
 
 /// One measurement: six doubles, the layout the history file stores (48 bytes).
 struct TAnalyValueRec {
@@ -50,5 +51,7 @@ inline bool HasValue(double v) {
 /// damaged file. Such records stay in the file, the grid and the chart, but take no part in the
 /// statistics or the time range, as a dew point without value takes no part in its own.
 inline bool HasKnownTime(double dateTime) {
-  return dateTime != 0.0 && IsValidDateTime(dateTime);
+  // Inline, the validity decided here for all but the first and the last day: the statistics ask
+  // for every shown measurement.
+  return dateTime != 0.0 && (IsSurelyValidDateTime(dateTime) || IsValidDateTime(dateTime));
 }
