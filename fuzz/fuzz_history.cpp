@@ -1,5 +1,6 @@
 // The history file reader on any bytes: it reads a record set or refuses the bytes, never more
-// measurements than the bytes hold, and what it reads writes back as the same file.
+// measurements than the bytes hold, never a record whose model or text lengths show that it does
+// not end where its count says, and what it reads writes back as the same file.
 #include <cstring>
 
 #include "uFuzzCheck.h"
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const EStreamReadError&) {
     FUZZ_CHECK(rec.Model == 77 && rec.Values.empty(), "a damaged file changed the caller's record");
     return 0;
+  } catch (const EQvDynamicLimit&) {
+    FUZZ_CHECK(false, "a count above the bound in fewer bytes than it needs");  // the bytes run out first
   }
   if (!ok) {
     FUZZ_CHECK(rec.Model == 77 && rec.Values.empty(), "a foreign file changed the caller's record");
@@ -50,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(rec.Values.size() <= size / sizeof(TAnalyValueRec), "more measurements than the bytes hold");
   const std::size_t consumed = static_cast<std::size_t>(in.Position());
   FUZZ_CHECK(consumed <= size, "read past the end");
+  // The record ends where its count says: the model and the texts' lengths there are in range.
+  FUZZ_CHECK(rec.Model >= 0 && rec.Model <= 2, "a model outside 0..2 was accepted");
+  FUZZ_CHECK(input[consumed - 44] <= 10 && input[consumed - 33] <= 30, "a text length beyond its field was accepted");
 
   // Written back with the file's own options: the numbers come out bit for bit as they were read.
   const uint8_t options = static_cast<uint8_t>(input[1] & 0x1E);

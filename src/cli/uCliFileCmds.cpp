@@ -72,9 +72,13 @@ std::string BaseName(const std::string& path) {
 // span, a query; on failure shows why and returns the exit code.
 int Analyse(const TFileArgs& a, const TCliEnv& env, TFiledSet& out, TFilingStats stats = TFilingStats::Computed) {
   TAnalyRec rec;
+  THistoryFileExtra extra;
   bool ok = false;
   try {
-    ok = LoadHistoryFile(a.Input, rec, env.LangCode);
+    ok = LoadHistoryFile(a.Input, rec, env.LangCode, &extra);
+  } catch (const EHistoryTooLarge&) {
+    WriteError(HistoryTooLargeText(a.Input, env.LangCode));
+    return ceFile;
   } catch (const EFileError& e) {
     WriteError(e.what());
     return ceFile;
@@ -86,6 +90,7 @@ int Analyse(const TFileArgs& a, const TCliEnv& env, TFiledSet& out, TFilingStats
     WriteError(a.Input + ": " + (text.empty() ? "Log File is Error,Unable to load" : text));
     return ceFile;
   }
+  if (extra.UnknownBytes > 0) WriteErrLine(UnknownBytesNotice(a.Input, extra.UnknownBytes, env.LangCode));
   out = FileRecordSet(std::move(rec), BaseName(a.Input), a.Query, stats);
   return ceOk;
 }

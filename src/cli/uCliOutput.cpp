@@ -22,7 +22,7 @@ void WriteText(FILE* stream, std::string_view text) {
 }
 
 void WriteOut(std::string_view text) {
-  WriteText(stdout, text);
+  WriteText(stdout, VisibleLines(text));
 }
 
 void WriteOut(const QString& text) {
@@ -30,7 +30,7 @@ void WriteOut(const QString& text) {
 }
 
 void WriteErrLine(std::string_view text) {
-  std::string line(text);
+  std::string line = VisibleLines(text);
   line += '\n';
   WriteText(stderr, line);
 }
@@ -48,6 +48,18 @@ void WriteError(const QString& text) {
 }
 
 std::string VisibleText(std::string_view text) {
+  return VisibleText(text, false);
+}
+
+std::string VisibleLines(std::string_view text) {
+  return VisibleText(text, true);
+}
+
+QString VisibleLines(const QString& text) {
+  return QString::fromStdString(VisibleLines(Utf8View(text.toUtf8())));
+}
+
+std::string VisibleText(std::string_view text, bool keepLineBreaks) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -58,7 +70,9 @@ std::string VisibleText(std::string_view text) {
       ++at;
       continue;
     }
-    if (cp < 0x20 || cp == 0x7F)
+    if (keepLineBreaks && (cp == '\n' || cp == '\t'))
+      out += static_cast<char>(cp);
+    else if (cp < 0x20 || cp == 0x7F)
       AppendEscape(out, "\\x", static_cast<unsigned>(cp), 2);
     else if (cp >= 0x80 && cp <= 0x9F)
       AppendEscape(out, "\\u", static_cast<unsigned>(cp), 4);

@@ -11,7 +11,8 @@
 /// Writes UTF-8 text as it is to stream and flushes it.
 void WriteText(FILE* stream, std::string_view text);
 
-/// Writes UTF-8 text as it is to standard output (results: tables, JSON, statistics).
+/// Writes UTF-8 text to standard output (results: tables, JSON, statistics), control characters
+/// but line feeds and tabs shown as VisibleLines shows them.
 void WriteOut(std::string_view text);
 /// Writes text as UTF-8 to standard output.
 void WriteOut(const QString& text);
@@ -20,7 +21,8 @@ inline void WriteOut(const char* text) {
   WriteOut(std::string_view(text));
 }
 
-/// Writes UTF-8 text and a line end to standard error (notices, prompts).
+/// Writes UTF-8 text and a line end to standard error (notices, prompts), made safe by
+/// VisibleLines: whatever a file name or a logger put into the text, it cannot act on the terminal.
 void WriteErrLine(std::string_view text);
 /// Writes text as UTF-8 and a line end to standard error.
 void WriteErrLine(const QString& text);
@@ -46,3 +48,9 @@ inline void WriteError(const char* text) {
 std::string VisibleText(std::string_view text);
 /// VisibleText of a QString.
 QString VisibleText(const QString& text);
+/// VisibleText that keeps line feeds and tabs: for whole messages and results of several lines.
+std::string VisibleLines(std::string_view text);
+/// VisibleLines of a QString.
+QString VisibleLines(const QString& text);
+/// VisibleText, or VisibleLines when keepLineBreaks.
+std::string VisibleText(std::string_view text, bool keepLineBreaks);

@@ -34,12 +34,13 @@ void TTerminalView::Write(const QString& text) {
 
 void TTerminalView::WriteLine(const QString& text) {
   EndStatusLine();
-  Write(text + '\n');
+  Write(VisibleLines(text) + '\n');
 }
 
 void TTerminalView::PrintStatus(const QString& text) {
   // On a terminal the line is redrawn in place; elsewhere each shown count is a line of its own.
-  Write(FErrIsTty ? "\r" + text + "\x1b[K" : text + "\n");
+  const QString shown = VisibleText(text);
+  Write(FErrIsTty ? "\r" + shown + "\x1b[K" : shown + "\n");
   FStatusLineOpen = FErrIsTty;
 }
 

@@ -31,7 +31,9 @@ class TSerialPortAdapter : public TComPortIntf {
 
 /// Opens a serial port with the logger's line settings: 115200 8N1, no flow control, DTR and RTS off.
 ///
-/// A pseudo-terminal has no modem lines, so failing to clear DTR/RTS is ignored. Returns null and
+/// The device is opened exclusively: a lock on the device (whatever name it is reached by) besides
+/// QSerialPort's lock file and the terminal's exclusive mode, so a second program is refused with "the port is in use
+/// by another program". A pseudo-terminal has no modem lines, so failing to clear DTR/RTS is ignored. Returns null and
 /// sets error when the port cannot be opened.
 std::unique_ptr<QSerialPort> OpenLoggerPort(const QString& portPath, QString* error = nullptr);
 

@@ -631,8 +631,17 @@ class TestChartWindow : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write("keep me");
     }
-    rig.OtherDialog = ChooseFile(path);
+    // The export before it lets the shared dialog ask "replace?"; the save must not: it refuses
+    // an existing name with its own message only.
+    rig.OtherDialog = ChooseFile(QString());
+    rig.Main->actExport->trigger();
+    bool asksToReplace = true;
+    rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
+      if (auto* f = qobject_cast<QFileDialog*>(&d)) asksToReplace = !f->testOption(QFileDialog::DontConfirmOverwrite);
+      return ChooseFile(path)(d);
+    };
     rig.Main->actSave->trigger();
+    QVERIFY(!asksToReplace);
     QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:File already exists, please rename the file name!")});
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -747,7 +756,8 @@ class TestChartWindow : public QObject {
     if (systemError)
       QVERIFY2(rig.Messages.first().contains(QStringLiteral("bad.log")), qPrintable(rig.Messages.first()));
     else
-      QCOMPARE(rig.Messages.first(), QStringLiteral("msg:") + QString::fromStdString(rig.Main->Lang().logFileError));
+      QCOMPARE(rig.Messages.first(),
+               QStringLiteral("msg:bad.log: ") + QString::fromStdString(rig.Main->Lang().logFileError));
     QCOMPARE(TreeTexts(c.tv1), before);
     QVERIFY(!c.Filter.FilterActive);
     QVERIFY(!IsBusyCursorOn());
@@ -783,7 +793,7 @@ class TestChartWindow : public QObject {
     QVERIFY2(
         rig.Messages[0].startsWith(QStringLiteral("msg:")) && rig.Messages[0].contains(QStringLiteral("missing.log")),
         qPrintable(rig.Messages[0]));
-    QCOMPARE(rig.Messages[1], QStringLiteral("msg:") + QString::fromStdString(m.Lang().logFileError));
+    QCOMPARE(rig.Messages[1], QStringLiteral("msg:damaged.log: ") + QString::fromStdString(m.Lang().logFileError));
     QCOMPARE(rig.Messages[2], QStringLiteral("msg:first.log File has been loaded!"));
     QVERIFY(!IsBusyCursorOn());
   }

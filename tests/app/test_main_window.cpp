@@ -1,6 +1,10 @@
 // The main window: start, program modes, command bar, languages and styles, the session's actions
 // against an emulated logger, the message and hint windows, closing.
+#include <unistd.h>
+
 #include <QAction>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,11 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 
+#include "uAppContext.h"
 #include "uDataChart.h"
 #include "uEmuDevice.h"
 #include "uGuiRig.h"
@@ -150,8 +157,121 @@ class TestMainWindow : public QObject {
     QVERIFY(rig.Messages.isEmpty());
     // Without texts of its own language the built-in captions stay as designed.
     QCOMPARE(m.StatusText(QStringLiteral("staConnHint")), QString());
-    QVERIFY(m.actConn->text().isEmpty());  // no 1041.ini: empty language texts
+    QCOMPARE(m.actConn->text(), QStringLiteral("Connect"));  // no 1041.ini: the design caption
     QCOMPARE(m.actFastOffSet->text(), QStringLiteral("Fast Calibration"));
+  }
+
+  // A language code the program does not speak (and has no file for) keeps the design texts:
+  // no menu, button or status panel is blank, so the user can still find his way.
+  void unknownLanguageCodeKeepsTheDesignTexts_data() {
+    QTest::addColumn<int>("code");
+    QTest::newRow("9999") << 9999;
+    QTest::newRow("0") << 0;
+    QTest::newRow("-1") << -1;
+  }
+
+  void unknownLanguageCodeKeepsTheDesignTexts() {
+    QFETCH(int, code);
+    TGuiSetup s;
+    s.LangCodeText = QString::number(code);
+    TGuiRig rig(s);
+    TMainFrm& m = *rig.Main;
+    m.show();
+    QCOMPARE(m.Share().LangCode, code);
+    for (QAction* a : m.Actions()) QVERIFY2(!a->text().isEmpty(), qPrintable(a->objectName()));
+    QCOMPARE(m.actQuit->text(), QStringLiteral("QuitSys"));
+    for (QMenu* menu : {m.menuFile, m.menuCommunction, m.menuView, m.menuAbout, m.mInterFace})
+      QVERIFY2(!menu->title().isEmpty(), qPrintable(menu->objectName()));
+    QCOMPARE(m.menuFile->title(), QStringLiteral("File(&F)"));
+    for (QAction* a : {m.memExport, m.memBMP, m.memOriginalImage, m.memHelp, m.mXp_Style})
+      QVERIFY2(!a->text().isEmpty(), qPrintable(a->objectName()));
+    QCOMPARE(m.StatusText(QStringLiteral("stahelpHint")), QStringLiteral("For Help ! Press Key F1"));
+    QVERIFY(m.windowTitle().startsWith(QStringLiteral("R7052 Analyzer Soft(")));
+    QCOMPARE(QString::fromStdString(m.Lang().logFileError), QStringLiteral("Log File is Error,Unable to load"));
+  }
+
+  // A LangCode that is not a number is no choice: the desktop's language, as on a first start.
+  void languageCodeThatIsNoNumberFollowsTheDesktop() {
+    TGuiSetup s;
+    s.LangCodeText = QStringLiteral("chinese");
+    s.Locale = QStringLiteral("zh_TW");
+    TGuiRig rig(s);
+    QCOMPARE(rig.Main->Share().LangCode, 1028);
+    QCOMPARE(rig.Main->actOpen->text(), QString::fromStdString(rig.Main->Lang().actOpen));
+    QVERIFY(!rig.Main->actOpen->text().isEmpty());
+  }
+
+  // The open and save dialogs are made when a command first needs them, and watch their folder
+  // only while shown: a hidden dialog watching a folder of many files costs seconds of processor
+  // time each time a file there changes.
+  void fileDialogsAreMadeWhenUsedAndWatchOnlyWhileShown() {
+    TGuiRig rig;
+    rig.Main->show();
+    const auto dialogs = [] {
+      int n = 0;
+      for (QWidget* w : QApplication::allWidgets()) n += qobject_cast<QFileDialog*>(w) != nullptr;
+      return n;
+    };
+    QCOMPARE(dialogs(), 0);
+    QFileDialog* dlg = DMFrm()->dlgOpen1();
+    QCOMPARE(dialogs(), 1);
+    auto* model = dlg->findChild<QFileSystemModel*>();
+    QVERIFY(model != nullptr);
+    QVERIFY(model->testOption(QFileSystemModel::DontWatchForChanges));
+    dlg->show();
+    QVERIFY(!model->testOption(QFileSystemModel::DontWatchForChanges));
+    dlg->hide();
+    QVERIFY(model->testOption(QFileSystemModel::DontWatchForChanges));
+  }
+
+  // Ending at a signal (SIGTERM, the end of the desktop session) with settings that cannot be
+  // written: the reason goes to the standard error, no message box holds the process up.
+  void endingAtASignalReportsAFailedSettingsWriteOnStandardError() {
+    TGuiRig rig;
+    rig.Main->show();
+    // A settings file too large to read is never overwritten: the write fails.
+    QFile big(rig.SettingsDir() + QStringLiteral("/sys.ini"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray("[sys]\n") + QByteArray(2 << 20, ';'));
+    big.close();
+    QTemporaryFile err;
+    QVERIFY(err.open());
+    const int saved = ::dup(2);
+    ::dup2(err.handle(), 2);
+    rig.Main->EndOfSession();
+    rig.Close();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QVERIFY2(rig.Messages.isEmpty(), qPrintable(rig.Messages.join(QLatin1Char('\n'))));
+    err.seek(0);
+    const QByteArray text = err.readAll();
+    QVERIFY2(text.contains("cannot read the settings file"), text.constData());
+  }
+
+  // A language file may hold captions of any length; a control shows at most a line of one, so
+  // no window grows beyond the screen.
+  void hugeCaptionsAreCutForDisplay() {
+    TGuiSetup s;
+    s.LangFiles = false;
+    s.Prepare = [](const QString& settings) {
+      QFile f(settings + QStringLiteral("/lang/1033.ini"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      // The file stays below the 1 MiB a language file may have.
+      const QByteArray huge(600'000, 'W'), long_(100'000, 'W');
+      f.write("[sys]\nSoftCaption=" + huge + "\nKQCopyright=" + long_ + "\nHelpHint=" + long_ +
+              "\n[act]\nactOpen=" + long_ + "\n[menu]\nmFile=" + long_ + "\n");
+    };
+    TGuiRig rig(s);
+    QVERIFY(!rig.Main->StartFailed());
+    TMainFrm& m = *rig.Main;
+    m.show();
+    QVERIFY(m.actOpen->text().size() <= kMaxCaptionChars + 1);
+    QVERIFY(m.actOpen->text().endsWith(QChar(0x2026)));
+    QVERIFY(m.menuFile->title().size() <= kMaxCaptionChars + 1);
+    QVERIFY(m.windowTitle().size() <= kMaxCaptionChars + 1);
+    QVERIFY(m.StatusText(QStringLiteral("staCompanyHint")).size() <= kMaxCaptionChars + 1);
+    QVERIFY2(m.minimumSizeHint().width() < 4000, qPrintable(QString::number(m.minimumSizeHint().width())));
   }
 
   void programModeByFileName_data() {

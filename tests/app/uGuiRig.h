@@ -24,12 +24,15 @@ inline constexpr int kGuiStepMs = 60;
 
 /// Options of a test program installation.
 struct TGuiSetup {
-  QString ExeName = QStringLiteral("lgr47abc");                     ///< the program's file name (decides the mode)
-  int LangCode = 1033;                                              ///< LangCode written to sys.ini; 0 = no sys.ini
-  int InterFaceCode = 2;                                            ///< InterFaceCode written to sys.ini
-  bool LangFiles = true;                                            ///< copy the shipped language files
+  QString ExeName = QStringLiteral("lgr47abc");  ///< the program's file name (decides the mode)
+  int LangCode = 1033;                           ///< LangCode written to sys.ini; 0 = no sys.ini
+  QString LangCodeText;                          ///< LangCode written to sys.ini as this text instead (when not empty)
+  int InterFaceCode = 2;                         ///< InterFaceCode written to sys.ini
+  bool LangFiles = true;                         ///< copy the shipped language files
   QString Bridge = QStringLiteral("emu:C,records=30,interval=60");  ///< the one bridge; empty = none
   QString Locale = QStringLiteral("en_US");                         ///< the desktop's locale name
+  /// Runs on the settings folder before the main window is made (extra files); may be empty.
+  std::function<void(const QString& settingsDir)> Prepare;
   /// Makes the main window (a subclass that watches the view); empty = TMainFrm itself.
   std::function<std::unique_ptr<TMainFrm>(TMainFrm::TOptions)> MakeMain;
 };
@@ -47,7 +50,7 @@ class TGuiRig {
       QFile f(settings + QStringLiteral("/sys.ini"));
       if (f.open(QIODevice::WriteOnly))
         f.write(QStringLiteral("[sys]\nLangCode=%1\nInterFaceCode=%2\n")
-                    .arg(Setup.LangCode)
+                    .arg(Setup.LangCodeText.isEmpty() ? QString::number(Setup.LangCode) : Setup.LangCodeText)
                     .arg(Setup.InterFaceCode)
                     .toUtf8());
     }
@@ -55,6 +58,7 @@ class TGuiRig {
       for (const char* code : {"1028", "1033", "2052"})
         QFile::copy(QStringLiteral(LGR47_BIN_DIR "/SystemIni/lang/%1.ini").arg(QLatin1String(code)),
                     settings + QStringLiteral("/lang/%1.ini").arg(QLatin1String(code)));
+    if (Setup.Prepare) Setup.Prepare(settings);
     Previous = SetModalResponder([this](QDialog& dlg) { return Respond(dlg); });
     DM = std::make_unique<TDMFrm>();
     TMainFrm::TOptions o;

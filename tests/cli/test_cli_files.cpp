@@ -223,6 +223,78 @@ TEST_F(CliFiles, FailuresGiveTheirExitCodes) {
   EXPECT_FALSE(fs::exists(Out("none.csv")));
 }
 
+// Hostile history files: a count that ends the record among the measurements is damaged, a file
+// larger than any record set the program reads is refused as too large before it is read, and
+// bytes the program does not know after a record are reported (readings may be hidden there).
+TEST_F(CliFiles, HistoryFilesThatHideOrInflateRecordsAreReported) {
+  std::vector<std::array<double, 6>> values;
+  for (int i = 0; i < 300; ++i) values.push_back({March5(i * 300), 20.0 + (i % 7), 50.0, 1000.0, 9.3, 68.0});
+  std::string good = HistoryBytes(values);
+  // The golden empty file's tail: model 2 and its texts.
+  const std::string countTen = [&] {
+    std::string b = good;
+    const int32_t ten = 10;
+    std::memcpy(b.data() + 140, &ten, 4);
+    return b;
+  }();
+  std::ofstream(Out("short-count.log"), std::ios::binary) << countTen;
+  std::ofstream(Out("extra.log"), std::ios::binary) << good + std::string(100, '\x01');
+
+  // 22 million records announced in a sparse file of their size: nothing of it is read.
+  const std::string huge = Out("huge.log");
+  {
+    std::string head = good.substr(0, 144);
+    const int32_t count = 22'000'000;
+    std::memcpy(head.data() + 140, &count, 4);
+    std::ofstream(huge, std::ios::binary) << head;
+    fs::resize_file(huge, 196 + 48ull * count);
+  }
+  struct Case {
+    std::string file;
+    int exit;
+    std::string err;
+  };
+  const Case cases[] = {
+      {Out("short-count.log"), 3, "Log File is Error,Unable to load"},
+      {huge, 3, "too large for a history file"},
+      {Out("extra.log"), 0, "100 bytes after its record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const TRun r = Run({"stats", c.file, "--json"});
+    EXPECT_EQ(c.exit, r.Exit) << r.Err;
+    EXPECT_NE(std::string::npos, r.Err.find(c.err)) << r.Err;
+    EXPECT_EQ(std::string::npos, r.Err.find("damaged")) << r.Err;
+  }
+  // The whole set is there despite the bytes after it.
+  const TRun extra = Run({"stats", Out("extra.log"), "--json"});
+  EXPECT_NE(std::string::npos, extra.Out.find("\"Count\": 300")) << extra.Out;
+}
+
+// Every line the tool writes goes through the same escaping, error lines too: a file name full of
+// escape sequences is shown, never obeyed.
+TEST_F(CliFiles, ErrorLinesShowControlCharactersOfNames) {
+  const std::string name = "\x1b]0;X\x07\x1b[31mred.log";
+  const std::string cut = Out("cut" + name);
+  std::ofstream(cut, std::ios::binary) << Slurp(History("lab1.log")).substr(0, 200);
+  for (const std::string& file : {Out(name), cut}) {
+    SCOPED_TRACE(file.size());
+    const TRun r = Run({"stats", file});
+    EXPECT_EQ(3, r.Exit);
+    EXPECT_NE(std::string::npos, r.Err.find("\\x1b]0;X\\x07\\x1b[31mred.log")) << r.Err;
+    for (const char c : r.Err) EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7f) << static_cast<int>(c);
+  }
+}
+
+// The temporary file of a save adds to the name: an output name as long as the file system takes
+// must still work.
+TEST_F(CliFiles, ExportsUnderTheLongestNameTheFileSystemTakes) {
+  const std::string out = Out(std::string(251, 'n') + ".csv");
+  const TRun r = Run({"export", History("lab1.log"), "-o", out});
+  EXPECT_EQ(0, r.Exit) << r.Err;
+  EXPECT_EQ(Golden("lab1.csv"), Slurp(out));
+}
+
 TEST_F(CliFiles, MillionMeasurementsExportAndStats) {
   // A file far beyond a logger's memory: counts, sums and the export must hold up.
   const std::size_t n = 1000000;

@@ -5,9 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTest>
 
+#include "uSerialPortAdapter.h"
 #include "uSessionRig.h"
 #include "uSessionTexts.h"
 
@@ -91,6 +95,34 @@ class TestSerialPort : public QObject {
     QCOMPARE(rig.Session.LinkState(), TLinkState::Removed);
     QCOMPARE(rig.View.Count(QStringLiteral("ask:") + RemovalText(1033)), 1);
     QCOMPARE(rig.View.Count(QStringLiteral("closed")), 1);
+  }
+
+  // A device in use is refused to a second opener whatever name it uses (here a link to it), also
+  // for root, whom the terminal's exclusive mode lets through; closing the port frees it.
+  void aPortInUseIsRefusedUnderAnyName() {
+    TEmuState state;
+    TSessionRig rig(state);
+    TPtyLogger logger(rig.Line);
+    QVERIFY(!logger.Slave.isEmpty());
+    const QString link = QDir::temp().filePath(QStringLiteral("lgr47_port_%1").arg(::getpid()));
+    QFile::remove(link);
+    QVERIFY(QFile::link(logger.Slave, link));
+
+    QString error;
+    std::unique_ptr<QSerialPort> first = OpenLoggerPort(logger.Slave, &error);
+    QVERIFY2(first != nullptr, qPrintable(error));
+    for (const QString& name : {link, logger.Slave}) {
+      QString again;
+      QVERIFY(OpenLoggerPort(name, &again) == nullptr);
+      QVERIFY2(again.contains(QStringLiteral("in use by another program")), qPrintable(again));
+    }
+    first->close();
+    QString after;
+    std::unique_ptr<QSerialPort> second = OpenLoggerPort(link, &after);
+    QVERIFY2(second != nullptr, qPrintable(after));
+    second.reset();
+    first.reset();
+    QFile::remove(link);
   }
 };
 

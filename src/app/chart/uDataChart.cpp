@@ -624,8 +624,11 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
   try {
     const TChartTitles t =
         ::UpdateTitles(rec, FCurrentName.toStdString(), LangTexts(), AppLangCode(), DecimalSeparator());
-    FTitle->setText(Q(t.Title));
-    FSubTitle->setText(Q(t.Subtitle).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FTitle->setText(ShownCaption(Q(t.Title), 200));
+    // Language texts make the lines: each is cut for display, as a caption is.
+    QStringList lines = Q(t.Subtitle).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    for (QString& line : lines) line = ShownCaption(line, 300);
+    FSubTitle->setText(lines.join(QLatin1Char('\n')));
   } catch (const std::exception&) {
     FTitle->setText(QString());
     FSubTitle->setText(QString());

@@ -1,5 +1,6 @@
 #include "uAppContext.h"
 
+#include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 
 TAppContext& AppContext() {
@@ -29,5 +30,12 @@ QString BuiltinText(const char* tw1028, const char* en1033, const char* cn2052) 
 }
 
 bool IsKnownLanguage(int code) {
-  return code == 1028 || code == 1033 || code == 2052;
+  return IsKnownLangCode(code);
+}
+
+QString ShownCaption(const QString& text, int maxChars) {
+  if (text.size() <= maxChars) return text;
+  int cut = maxChars;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;  // never half a character
+  return text.left(cut) + QChar(0x2026);
 }

@@ -15,14 +15,15 @@ class TDMFrm : public QObject {
   Q_OBJECT
 
  public:
-  /// Creates the dialogs and loads the command images.
+  /// Loads the command images; the dialogs are made when first used.
   explicit TDMFrm(QObject* parent = nullptr);
   ~TDMFrm() override;
 
-  /// The open dialog: "Log File|*.log", default extension "log".
-  QFileDialog* dlgOpen1() const { return FOpen.get(); }
-  /// The save dialog; each command sets its filter, extension and folder before use.
-  QFileDialog* dlgSave1() const { return FSave.get(); }
+  /// The open dialog: "Log File|*.log", default extension "log" (made on first use).
+  QFileDialog* dlgOpen1();
+  /// The save dialog; each command sets its filter, extension and folder before use (made on
+  /// first use).
+  QFileDialog* dlgSave1();
   /// The printer the print dialog and printing use (made on first use).
   QPrinter* Printer();
   /// The print dialog with default settings (made on first use).
@@ -31,6 +32,11 @@ class TDMFrm : public QObject {
   const std::vector<QIcon>& cxILValid() const { return FImages; }
 
  private:
+  // A file dialog watches the folder it shows, even while hidden: in a folder of many files that
+  // costs seconds of processor time and megabytes each time a file there changes. So the
+  // dialogs are made when first used and watch only while they are shown.
+  static void WatchOnlyWhileShown(QFileDialog& dlg);
+
   std::unique_ptr<QFileDialog> FOpen;
   std::unique_ptr<QFileDialog> FSave;
   std::unique_ptr<QPrinter> FPrinter;

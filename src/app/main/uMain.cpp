@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <cstdio>
 #include <exception>
 
 #include "uAbout.h"
@@ -132,7 +133,14 @@ TMainFrm::~TMainFrm() {
   FLang.reset();
   if (FShare) {
     std::string error;
-    if (!FShare->Save(&error)) ::ShowMessageHint(Q(error), false);
+    if (!FShare->Save(&error)) {
+      // At a signal nobody may be there to click: the reason goes to the standard error and
+      // the program ends.
+      if (FEndingSession)
+        std::fprintf(stderr, "lgr47abc: %s\n", error.c_str());
+      else
+        ::ShowMessageHint(Q(error), false);
+    }
   }
   AppContext().Share = nullptr;
   FShare.reset();
@@ -393,10 +401,10 @@ void TMainFrm::actQuitExecute() {
 // Texts and styles
 
 void TMainFrm::SetActionText(QAction* action, const QString& caption, const QString& hint) {
-  action->setText(caption);
+  action->setText(ShownCaption(caption));
   const QString tip = hint.isEmpty() ? caption : hint;
   // A hint is a tool tip; a status tip would replace the status bar's panels while it shows.
-  action->setToolTip(tip);
+  action->setToolTip(ShownCaption(tip, 1000));
 }
 
 void TMainFrm::ApplyLanguage() {
@@ -419,6 +427,27 @@ void TMainFrm::ApplyLanguage() {
               QStringLiteral("Manual.PDF");
   // 3. and 4. The actions.
   actFastOffSet->setText(QStringLiteral("Fast Calibration"));
+  // A language code the program does not speak keeps the design captions of the actions and
+  // menus: no control may be blank.
+  if (!l.DesignTexts) {
+    ApplyActionAndMenuTexts();
+  } else {
+    memABoutItem->setText(actAbout->text());
+    memHelp->setText(actHelp->text());
+    memExport->setText(actExport->text());
+    memBMP->setText(actExpBMP->text());
+    memOriginalImage->setText(actOriginal->text());
+  }
+  // 6. Status bar and caption.
+  staCompanyHint->setText(ShownCaption(Q(l.KQCopyright)));
+  setWindowTitle(ShownCaption(Q(l.SoftCaption)));
+  stahelpHint->setText(ShownCaption(Q(l.HelpHint)));
+  // 7. The connection panel by the port's state.
+  SetConnCaption(FSession->IsPortOpen());
+}
+
+void TMainFrm::ApplyActionAndMenuTexts() {
+  const TLangIniObj& l = *FLang;
   SetActionText(actOpen, Q(l.actOpen), Q(l.actOpenHint));
   SetActionText(actSave, Q(l.actSave), Q(l.actSaveHint));
   SetActionText(actPrint, Q(l.actPrint), QString());
@@ -440,27 +469,21 @@ void TMainFrm::ApplyLanguage() {
   SetActionText(actPrintSetup, Q(l.actPrintSetup), QString());
   SetActionText(actRestoryFact, Q(l.actRestoryFact), QString());
   // 5. The menus.
-  menuFile->setTitle(Q(l.mFile));
-  memExport->setText(Q(l.mExPort));
-  memBMP->setText(Q(l.mExpBmp));
-  menuCommunction->setTitle(Q(l.mComm));
-  menuView->setTitle(Q(l.mView));
-  menuAbout->setTitle(Q(l.mAbout));
-  memOriginalImage->setText(Q(l.mOrigina));
-  memLang->setTitle(Q(l.mLang));
-  mInterFace->setTitle(Q(l.mInterFace));
-  mClass_tyle->setText(Q(l.mClass_tyle));
-  mFlat_Style->setText(Q(l.mFlat_Style));
-  mXp_Style->setText(Q(l.mXp_Style));
-  mOffice_Style->setText(Q(l.mOffice_Style));
+  menuFile->setTitle(ShownCaption(Q(l.mFile)));
+  memExport->setText(ShownCaption(Q(l.mExPort)));
+  memBMP->setText(ShownCaption(Q(l.mExpBmp)));
+  menuCommunction->setTitle(ShownCaption(Q(l.mComm)));
+  menuView->setTitle(ShownCaption(Q(l.mView)));
+  menuAbout->setTitle(ShownCaption(Q(l.mAbout)));
+  memOriginalImage->setText(ShownCaption(Q(l.mOrigina)));
+  memLang->setTitle(ShownCaption(Q(l.mLang)));
+  mInterFace->setTitle(ShownCaption(Q(l.mInterFace)));
+  mClass_tyle->setText(ShownCaption(Q(l.mClass_tyle)));
+  mFlat_Style->setText(ShownCaption(Q(l.mFlat_Style)));
+  mXp_Style->setText(ShownCaption(Q(l.mXp_Style)));
+  mOffice_Style->setText(ShownCaption(Q(l.mOffice_Style)));
   memABoutItem->setText(actAbout->text());
   memHelp->setText(actHelp->text());
-  // 6. Status bar and caption.
-  staCompanyHint->setText(Q(l.KQCopyright));
-  setWindowTitle(Q(l.SoftCaption));
-  stahelpHint->setText(Q(l.HelpHint));
-  // 7. The connection panel by the port's state.
-  SetConnCaption(FSession->IsPortOpen());
 }
 
 void TMainFrm::SetConnCaption(bool open) {
@@ -719,13 +742,18 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   ::ShowProgressHint(Q(FLang->loadingFile), -1);
   BusyCursorOn();
   TAnalyRec rec;
+  THistoryFileExtra extra;
   QString failure;
+  // Several files may be opened at once: every message names its file.
+  const QString damaged = name + QStringLiteral(": ") + LogFileErrorText();
   try {
-    if (!LoadHistoryFile(path.toStdString(), rec, FShare->LangCode)) failure = LogFileErrorText();
+    if (!LoadHistoryFile(path.toStdString(), rec, FShare->LangCode, &extra)) failure = damaged;
+  } catch (const EHistoryTooLarge&) {
+    failure = Q(HistoryTooLargeText(name.toStdString(), FShare->LangCode));
   } catch (const EFileError& e) {
     failure = QString::fromLocal8Bit(e.what());  // cannot be opened: the system's reason
   } catch (const std::exception&) {
-    failure = LogFileErrorText();  // damaged or cut short
+    failure = damaged;  // damaged or cut short
   }
   if (!failure.isEmpty()) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -738,6 +766,8 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   FShare->Model = rec.Model;
   ShowOnChart([&] { FChartFrm->ShowRecordSet(rec, name); });
   BusyCursorOff();
+  if (extra.UnknownBytes > 0)
+    ::ShowMessageHint(Q(UnknownBytesNotice(name.toStdString(), extra.UnknownBytes, FShare->LangCode)), false);
   RefreshChart();
 }
 
@@ -754,6 +784,8 @@ void TMainFrm::actSaveExecute() {
   dlg->setNameFilter(QStringLiteral("log (*.log)"));
   dlg->setDirectory(DataFolder());
   dlg->selectFile(FChartFrm->CurrentName());
+  // An existing name is refused below: the dialog must not offer to replace it first.
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
   if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
     const QString path = dlg->selectedFiles().constFirst();
     const QString exists = Q(FileExistsText(FShare->LangCode));
@@ -918,12 +950,12 @@ std::optional<QString> TMainFrm::ChoosePort(const QStringList& ports) {
 
 void TMainFrm::PortOpened(const QString& portName) {
   SetConnCaption(true);
-  setWindowTitle(Q(FLang->SoftCaption) + QStringLiteral(":") + portName);
+  setWindowTitle(ShownCaption(Q(FLang->SoftCaption)) + QStringLiteral(":") + portName);
 }
 
 void TMainFrm::PortClosed() {
   SetConnCaption(false);
-  setWindowTitle(Q(FLang->SoftCaption));
+  setWindowTitle(ShownCaption(Q(FLang->SoftCaption)));
 }
 
 void TMainFrm::SetCurrentModel(int model) {

@@ -167,6 +167,8 @@ class TMainFrm : public QMainWindow, public TSessionView {
   void CreateStatusBar();
   QAction* MakeAction(const char* name, const char* designCaption, int image);
   void SetConnCaption(bool open);
+  // Steps 4 and 5 of ApplyLanguage: the language's captions and hints of actions and menus.
+  void ApplyActionAndMenuTexts();
   void FormShow();
   // Reads one history file into the chart window's file list (the open command's work).
   void OpenHistoryFile(const QString& path);

@@ -441,8 +441,8 @@ void TDeviceSetupFrm::ApplyTexts() {
   const TLangIniObj& l = *lang;
   // A button's text is its caption and its hint.
   auto button = [](QToolButton* b, const std::string& text) {
-    b->setText(Q(text));
-    b->setToolTip(Q(text));
+    b->setText(ShownCaption(Q(text)));
+    b->setToolTip(ShownCaption(Q(text), 1000));
   };
   button(btnRead, l.btnRead);
   button(btnWriteInfo, l.bthWrite);
@@ -480,7 +480,7 @@ void TDeviceSetupFrm::ApplyTexts() {
       {lblCurH, &l.lblCurH},
       {lblCurP, &l.lblCurP},
   };
-  for (const auto& [label, text] : labels) label->setText(Q(*text));
+  for (const auto& [label, text] : labels) label->setText(ShownCaption(Q(*text)));
 }
 
 // -------------------------------------------------------------------------------------------------

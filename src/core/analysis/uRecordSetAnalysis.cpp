@@ -16,14 +16,32 @@ struct TTenthsStat {
   int32_t Max = std::numeric_limits<int32_t>::min(), Min = std::numeric_limits<int32_t>::max();
   int64_t Sum = 0;
   std::size_t Values = 0;  // how many entries took part
+  // Values beyond the tenths' 32-bit range (a damaged or foreign file: 1e12, infinities) are
+  // kept as they are, so that the statistics show them instead of the range's limits.
+  double BeyondMax = -std::numeric_limits<double>::infinity();
+  double BeyondMin = std::numeric_limits<double>::infinity();
+  double BeyondSum = 0;
+  std::size_t Beyond = 0;
 
-  void Add(int32_t v) {
+  void Add(double value) {
+    const int32_t v = TenthsOf(value);
     if (v == kNoTenths) return;
+    ++Values;
+    if (v == kTenthsHighest || v == kTenthsLowest) [[unlikely]] {
+      BeyondMax = std::max(BeyondMax, value);
+      BeyondMin = std::min(BeyondMin, value);
+      BeyondSum += value;
+      ++Beyond;
+      return;
+    }
     Max = std::max(Max, v);
     Min = std::min(Min, v);
     Sum += v;
-    ++Values;
   }
+
+  double MaxValue() const { return Values > Beyond ? std::max(Max / 10.0, BeyondMax) : BeyondMax; }
+  double MinValue() const { return Values > Beyond ? std::min(Min / 10.0, BeyondMin) : BeyondMin; }
+  double Average() const { return (static_cast<double>(Sum) / 10.0 + BeyondSum) / static_cast<double>(Values); }
 };
 
 // Minutes are compared on the civil time, rounded to the millisecond as it is shown, so that
@@ -77,11 +95,11 @@ TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
     if (!HasKnownTime(r.DateTime)) continue;
     if (first == nullptr) first = &r;
     last = &r;
-    stats[0].Add(TenthsOf(r.TempC));
-    stats[1].Add(TenthsOf(r.Humidity));
-    stats[2].Add(TenthsOf(r.Pressure));
-    stats[3].Add(TenthsOf(r.DewPoint));
-    stats[4].Add(TenthsOf(r.TempF));
+    stats[0].Add(r.TempC);
+    stats[1].Add(r.Humidity);
+    stats[2].Add(r.Pressure);
+    stats[3].Add(r.DewPoint);
+    stats[4].Add(r.TempF);
   }
   if (first != nullptr) {
     rec.FirstTime = first->DateTime;
@@ -91,9 +109,9 @@ TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
     const TTenthsStat& s = stats[q];
     noValue.Quantity[q] = s.Values == 0;
     if (s.Values == 0) continue;
-    rec.Stats[q * 3] = s.Max / 10.0;
-    rec.Stats[q * 3 + 1] = s.Min / 10.0;
-    rec.Stats[q * 3 + 2] = static_cast<double>(s.Sum) / 10.0 / static_cast<double>(s.Values);
+    rec.Stats[q * 3] = s.MaxValue();
+    rec.Stats[q * 3 + 1] = s.MinValue();
+    rec.Stats[q * 3 + 2] = s.Average();
   }
   return noValue;
 }

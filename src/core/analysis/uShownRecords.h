@@ -20,6 +20,10 @@ struct TTimeFilter {
 /// Tenths entry of a value that has none (a dew point without humidity).
 inline constexpr int32_t kNoTenths = std::numeric_limits<int32_t>::min();
 
+/// The highest and lowest tenths a value can have; a value beyond is held at them.
+inline constexpr int32_t kTenthsHighest = std::numeric_limits<int32_t>::max();
+inline constexpr int32_t kTenthsLowest = kNoTenths + 1;
+
 /// A value in tenths: value × 10 as a double, truncated toward zero.
 ///
 /// 23.4 gives 234, -12.3 gives -123, 4.35 gives 43 (its product is 43.4999...). A value without
@@ -30,8 +34,8 @@ inline int32_t TenthsOf(double value) {
   // The product truncated is at or below the lowest 32-bit number exactly when the product is
   // (and likewise at the top), so the range is checked before the conversion truncates. kNoTenths
   // stays reserved for "no value".
-  if (t <= static_cast<double>(kNoTenths)) return kNoTenths + 1;
-  if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (t <= static_cast<double>(kNoTenths)) return kTenthsLowest;
+  if (t >= static_cast<double>(kTenthsHighest)) return kTenthsHighest;
   return static_cast<int32_t>(t);
 }
 

@@ -123,12 +123,31 @@ void RemoveStaleTemps(const std::string& folder) {
   ::closedir(dir);
 }
 
+// The longest file name the folder takes (255 bytes where the system cannot tell).
+std::size_t NameMax(const std::string& folder) {
+  const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : 255;
+}
+
+// The target's name as the temporary name carries it: cut, at a character's start, so that the
+// temporary name fits where the target's name itself just fits.
+std::string TempStemName(const std::string& base, std::size_t room) {
+  if (base.size() <= room) return base;
+  std::size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;  // a UTF-8 continuation byte
+  return base.substr(0, cut);
+}
+
 // Creates a new, uniquely named file beside the target, as mkstemp does but with mode less what
 // the umask takes away, and locks it for as long as it is open.
 int CreateTemp(const std::string& path, std::string& tempPath, mode_t mode) {
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
-  const std::string stem = FolderOf(path) + "/." + BaseOf(path) + "." + std::to_string(::getpid()) + "-";
+  const std::string folder = FolderOf(path);
+  const std::string tag = "." + std::to_string(::getpid()) + "-";
+  const std::size_t fixed = 1 + tag.size() + kTempRandomDigits + kTempSuffix.size();
+  const std::size_t max = NameMax(folder);
+  const std::string stem = folder + "/." + TempStemName(BaseOf(path), max > fixed ? max - fixed : 0) + tag;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", rd(), counter++ ^ rd());
@@ -163,7 +182,62 @@ int SyncFolder(const std::string& folder) {
   return 0;
 }
 
+std::string OwnerText(uid_t owner) {
+  return "user " + std::to_string(owner);
+}
+
+// Why a file or folder is not one only user controls, or an empty text.
+std::string NotOwnedReason(const std::string& what, const std::string& path, unsigned user) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return what + " " + path + ": " + std::strerror(errno);
+  if (st.st_uid != user) return what + " " + path + " belongs to " + OwnerText(st.st_uid);
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return what + " " + path + " may be written by others";
+  return {};
+}
+
 }  // namespace
+
+namespace {
+
+// UnsafeLinkReason, and in *target the file a safe write lands on: the end of the link chain in
+// its folder's real path, so that the write goes where the check looked.
+std::string CheckLinkChain(const std::string& path, unsigned user, std::string* target) {
+  *target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+  if (user == 0) return "the program runs as root";
+  // Every link of the chain must be the user's own: a link that someone else planted is not his choice.
+  std::string p = path;
+  for (int depth = 0;; ++depth) {
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (depth == 40) return std::strerror(ELOOP);  // the kernel's own limit
+    if (st.st_uid != user) return "the link " + p + " belongs to " + OwnerText(st.st_uid);
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), link, sizeof link - 1);
+    if (n < 0) return "the link " + p + " cannot be read: " + std::strerror(errno);
+    const std::string t(link, static_cast<std::size_t>(n));
+    p = !t.empty() && t[0] == '/' ? t : FolderOf(p) + "/" + t;
+  }
+  char real[PATH_MAX];
+  if (::realpath(FolderOf(p).c_str(), real) == nullptr)
+    return "the folder of " + p + " cannot be used: " + std::strerror(errno);
+  const std::string folder = real;
+  if (std::string why = NotOwnedReason("the folder", folder, user); !why.empty()) return why;
+  const std::string file = (folder == "/" ? "" : folder) + "/" + BaseOf(p);
+  if (::lstat(file.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return file + " is not a regular file";
+    if (std::string why = NotOwnedReason("the file", file, user); !why.empty()) return why;
+  }
+  *target = file;
+  return {};
+}
+
+}  // namespace
+
+std::string UnsafeLinkReason(const std::string& path, unsigned user) {
+  std::string target;
+  return CheckLinkChain(path, user, &target);
+}
 
 int OpenFileForReading(const std::string& path) {
   // Without O_NONBLOCK the open of a named pipe waits for a writer, before any check could run.
@@ -233,7 +307,12 @@ void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::functi
   if (mode == TSaveMode::KeepExisting) {
     if (::lstat(path.c_str(), &old) == 0) throw EFileExists(Reason(path, EEXIST));
   } else {
-    target = FollowLinks(path);
+    if (mode == TSaveMode::ReplaceSafeLinks) {
+      if (const std::string why = CheckLinkChain(path, ::geteuid(), &target); !why.empty())
+        throw EFileError(path + ": refused to write through a symbolic link: " + why);
+    } else {
+      target = FollowLinks(path);
+    }
     if (::stat(target.c_str(), &old) == 0) {
       if (!S_ISREG(old.st_mode)) throw EFileError(NotRegular(path));
       replacing = true;
@@ -258,7 +337,7 @@ void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::functi
   if (err == 0 && ::fsync(fd.Get()) != 0) err = errno;
   if (::close(fd.Release()) != 0 && err == 0) err = errno;
   if (err == 0) {
-    if (mode == TSaveMode::Replace) {
+    if (mode != TSaveMode::KeepExisting) {
       if (::rename(tempPath.c_str(), target.c_str()) != 0) err = errno;
     } else {
       err = RenameNoReplace(tempPath, target);

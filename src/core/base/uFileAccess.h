@@ -22,8 +22,9 @@ class EFileExists : public EFileError {
 
 /// What a save does when the target name is taken.
 enum class TSaveMode {
-  Replace,       ///< the existing file is replaced (through a symbolic link: the file it names)
-  KeepExisting,  ///< the existing file or link is kept and EFileExists is raised
+  Replace,           ///< the existing file is replaced (through a symbolic link: the file it names)
+  KeepExisting,      ///< the existing file or link is kept and EFileExists is raised
+  ReplaceSafeLinks,  ///< as Replace, but a link is followed only when UnsafeLinkReason finds nothing
 };
 
 /// Who may read a file a save writes.
@@ -31,6 +32,16 @@ enum class TFileAccess {
   Default,    ///< a new file gets what the umask leaves; a replaced one keeps its permissions
   OwnerOnly,  ///< readable and writable by its owner only (0600), new or replaced
 };
+
+/// Why writing a program's own file (settings, language, calibration) through path would be
+/// unsafe, or an empty text when it is not.
+///
+/// A path that is no symbolic link is safe: the save renames a new file onto the name. A link is
+/// followed only as OpenSSH does for its own files: every link of the chain and the file at its
+/// end belong to user, and neither that file nor its folder may be written by group or others, so
+/// nobody else can plant the link or swap the file. For root (user 0) no link is ever followed: a
+/// link planted in a settings folder would otherwise let anyone replace a system file.
+std::string UnsafeLinkReason(const std::string& path, unsigned user);
 
 /// Opens a regular file for reading; raises EFileError when it cannot. The caller closes it.
 ///
@@ -55,7 +66,9 @@ void SaveFileAtomic(const std::string& path, std::string_view bytes, TSaveMode m
 /// file under the target's name, and two programs saving at once never share a temporary file.
 /// Replacing keeps the old file's permission bits and, when the target is a symbolic link, writes
 /// the file the link names (the link stays); a target that exists but is not a regular file is
-/// refused. A new file gets the permissions the umask leaves; with `TFileAccess::OwnerOnly` the
+/// refused. With `TSaveMode::ReplaceSafeLinks` a link is followed only when `UnsafeLinkReason` for
+/// the effective user finds nothing; otherwise EFileError names the file and the reason, and
+/// nothing is written. A new file gets the permissions the umask leaves; with `TFileAccess::OwnerOnly` the
 /// file is 0600 from its creation on, so its content is never readable by others. Folders are
 /// never created.
 ///

@@ -1,5 +1,6 @@
 #include "uHistoryFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "uFileStore.h"
@@ -9,11 +10,28 @@
 // Both directions go straight between the file and the record's memory: the measurements are
 // one block transfer, without a second copy of the file in memory.
 
-bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode) {
+EHistoryTooLarge::EHistoryTooLarge(const std::string& path)
+    : EFileError(path + ": too large for a history file (more than " + std::to_string(kMaxRecordSetValues) +
+                 " records)") {}
+
+bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra) {
   const int fd = OpenFileForReading(path);
   TFileStream stream(fd);
   try {
-    const bool ok = TQvDynamic::ReadRecord(stream, rec, kHistoryDataVersion, langCode);
+    // Refused before anything is read or allocated: the memory a file takes follows its size.
+    const uint64_t largest = TQvDynamic::RecordSize(static_cast<std::size_t>(kMaxRecordSetValues), 0);
+    if (stream.Size() > largest + kMaxBytesAfterRecord) throw EHistoryTooLarge(path);
+    TAnalyRec read;
+    bool ok = false;
+    try {
+      ok = TQvDynamic::ReadRecord(stream, read, kHistoryDataVersion, langCode);
+    } catch (const EQvDynamicLimit&) {
+      throw EHistoryTooLarge(path);
+    }
+    if (ok) {
+      if (extra != nullptr) *extra = THistoryFileExtra{stream.Remaining()};
+      rec = std::move(read);
+    }
     ::close(fd);
     return ok;
   } catch (...) {
@@ -26,4 +44,30 @@ void SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode
   SaveFileAtomicWith(path, TSaveMode::KeepExisting, [&](TStream& stream) {
     TQvDynamic::WriteRecord(stream, rec, kHistoryDataVersion, kHistoryFileOptions, true, langCode);
   });
+}
+
+std::string HistoryTooLargeText(const std::string& name, int langCode) {
+  const std::string limit = std::to_string(kMaxRecordSetValues);
+  switch (langCode) {
+    case 1028:
+      return name + ": 文檔過大,不是歷史文檔(多於 " + limit + " 條記錄)";
+    case 2052:
+      return name + ": 文件过大,不是历史文件(多于 " + limit + " 条记录)";
+    default:
+      return name + ": the file is too large for a history file (more than " + limit + " records)";
+  }
+}
+
+std::string UnknownBytesNotice(const std::string& name, uint64_t bytes, int langCode) {
+  const std::string n = std::to_string(bytes);
+  switch (langCode) {
+    case 1028:
+      return name + ": 文檔在記錄之後還有 " + n + " 個未知字節,其中可能藏有讀數。程式不會更改該文檔。";
+    case 2052:
+      return name + ": 文件在记录之后还有 " + n + " 个未知字节,其中可能藏有读数。程序不会更改该文件。";
+    default:
+      return name + ": the file holds " + n +
+             " bytes after its record that this program does not know; readings may be hidden there. "
+             "The file is left as it is.";
+  }
 }

@@ -1,17 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "uAnalyRec.h"
+#include "uFileAccess.h"
 
 /// Data version of the record type stored in history files.
 inline constexpr uint16_t kHistoryDataVersion = 1;
 
+/// Bytes a history file may hold after its record: room for the program's own block there.
+inline constexpr uint64_t kMaxBytesAfterRecord = uint64_t{16} << 20;
+
+/// A history file larger than the program reads: more measurements than kMaxRecordSetValues.
+class EHistoryTooLarge : public EFileError {
+ public:
+  explicit EHistoryTooLarge(const std::string& path);
+};
+
+/// What a history file holds besides its record.
+struct THistoryFileExtra {
+  uint64_t UnknownBytes = 0;  ///< bytes after the record that the program does not know
+};
+
 /// Reads a history file into rec; false when it is not a history file (header mismatch).
 ///
-/// Raises EFileError when the file cannot be read and EStreamReadError when it is damaged;
-/// rec is changed only on success.
-bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode);
+/// Raises EHistoryTooLarge, before reading the measurements, for a file with more than
+/// kMaxRecordSetValues of them (or longer than such a record and kMaxBytesAfterRecord), EFileError
+/// when the file cannot be read and EStreamReadError when it is damaged; rec and *extra are
+/// changed only on success.
+bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra = nullptr);
 
 /// Writes rec as a history file that must not exist yet (EFileExists otherwise), all or nothing.
 void SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode);
+
+/// The message for a history file that is too large, in the language of langCode (English for
+/// other codes).
+std::string HistoryTooLargeText(const std::string& name, int langCode);
+
+/// The notice for a history file with bytes after its record that the program does not know:
+/// readings may be hidden there, and the program leaves the file as it is.
+std::string UnknownBytesNotice(const std::string& name, uint64_t bytes, int langCode);

@@ -27,7 +27,7 @@ void PutShortText(uint8_t* out, const std::string& utf8, std::size_t cap, int la
 }
 
 std::string GetShortText(const uint8_t* in, std::size_t cap, int langCode) {
-  const std::size_t n = in[0] < cap ? in[0] : cap;  // a longer length byte is taken as the capacity
+  const std::size_t n = in[0] < cap ? in[0] : cap;
   return CodePageToUtf8(std::string(reinterpret_cast<const char*>(in + 1), n), langCode);
 }
 
@@ -116,6 +116,7 @@ bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersio
   }
   // A damaged or hostile count must not make us allocate what the stream cannot hold.
   if (count < 0 || static_cast<uint64_t>(count) > stream.Remaining() / sizeof(TAnalyValueRec)) throw EStreamReadError();
+  if (count > kMaxRecordSetValues) throw EQvDynamicLimit(count, kMaxRecordSetValues);
   out.Values.reserve(static_cast<std::size_t>(count));
   AdviseHugePages(out.Values.data(), out.Values.capacity() * sizeof(TAnalyValueRec));
   out.Values.resize(static_cast<std::size_t>(count));
@@ -123,6 +124,14 @@ bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersio
 
   uint8_t tail[kTail];
   stream.ReadBuffer(tail, sizeof tail);
+  // A count smaller than the file's would put the record's end among the measurements: what is
+  // read as model and short texts is then part of a measurement, and the records after it would
+  // be lost without a word. A model outside 0..2 or a length byte beyond its text's capacity
+  // tells such a file, which is damaged.
+  int32_t model = 0;
+  std::memcpy(&model, tail, 4);
+  if (model < 0 || model > 2 || tail[8] > kDeviceNameCap || tail[8 + 1 + kDeviceNameCap] > kFileNameCap)
+    throw EStreamReadError();
   std::memcpy(&out.Model, tail, 4);
   std::memcpy(&out.Count, tail + 4, 4);
   out.DeviceName = GetShortText(tail + 8, kDeviceNameCap, langCode);

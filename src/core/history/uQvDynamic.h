@@ -42,6 +42,11 @@ enum TQvOption : uint8_t {
 /// The options a history file is written with.
 inline constexpr uint8_t kHistoryFileOptions = qoCodePageWords;
 
+/// The most measurements a record set read from a file may hold: 16,777,216 (768 MiB of values).
+/// A logger holds at most 65,535 records; sets merged by users may hold many more, and a count
+/// beyond this is a damaged or hostile file that would only take the machine's memory.
+inline constexpr int64_t kMaxRecordSetValues = int64_t{1} << 24;
+
 /// Writer and reader of record sets in the history file layout.
 ///
 /// The layout is a 4-byte header (layout version 1, option flags, data version) followed by
@@ -56,8 +61,10 @@ class TQvDynamic {
 
   /// Reads a record; false (position and record untouched) when the header does not match.
   ///
-  /// Damaged data raises EStreamReadError: a short read, or an element count that is negative or
-  /// larger than the rest of the stream can hold (checked before anything is allocated).
+  /// Damaged data raises EStreamReadError: a short read, an element count that is negative or
+  /// larger than the rest of the stream can hold (checked before anything is allocated), or a
+  /// model outside 0..2 or a text length beyond its capacity, which show that the record does
+  /// not end where its count says. A count above kMaxRecordSetValues raises EQvDynamicLimit.
   static bool ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersion, int langCode);
 
   /// Bytes a record of count measurements takes, header included.

@@ -256,9 +256,14 @@ std::string TIniFile::FloatToText(double value, char decimalSeparator) {
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+  return ReadIntegerIf(section, key).value_or(def);
+}
+
+std::optional<int> TIniFile::ReadIntegerIf(std::string_view section, std::string_view key) const {
   const char* v = FImpl->First(section, key);
   int r;
-  return v && TextToInt(v, r) ? r : def;
+  if (v && TextToInt(v, r)) return r;
+  return std::nullopt;
 }
 
 double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def, char decimalSeparator) const {
@@ -342,7 +347,7 @@ bool TIniFile::UpdateFile(std::string* error, TFileAccess access) const {
   };
   if (FFileName.empty()) return fail("no file name");
   try {
-    SaveFileAtomic(FFileName, SaveToBytes(), TSaveMode::Replace, access);
+    SaveFileAtomic(FFileName, SaveToBytes(), TSaveMode::ReplaceSafeLinks, access);
   } catch (const EFileError& e) {
     return fail(std::string("cannot write ") + e.what());
   } catch (const std::exception& e) {

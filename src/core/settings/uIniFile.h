@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,8 @@ class TIniFile {
   /// The value as a signed 32-bit integer (decimal, or hexadecimal as "$1F" or "0x1F");
   /// a missing key or a text that does not read wholly as such a number gives def.
   int ReadInteger(std::string_view section, std::string_view key, int def) const;
+  /// ReadInteger's number, or nothing for a missing key or a text that is not such a number.
+  std::optional<int> ReadIntegerIf(std::string_view section, std::string_view key) const;
   /// The value as a number written with decimalSeparator (digits, optional sign, optional
   /// fraction, optional exponent); anything else, including the other separator, gives def.
   double ReadFloat(std::string_view section, std::string_view key, double def, char decimalSeparator = '.') const;

@@ -55,9 +55,21 @@ void TLangIniObj::BuildFileName(const std::string& settingsDir, int langCode, co
   FLangCode = langCode;
 }
 
+bool IsKnownLangCode(int code) {
+  return code == 1028 || code == 1033 || code == 2052;
+}
+
 bool TLangIniObj::Load() {
   std::error_code ec;
-  if (FileName.empty() || !std::filesystem::exists(FileName, ec)) return false;
+  if (FileName.empty() || !std::filesystem::exists(FileName, ec)) {
+    // A code the program does not speak keeps the design texts, so that no control is blank and
+    // the user can still find his way; a known language without its file stays empty.
+    if (!FileName.empty() && !IsKnownLangCode(FLangCode)) {
+      ReadIni(TIniFile());
+      DesignTexts = true;
+    }
+    return false;
+  }
   std::vector<uint8_t> raw;
   try {
     raw = ReadFileBytes(FileName, TIniFile::kMaxFileBytes);

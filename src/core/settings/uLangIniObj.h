@@ -12,6 +12,9 @@ class TIniFile;
 class TPubShareInfo;
 struct TFileVersion;
 
+/// Whether code is one of the three languages the program speaks: 1028, 1033, 2052.
+bool IsKnownLangCode(int code);
+
 /// Default of the message keys that have no text of their own.
 inline constexpr const char* kHintMessageNotExist = "Hint message not exist";
 
@@ -148,9 +151,10 @@ class TLangFileError : public std::runtime_error {
 /// The language string table: one text field per key, named after the key.
 ///
 /// All fields are empty until `ReadIni` runs. `Load` reads the file only when it exists, so a
-/// language code without a file leaves every text, `VersionText` and the caption empty; in an
-/// existing file a missing key takes its default. Texts can also be looked up generically by
-/// section and key (`Text`), which is how the session and the command-line tool ask for them.
+/// language (1028, 1033, 2052) without its file leaves every text, `VersionText` and the caption
+/// empty; in an existing file a missing key takes its default. A code that is none of the three
+/// and has no file takes the defaults of every key, the design texts (`DesignTexts`). Texts can also be looked up
+/// generically by section and key (`Text`), which is how the session and the command-line tool ask for them.
 class TLangIniObj {
  public:
   /// One key of the table: its section, its name, its default and its field.
@@ -161,8 +165,9 @@ class TLangIniObj {
     std::string TLangIniObj::*Field;
   };
 
-  std::string FileName;     ///< the language file read (the user's lang/ folder first, then the shipped one)
-  std::string VersionText;  ///< "major.minor.release.build" of the running program
+  std::string FileName;      ///< the language file read (the user's lang/ folder first, then the shipped one)
+  bool DesignTexts = false;  ///< the texts are the defaults of an unknown code without a file
+  std::string VersionText;   ///< "major.minor.release.build" of the running program
 
 #define LGR47_LANG_FIELD(section, key, def) std::string key;
   LGR47_LANG_KEYS(LGR47_LANG_FIELD)

@@ -62,7 +62,7 @@ void TPubShareInfo::Load() {
 }
 
 void TPubShareInfo::FollowDesktopLanguage(std::string_view localeName) {
-  if (SettingsFileFound) return;
+  if (SettingsFileFound && LangCodeFound) return;
   LangCode = NewLangCode = LangCodeOfLocale(localeName);
 }
 
@@ -80,7 +80,9 @@ int32_t LangCodeOfLocale(std::string_view localeName) {
 }
 
 void TPubShareInfo::ReadIni(const TIniFile& ini) {
-  LangCode = ini.ReadInteger(kSection, kLangCodeKey, DefaultLangCode);
+  const std::optional<int> lang = ini.ReadIntegerIf(kSection, kLangCodeKey);
+  LangCodeFound = lang.has_value();
+  LangCode = lang.value_or(DefaultLangCode);
   InterFaceCode = ini.ReadInteger(kSection, kInterFaceKey, DefaultInterFaceCode);
   NewLangCode = LangCode;
 }

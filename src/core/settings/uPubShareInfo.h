@@ -50,6 +50,7 @@ class TPubShareInfo {
   std::string DevicePassword;                    ///< empty; nothing assigns it
   bool MfrMode = false;                          ///< manufacturer mode, set by the main window when shown
   bool SettingsFileFound = false;                ///< whether `SettingsFile` existed when it was read
+  bool LangCodeFound = false;                    ///< whether it held "LangCode" as a number
   TAppFolders Folders;                           ///< every folder in use, by the folder rule
 
   /// Creation with the running program's path (`ExecutablePath()` of uSysFunc); reads sys.ini.
@@ -75,7 +76,8 @@ class TPubShareInfo {
   void WriteIni(TIniFile& ini) const;
 
   /// On a first start (no settings file yet) takes the language of the desktop's locale name
-  /// (`LangCodeOfLocale`), which the settings file keeps from the end of this run on; an existing
+  /// (`LangCodeOfLocale`), which the settings file keeps from the end of this run on; so does a
+  /// settings file without "LangCode" or with a value that is not a number. A number in the
   /// settings file always wins.
   void FollowDesktopLanguage(std::string_view localeName);
 

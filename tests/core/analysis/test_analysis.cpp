@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "uChartTitles.h"
 #include "uDateTime.h"
@@ -146,6 +147,39 @@ TEST(ComputeStats, StatisticsUseTruncatedTenths) {
     EXPECT_EQ(4.3, r.Stats[q]);
     EXPECT_EQ(-4.3, r.Stats[q + 1]);
     EXPECT_EQ(0.0, r.Stats[q + 2]);
+  }
+}
+
+// Values beyond what tenths hold (a damaged or foreign file) show as they are, never as the
+// tenths' limits (±214748364.7).
+TEST(ComputeStats, ValuesBeyondTheTenthsShowAsTheyAre) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* Name;
+    std::vector<double> TempC;
+    double Max, Min, Avg;  // NaN: not a number expected
+  };
+  const Case cases[] = {
+      {"infinity among others", {20.0, inf, 10.0}, inf, 10.0, inf},
+      {"minus infinity alone", {-inf}, -inf, -inf, -inf},
+      {"both infinities", {inf, -inf}, inf, -inf, kNaN},
+      {"huge", {1e12, 20.0}, 1e12, 20.0, (1e12 + 20.0) / 2},
+      {"huge negative", {-3e9, -5.0}, -5.0, -3e9, (-3e9 - 5.0) / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAnalyRec r;
+    for (double t : c.TempC) r.Values.push_back({45000, t, 50.0, 1000.0, 9.3, 68.0});
+    TShownRecords shown;
+    shown.Fill(r.Values, {});
+    ComputeStats(r, shown);
+    EXPECT_EQ(c.Max, r.Stats[sqTemp]);
+    EXPECT_EQ(c.Min, r.Stats[sqTemp + 1]);
+    if (std::isnan(c.Avg))
+      EXPECT_TRUE(std::isnan(r.Stats[sqTemp + 2]));
+    else
+      EXPECT_DOUBLE_EQ(c.Avg, r.Stats[sqTemp + 2]);
+    EXPECT_EQ(50.0, r.Stats[sqHumidity]);  // the others as ever
   }
 }
 

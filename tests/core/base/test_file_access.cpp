@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../settings/ProgDir.h"
+#include "AsUser.h"
 #include "uFileAccess.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +234,117 @@ TEST_F(FileAccess, NextSaveRemovesTheTemporaryFileOfAKilledSave) {
   EXPECT_EQ(kept, Names());
   ::close(lockFd);
   Kill(running);
+}
+
+// A settings file behind a link is written there only when nobody but its owner could have made
+// the link or can change the file: every link, the file and its folder are the user's, and
+// neither file nor folder is writable by others. Root never writes through a link.
+TEST_F(FileAccess, SettingsAreWrittenThroughALinkOnlyWhenTheUserAloneControlsIt) {
+  const uid_t me = OrdinaryUser();
+  struct Case {
+    const char* Name;
+    bool NeedsRoot;  // makes files of another user
+    std::function<void(const fs::path& root)> Change;
+    const char* Reason;  // part of the refusal; empty: written through the link
+  };
+  const std::vector<Case> cases = {
+      {"own link, file and folder", false, [](const fs::path&) {}, ""},
+      {"folder writable by others", false, [](const fs::path& r) { fs::permissions(r / "real", fs::perms::all); },
+       "may be written by others"},
+      {"file writable by its group", false,
+       [](const fs::path& r) {
+         fs::permissions(r / "real/settings.ini", fs::perms::group_write, fs::perm_options::add);
+       },
+       "may be written by others"},
+      {"file of another user", true, [](const fs::path& r) { GiveTo(r / "real/settings.ini", OtherUser()); },
+       "belongs to user"},
+      {"folder of another user", true, [](const fs::path& r) { GiveTo(r / "real", OtherUser()); }, "belongs to user"},
+      {"link planted by another user", true, [](const fs::path& r) { GiveTo(r / "link.ini", OtherUser()); },
+       "belongs to user"},
+      {"second link of the chain planted by another user", true,
+       [](const fs::path& r) {
+         fs::remove(r / "link.ini");
+         fs::create_symlink("hop.ini", r / "link.ini");
+         fs::create_symlink("real/settings.ini", r / "hop.ini");
+         GiveTo(r / "link.ini", OrdinaryUser());
+         GiveTo(r / "hop.ini", OtherUser());
+       },
+       "the link"},
+      {"link to a file not made yet", false,
+       [](const fs::path& r) {
+         fs::remove(r / "link.ini");
+         fs::create_symlink("real/new.ini", r / "link.ini");
+         GiveTo(r / "link.ini", OrdinaryUser());
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.NeedsRoot && ::geteuid() != 0) continue;  // only root can make another user's files
+    ProgDir dir("links");
+    const fs::path r = dir.Root;
+    dir.Write("real/settings.ini", "old");
+    fs::create_symlink("real/settings.ini", r / "link.ini");
+    for (const fs::path& p : {r, r / "real", r / "real/settings.ini", r / "link.ini"}) GiveTo(p, me);
+    c.Change(r);
+    const std::string link = (r / "link.ini").string();
+    const std::string target =
+        fs::read_symlink(r / "link.ini").filename() == "new.ini" ? "real/new.ini" : "real/settings.ini";
+    const std::string reason = UnsafeLinkReason(link, me);
+    if (*c.Reason == 0) {
+      EXPECT_EQ("", reason);
+    } else {
+      EXPECT_NE(std::string::npos, reason.find(c.Reason)) << reason;
+    }
+    // The save itself, by that user.
+    const int written = AsOrdinaryUser([&] {
+      try {
+        SaveFileAtomic(link, "new", TSaveMode::ReplaceSafeLinks);
+        return 0;
+      } catch (const EFileError& e) {
+        return std::string(e.what()).find(link) != std::string::npos ? 1 : 2;
+      }
+    });
+    EXPECT_EQ(*c.Reason == 0 ? 0 : 1, written);
+    EXPECT_TRUE(fs::is_symlink(r / "link.ini"));
+    EXPECT_EQ(*c.Reason == 0 ? "new" : (target == "real/new.ini" ? "" : "old"), dir.Read(target));
+  }
+
+  // Root: never through a link, even his own.
+  ProgDir dir("rootlink");
+  dir.Write("real/settings.ini", "old");
+  fs::create_symlink("real/settings.ini", dir.Root / "link.ini");
+  const std::string link = (dir.Root / "link.ini").string();
+  EXPECT_NE(std::string::npos, UnsafeLinkReason(link, 0).find("root"));
+  if (::geteuid() == 0) {
+    try {
+      SaveFileAtomic(link, "new", TSaveMode::ReplaceSafeLinks);
+      ADD_FAILURE() << "written through a link as root";
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(link)) << e.what();
+    }
+    EXPECT_EQ("old", dir.Read("real/settings.ini"));
+  }
+  // A plain file is replaced as ever, by root too.
+  SaveFileAtomic((dir.Root / "plain.ini").string(), "x", TSaveMode::ReplaceSafeLinks);
+  SaveFileAtomic((dir.Root / "plain.ini").string(), "y", TSaveMode::ReplaceSafeLinks);
+  EXPECT_EQ("y", dir.Read("plain.ini"));
+}
+
+// The temporary file's name carries the target's name and some 28 bytes more: a target whose
+// name is as long as the file system allows must still be written.
+TEST_F(FileAccess, SavesUnderTheLongestNameTheFileSystemTakes) {
+  std::string accented(125, 'x');  // two-byte characters across the cut of the temporary name
+  while (accented.size() + 2 <= 255) accented += "\xC3\xA9";
+  for (const std::string& n : {std::string(255, 'a'), std::string(250, 'b') + ".csv", accented}) {
+    SCOPED_TRACE(n.size());
+    for (TSaveMode mode : {TSaveMode::KeepExisting, TSaveMode::Replace}) {
+      ASSERT_NO_THROW(SaveFileAtomic(Path(n), "data", mode));
+      EXPECT_EQ("data", Content(n));
+    }
+    fs::remove(Path(n));
+    EXPECT_TRUE(Names().empty());
+  }
 }
 
 }  // namespace

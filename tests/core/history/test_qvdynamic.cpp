@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "uDateTime.h"
@@ -206,16 +207,59 @@ TEST(QvDynamic, ExtraBytesAfterTheRecordAreIgnored) {
   EXPECT_EQ(3u, r.Values.size());
 }
 
-TEST(QvDynamic, OverlongLengthByteIsTakenAsTheCapacity) {
-  auto bytes = FileBytes("empty.log");
-  const std::size_t dev = 144 + 8, file = dev + 11;
-  bytes[dev] = 0xFF;
-  std::memcpy(bytes.data() + dev + 1, "ABCDEFGHIJ", 10);
-  bytes[file] = 31;
-  std::memcpy(bytes.data() + file + 1, "123456789012345678901234567890", 30);
-  const TAnalyRec r = Read(bytes);
-  EXPECT_EQ("ABCDEFGHIJ", r.DeviceName);
-  EXPECT_EQ("123456789012345678901234567890", r.FileName);
+// A record whose end is not where its count says: a count too small puts the model and texts
+// among the measurements, a model or length byte out of range shows it. Such a file is damaged;
+// reading it as a shorter record would lose the readings after the count without a word.
+TEST(QvDynamic, ARecordThatDoesNotEndWhereItsCountSaysIsDamaged) {
+  TAnalyRec full;
+  for (int i = 0; i < 300; ++i) {
+    const double t = 20.0 + 0.1 * (i % 50);
+    full.Values.push_back({At(2026, 12, 1, 0, 0, 0) + i / 288.0, t, 45.0, 1013.0, 8.0, t * 1.8 + 32});
+  }
+  full.Model = 2;
+  full.DeviceName = "FRIDGE";
+  const std::vector<uint8_t> good = Write(full);
+  const std::size_t dev = 144 + 48 * 300 + 8, file = dev + 11;
+  struct Case {
+    const char* Name;
+    std::function<void(std::vector<uint8_t>&)> Damage;
+  };
+  const Case cases[] = {
+      {"count 10 of 300",
+       [](std::vector<uint8_t>& b) {
+         b[140] = 10;
+         b[141] = 0;
+       }},
+      {"count 299 of 300",
+       [](std::vector<uint8_t>& b) {
+         b[140] = 299 & 0xFF;
+         b[141] = 299 >> 8;
+       }},
+      {"model 3", [&](std::vector<uint8_t>& b) { b[dev - 8] = 3; }},
+      {"model -1", [&](std::vector<uint8_t>& b) { std::memset(b.data() + dev - 8, 0xFF, 4); }},
+      {"device name length 11", [&](std::vector<uint8_t>& b) { b[dev] = 11; }},
+      {"device name length 255", [&](std::vector<uint8_t>& b) { b[dev] = 0xFF; }},
+      {"file name length 31", [&](std::vector<uint8_t>& b) { b[file] = 31; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<uint8_t> bytes = good;
+    c.Damage(bytes);
+    TMemoryStream s(bytes);
+    TAnalyRec r;
+    r.DeviceName = "KEEP";
+    EXPECT_THROW(TQvDynamic::ReadRecord(s, r, 1, kEnglish), EStreamReadError);
+    EXPECT_EQ("KEEP", r.DeviceName);
+  }
+  // The limits themselves are fine: model 0 and texts that fill their capacity.
+  TAnalyRec edge;
+  edge.Model = 0;
+  edge.DeviceName = "ABCDEFGHIJ";
+  edge.FileName = std::string(30, 'x');
+  const TAnalyRec back = Read(Write(edge));
+  EXPECT_EQ(0, back.Model);
+  EXPECT_EQ("ABCDEFGHIJ", back.DeviceName);
+  EXPECT_EQ(std::string(30, 'x'), back.FileName);
 }
 
 TEST(QvDynamic, ShortTextsAreCutToTheirCapacityInTheCodePage) {

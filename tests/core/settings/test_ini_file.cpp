@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../base/AsUser.h"
 #include "uIniFile.h"
 #include "uPubShareInfo.h"
 
@@ -257,8 +258,8 @@ TEST(IniFile, SaveFailureIsReportedNotThrown) {
 }
 
 TEST(IniFile, SavingKeepsALinkAndThePermissionsAndNeverUsesAFixedTemporaryName) {
-  // mfr.ini and sys.ini are written this way: the settings may live elsewhere behind a link, and
-  // a file only its owner may read must not become readable by others.
+  // mfr.ini and sys.ini are written this way: the settings may live elsewhere behind a link of
+  // the user's own, and a file only its owner may read must not become readable by others.
   TempDir d;
   const fs::path real = d.Path / "real" / "sys.ini";
   fs::create_directories(real.parent_path());
@@ -268,18 +269,56 @@ TEST(IniFile, SavingKeepsALinkAndThePermissionsAndNeverUsesAFixedTemporaryName) 
   // A name another writer might pick for its temporary copy, here a link to an unrelated file.
   WriteBytes(d.Path / "other", "keep");
   fs::create_symlink("other", d.Path / "sys.ini.tmp~");
+  for (const fs::path& p :
+       {d.Path, real.parent_path(), real, d.Path / "sys.ini", d.Path / "other", d.Path / "sys.ini.tmp~"})
+    GiveTo(p, OrdinaryUser());
 
-  TIniFile ini((d.Path / "sys.ini").string());
-  ASSERT_TRUE(ini.Loaded());
-  ini.WriteInteger("sys", "LangCode", 1033);
-  std::string err;
-  ASSERT_TRUE(ini.UpdateFile(&err)) << err;
+  const int saved = AsOrdinaryUser([&] {
+    TIniFile ini((d.Path / "sys.ini").string());
+    if (!ini.Loaded()) return 1;
+    ini.WriteInteger("sys", "LangCode", 1033);
+    return ini.UpdateFile() ? 0 : 2;
+  });
+  ASSERT_EQ(0, saved);
   EXPECT_TRUE(fs::is_symlink(d.Path / "sys.ini"));
   EXPECT_EQ("[sys]\nLangCode=1033\n", ReadBytes(real));
   EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(real).permissions());
   EXPECT_EQ("keep", ReadBytes(d.Path / "other"));
   EXPECT_TRUE(fs::is_symlink(d.Path / "sys.ini.tmp~"));
   EXPECT_EQ(1, std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()));
+}
+
+TEST(IniFile, AFileBehindALinkOthersControlIsNotWritten) {
+  // A planted link (here into a folder others may write, or any link when root runs the
+  // program) would let the settings replace a file the user never chose: refused, and the
+  // message names the file and the reason.
+  TempDir d;
+  const fs::path real = d.Path / "shared" / "victim";
+  fs::create_directories(real.parent_path());
+  WriteBytes(real, "precious");
+  fs::permissions(real.parent_path(), fs::perms::all);
+  fs::create_symlink("shared/victim", d.Path / "mfr.ini");
+  for (const fs::path& p : {d.Path, real.parent_path(), real, d.Path / "mfr.ini"}) GiveTo(p, OrdinaryUser());
+  const std::string path = (d.Path / "mfr.ini").string();
+
+  const auto save = [&] {
+    TIniFile ini(path);
+    ini.WriteString("mfr", "PasswordHash", "x");
+    std::string err;
+    if (ini.UpdateFile(&err, TFileAccess::OwnerOnly)) return 0;
+    return err.find(path) != std::string::npos && err.find("may be written by others") != std::string::npos ? 1 : 2;
+  };
+  EXPECT_EQ(1, AsOrdinaryUser(save));
+  EXPECT_EQ("precious", ReadBytes(real));
+  if (::geteuid() == 0) {
+    fs::permissions(real.parent_path(), fs::perms::owner_all);
+    TIniFile ini(path);
+    ini.WriteString("mfr", "PasswordHash", "x");
+    std::string err;
+    EXPECT_FALSE(ini.UpdateFile(&err));
+    EXPECT_NE(std::string::npos, err.find("root")) << err;
+    EXPECT_EQ("precious", ReadBytes(real));
+  }
 }
 
 TEST(IniFile, SavesAtOnceDoNotCollide) {

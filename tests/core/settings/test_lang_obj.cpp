@@ -51,16 +51,45 @@ TEST(LangIniObj, EmptyUntilReadIni) {
 
 TEST(LangIniObj, LanguageCodeWithoutFileLeavesEveryTextEmpty) {
   ProgDir d("lang");
-  d.Write("SystemIni/sys.ini", "[sys]\nLangCode=1041\n");
+  d.Write("SystemIni/sys.ini", "[sys]\nLangCode=1033\n");
   d.Write("SystemIni/lang/2052.ini", "[sys]\nSoftCaption=wrong file\n");
   const TPubShareInfo share(d.Exe());
-  ASSERT_EQ(share.LangCode, 1041);
+  ASSERT_EQ(share.LangCode, 1033);
   TLangIniObj lang(share);
-  EXPECT_EQ(lang.FileName, (d.LangDir() / "1041.ini").string());
+  EXPECT_EQ(lang.FileName, (d.LangDir() / "1033.ini").string());
   ExpectAllEmpty(lang);
+  EXPECT_FALSE(lang.DesignTexts);
   EXPECT_FALSE(lang.Load());  // the main window's second Load changes nothing either
   ExpectAllEmpty(lang);
   EXPECT_EQ(lang.Text("message", "CmdFail"), "");
+}
+
+// A code the program does not speak, without a file of its own, keeps the design texts (every
+// key's default), so that no control of the windows is blank.
+TEST(LangIniObj, UnknownLanguageCodeWithoutFileTakesTheDesignTexts) {
+  for (int code : {1041, 9999, 0, -1}) {
+    SCOPED_TRACE(code);
+    ProgDir d("lang");
+    d.Write("SystemIni/sys.ini", "[sys]\nLangCode=" + std::to_string(code) + "\n");
+    d.Write("SystemIni/lang/2052.ini", "[sys]\nSoftCaption=wrong file\n");
+    const TPubShareInfo share(d.Exe());
+    ASSERT_EQ(share.LangCode, code);
+    TLangIniObj lang(share);
+    EXPECT_TRUE(lang.DesignTexts);
+    EXPECT_EQ(lang.actOpen, "Open");
+    EXPECT_EQ(lang.mFile, "File(&F)");
+    EXPECT_EQ(lang.HelpHint, "For Help ! Press Key F1");
+    EXPECT_EQ(lang.logFileError, "Log File is Error,Unable to load");
+    EXPECT_EQ(lang.Text("message", "CmdFail"), "Hint message not exist");
+    EXPECT_EQ(0u, lang.SoftCaption.find("R7052 Analyzer Soft("));
+  }
+  // A file of its own is read as ever.
+  ProgDir d("lang");
+  d.Write("SystemIni/sys.ini", "[sys]\nLangCode=1041\n");
+  d.Write("SystemIni/lang/1041.ini", "[act]\nactOpen=Hiraku\n");
+  TLangIniObj lang(TPubShareInfo(d.Exe()));
+  EXPECT_FALSE(lang.DesignTexts);
+  EXPECT_EQ(lang.actOpen, "Hiraku");
 }
 
 TEST(LangIniObj, PartialFileTakesDefaultsForMissingKeys) {

@@ -182,4 +182,19 @@ TEST(PubShareInfo, FirstStartFollowsTheDesktopAndAnExistingFileWins) {
   EXPECT_TRUE(next.SettingsFileFound);
   next.FollowDesktopLanguage("en_US");
   EXPECT_EQ(next.LangCode, 1028);
+
+  // A LangCode that is missing or no number is no choice: the desktop's language, as at first.
+  for (const char* file : {"[sys]\nLangCode=chinese\n", "[sys]\nLangCode=\n", "[sys]\nInterFaceCode=1\n"}) {
+    SCOPED_TRACE(file);
+    d.Write("SystemIni/sys.ini", file);
+    TPubShareInfo odd(d.Exe());
+    EXPECT_TRUE(odd.SettingsFileFound);
+    odd.FollowDesktopLanguage("zh_CN");
+    EXPECT_EQ(odd.LangCode, 2052);
+    EXPECT_EQ(odd.NewLangCode, 2052);
+  }
+  d.Write("SystemIni/sys.ini", "[sys]\nLangCode=9999\n");
+  TPubShareInfo unknown(d.Exe());
+  unknown.FollowDesktopLanguage("zh_CN");
+  EXPECT_EQ(unknown.LangCode, 9999);  // a number is the user's choice, even one without texts
 }
