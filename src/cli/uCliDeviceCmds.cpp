@@ -47,8 +47,14 @@ const TCliOption kJsonOption = {{"json"}, "", "Writes a JSON object."};
 
 /// The options of a command that talks to the logger: its own and those every such command takes.
 std::vector<TCliOption> WithCommon(std::vector<TCliOption> options) {
-  options.insert(options.end(), {kPortOption, kYesOption, kVerboseOption});
+  options.insert(options.end(), {kPortOption, kVerboseOption});
   return options;
+}
+
+/// WithCommon for a command that asks before it acts: --yes answers its question.
+std::vector<TCliOption> WithQuestion(std::vector<TCliOption> options) {
+  options.push_back(kYesOption);
+  return WithCommon(std::move(options));
 }
 
 /// The terminal's settings while a secret is typed: echo off, and back on however the program
@@ -339,23 +345,29 @@ void PrintTable(const QList<QPair<QString, QString>>& rows) {
 }
 
 void PrintInfo(const TComPortCmd& c) {
-  // Name and serial are the logger's own texts: shown made safe.
-  PrintTable({{"UserName", VisibleText(QString::fromStdString(c.UserName))},
-              {"Model", c.Model >= 0 && c.Model <= 2 ? QStringLiteral("%1 (%2)").arg(c.Model).arg(QChar('A' + c.Model))
+  // The fields by the names configure's options give them, with their units; the name and the
+  // serial are the logger's own texts, shown made safe. (The JSON keeps the record's names.)
+  const auto with = [](long long v, const char* unit) {
+    return QStringLiteral("%1 %2").arg(v).arg(QString::fromUtf8(unit));
+  };
+  const auto mode = [](int v, const char* off, const char* on) {
+    return QStringLiteral("%1 (%2)").arg(v).arg(QString::fromUtf8(v == 0 ? off : on));
+  };
+  PrintTable({{"name", VisibleText(QString::fromStdString(c.UserName))},
+              {"model", c.Model >= 0 && c.Model <= 2 ? QStringLiteral("%1 (%2)").arg(QChar('A' + c.Model)).arg(c.Model)
                                                      : QString::number(c.Model)},
-              {"IdSerial", VisibleText(QString::fromStdString(c.IdSerial))},
-              {"LogInterval", QString::number(c.LogInterval)},
-              {"LogCount", QString::number(c.LogCount)},
-              {"LogCapacity", QString::number(c.LogCapacity)},
-              {"FlashTime", QString::number(c.FlashTime)},
-              {"RecordMode", QString::number(c.RecordMode)},
-              {"StartMode", QString::number(c.StartMode)},
-              {"DelayTime", QString::number(c.DelayTime)},
-              {"Ch1High", QString::number(c.Ch1High)},
-              {"Ch1Low", QString::number(c.Ch1Low)},
-              {"Ch2High", QString::number(c.Ch2High)},
-              {"Ch2Low", QString::number(c.Ch2Low)},
-              {"DeviceTime", QString::fromStdString(c.DeviceTime)}});
+              {"serial", VisibleText(QString::fromStdString(c.IdSerial))},
+              {"interval", with(c.LogInterval, "s")},
+              {"records", QStringLiteral("%1 of %2").arg(c.LogCount).arg(c.LogCapacity)},
+              {"flash-time", QString::number(c.FlashTime)},
+              {"record-mode", mode(c.RecordMode, "off", "on")},
+              {"start-mode", mode(c.StartMode, "without delay", "after the delay")},
+              {"delay", with(c.DelayTime, "s")},
+              {"t-high", with(c.Ch1High, "°C")},
+              {"t-low", with(c.Ch1Low, "°C")},
+              {"h-high", with(c.Ch2High, "%RH")},
+              {"h-low", with(c.Ch2Low, "%RH")},
+              {"clock", QString::fromStdString(c.DeviceTime)}});
 }
 
 void PrintOffsets(const TComPortCmd& c) {
@@ -702,12 +714,12 @@ const TCliCommand kDeviceCommands[] = {
     {.Name = "clear",
      .Forms = {"clear --yes [--port DEV]"},
      .Summary = "Empties the logger's memory (asks first; --yes answers).",
-     .Options = WithCommon({}),
+     .Options = WithQuestion({}),
      .Run = RunClear},
     {.Name = "restore-defaults",
      .Forms = {"restore-defaults --yes [--port DEV]"},
      .Summary = "Restores the logger's factory settings and connects again (asks first; --yes answers).",
-     .Options = WithCommon({}),
+     .Options = WithQuestion({}),
      .Run = RunRestoreDefaults},
     {.Name = "set-mfr-password",
      .Forms = {"set-mfr-password   (new password on stdin)"},

@@ -13,6 +13,7 @@
 #include "uFileAccess.h"
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
+#include "uLoggerModel.h"
 
 namespace {
 
@@ -154,9 +155,18 @@ std::string StatsJson(const TAnalyRec& r, const TNoValueStats& noValue) {
   out += "  \"FirstTime\": " + text(FormatDateTime(r.FirstTime)) + ",\n";
   out += "  \"LastTime\": " + text(FormatDateTime(r.LastTime)) + ",\n";
   out += "  \"Stats\": {\n";
+  // A quantity the model does not measure has no value, as one without any value has none.
+  const TChannels channels = ChannelsOf(r.Model);
+  const auto measured = [&](int first) {
+    if (first == sqHumidity) return channels.Humidity;
+    if (first == sqPressure) return channels.Pressure;
+    if (first == sqDewPoint) return channels.DewPoint();
+    return channels.Temperature;
+  };
   for (std::size_t q = 0; q < std::size(quantities); ++q) {
     const int f = quantities[q].First;
-    const auto number = [&](int i) { return JsonText(noValue.Of(f) ? QJsonValue() : QJsonValue(r.Stats[i])); };
+    const bool none = noValue.Of(f) || !measured(f);
+    const auto number = [&](int i) { return JsonText(none ? QJsonValue() : QJsonValue(r.Stats[i])); };
     out += std::string("    \"") + quantities[q].Name + "\": {\"Max\": " + number(f) + ", \"Min\": " + number(f + 1) +
            ", \"Avg\": " + number(f + 2) + "}";
     out += q + 1 < std::size(quantities) ? ",\n" : "\n";

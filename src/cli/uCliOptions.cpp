@@ -31,9 +31,8 @@ void AddOptions(QCommandLineParser& parser, std::span<const TCliOption> options,
   }
 }
 
-// The options of command (none when null), then the global ones.
-void AddOptionsOf(QCommandLineParser& parser, const TCliCommand* command) {
-  QStringList known;
+// The options of command (none when null), then the global ones; their names in known.
+void AddOptionsOf(QCommandLineParser& parser, const TCliCommand* command, QStringList& known) {
   if (command != nullptr) AddOptions(parser, command->Options, known);
   AddOptions(parser, GlobalOptions(), known);
 }
@@ -60,7 +59,8 @@ std::span<const TCliOption> GlobalOptions() {
 
 QString TCliArgs::Parse(const QStringList& args, const TCliCommand* command) {
   Prepare(FParser);
-  AddOptionsOf(FParser, command);
+  FKnown.clear();
+  AddOptionsOf(FParser, command, FKnown);
   const bool ok = FParser.parse(args);
   FArguments = FParser.positionalArguments();
   if (!FArguments.isEmpty() && FArguments.first() == QLatin1String("help")) FArguments.removeFirst();
@@ -99,7 +99,8 @@ QString CommandHelp(const TCliCommand& command) {
   QCommandLineParser parser;
   Prepare(parser);
   parser.setApplicationDescription(QString::fromUtf8(command.Summary));
-  AddOptionsOf(parser, &command);
+  QStringList known;
+  AddOptionsOf(parser, &command, known);
   if (command.Argument != nullptr)
     parser.addPositionalArgument(QString::fromUtf8(command.Argument), QString::fromUtf8(command.ArgumentHelp));
   // Qt's first line names the program by the path it was started with and lists no command; the

@@ -44,8 +44,8 @@ class TCliArgs {
   /// returns what is wrong with them in words, or an empty text.
   QString Parse(const QStringList& args, const TCliCommand* command);
 
-  /// Whether the option of that name was given.
-  bool Has(const QString& name) const { return FParser.isSet(name); }
+  /// Whether the option of that name was given (false for an option the command has not).
+  bool Has(const QString& name) const { return FKnown.contains(name) && FParser.isSet(name); }
   /// Value of the option of that name (the last one given), or empty.
   QString Value(const QString& name) const { return FParser.value(name); }
   /// The arguments that are no options, without the command's name (nor "help").
@@ -54,6 +54,7 @@ class TCliArgs {
  private:
   QCommandLineParser FParser;
   QStringList FArguments;
+  QStringList FKnown;  // the names of the options the command line may hold
 };
 
 /// The words of the line: the arguments that are neither options nor options' values, knowing the

@@ -41,6 +41,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "uPdfNavigation.h"
+
 namespace {
 
 // Page geometry in millimetres (A4).
@@ -146,6 +148,10 @@ class TManual {
 
   QString Key(const char* key, const QString& fallback = {}) const { return FKeys.value(QLatin1String(key), fallback); }
   int MissingPictures() const { return FMissing; }
+  /// The outline Print found: the contents, then every chapter and its sections.
+  const std::vector<TPdfBookmark>& Bookmarks() const { return FBookmarks; }
+  /// The contents' entries as links to their chapters and sections.
+  const std::vector<TPdfLink>& Links() const { return FLinks; }
 
   void Print(QPdfWriter& pdf, const QString& title, const QString& version) {
     QTextDocument toc;
@@ -153,11 +159,23 @@ class TManual {
     toc.setDocumentMargin(0);
     toc.setDefaultFont(TextFont(10));
     toc.setPageSize(FBody.size());
-    // The contents need their own page count before they can give the chapters' pages.
-    BuildContents(toc, 0);
+    // The contents need their own page count before they can give the chapters' pages. When a
+    // few lines would spill onto a page of their own, the entries stand closer together instead.
+    qreal spacing = 1.0;
+    BuildContents(toc, 0, spacing);
+    const int designPages = toc.pageCount();
+    const qreal onLastPage = toc.size().height() - (designPages - 1) * FBody.height();
+    if (designPages > 1 && onLastPage < FBody.height() / 5) {
+      toc.clear();
+      BuildContents(toc, 0, 0.5);
+      if (toc.pageCount() < designPages) spacing = 0.5;
+      toc.clear();
+      BuildContents(toc, 0, spacing);
+    }
     const int tocPages = toc.pageCount();
     toc.clear();
-    BuildContents(toc, 1 + tocPages);
+    BuildContents(toc, 1 + tocPages, spacing);
+    Navigation(toc, tocPages);
     const int contentPages = FDoc.pageCount();
     const int total = 1 + tocPages + contentPages;
 
@@ -519,10 +537,19 @@ class TManual {
   // ----------------------------------------------------------------------------------------------
   // Pagination
 
-  int PageOf(const QTextBlock& b) const {
-    const QRectF r = FDoc.documentLayout()->blockBoundingRect(b);
-    return static_cast<int>(r.top() / FBody.height());
+  // Where a block's first line stands: a block moved to the next page by a page break keeps its
+  // top (and its top margin) on the page before, while its lines stand on the next one.
+  qreal FirstLineTop(const QTextDocument& doc, const QTextBlock& b) const {
+    const QRectF r = doc.documentLayout()->blockBoundingRect(b);
+    const QTextLayout* layout = b.layout();
+    return layout != nullptr && layout->lineCount() > 0 ? r.top() + layout->lineAt(0).y() : r.top();
   }
+
+  // The page of a height in the document; a line that starts at a page's top lies a fraction of
+  // a pixel either side of the boundary, so half a pixel decides for the later page.
+  int PageAt(qreal y) const { return static_cast<int>((y + 0.5) / FBody.height()); }
+
+  int PageOf(const QTextBlock& b) const { return PageAt(FirstLineTop(FDoc, b)); }
 
   int PageOfEnd(const QTextBlock& b) const {
     const QRectF r = FDoc.documentLayout()->blockBoundingRect(b);
@@ -534,6 +561,17 @@ class TManual {
     const QString text = b.text().trimmed();
     return b.blockFormat().headingLevel() == 0 && !b.textList() &&
            (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)));
+  }
+
+  // The first of the headings and lead-in sentences on b's page that lead into b (b itself when
+  // none does); a block that already starts a page ends the walk.
+  QTextBlock GroupStart(QTextBlock b) const {
+    for (QTextBlock prev = b.previous(); prev.isValid(); prev = prev.previous()) {
+      if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) break;
+      if (!(prev.blockFormat().headingLevel() > 0 || LeadsIn(prev)) || PageOf(prev) != PageOf(b)) break;
+      b = prev;
+    }
+    return b;
   }
 
   // A heading or a sentence that leads in stays with what follows it, and a picture with its
@@ -554,9 +592,12 @@ class TManual {
         const qreal firstLineBottom = nextRect.top() + nextLayout->lineAt(0).rect().bottom();
         const int nextPage = picture ? PageOfEnd(next) : static_cast<int>((firstLineBottom - 1) / FBody.height());
         if (nextPage > PageOf(b)) {
-          QTextBlockFormat bf = b.blockFormat();
+          // The headings and sentences that lead into this one go with it: moved alone, it would
+          // leave its heading behind, and the heading, moved in turn, a page of its own.
+          const QTextBlock start = GroupStart(b);
+          QTextBlockFormat bf = start.blockFormat();
           bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-          QTextCursor(b).setBlockFormat(bf);
+          QTextCursor(start).setBlockFormat(bf);
           FDoc.markContentsDirty(0, FDoc.characterCount());
           moved = true;
         }
@@ -570,6 +611,8 @@ class TManual {
         const int first = static_cast<int>(r.top() / FBody.height());
         const int last = static_cast<int>((r.bottom() - 1) / FBody.height());
         if (first == last || r.height() > FBody.height() * 3 / 4) continue;
+        // Moved, it would leave most of its page blank: it is split instead.
+        if ((first + 1) * FBody.height() - r.top() > FBody.height() / 2) continue;
         // The heading or the sentence that leads into the table goes with it.
         QTextBlock lead = FDoc.findBlock(table->firstPosition() - 1);
         if (lead.isValid() && LeadsIn(lead) && lead.previous().isValid() &&
@@ -595,7 +638,8 @@ class TManual {
   // ----------------------------------------------------------------------------------------------
   // Contents, title page, running heads
 
-  void BuildContents(QTextDocument& toc, int pageOffset) {
+  // The contents with their entries' spacing scaled by spacing (1: as designed).
+  void BuildContents(QTextDocument& toc, int pageOffset, qreal spacing) {
     QTextCursor c(&toc);
     QTextBlockFormat head;
     head.setBottomMargin(Pt(14));
@@ -611,7 +655,7 @@ class TManual {
       // The page number at the right edge (a tab stop at the very edge would wrap it).
       const qreal width = FBody.width() * 96.0 / kResolution;
       bf.setTabPositions({QTextOption::Tab(width - indent - Pt(1), QTextOption::RightTab)});
-      bf.setTopMargin(h.Level == 1 ? Pt(9) : Pt(1.5));
+      bf.setTopMargin((h.Level == 1 ? Pt(9) : Pt(1.5)) * spacing);
       bf.setLeftMargin(indent);
       QTextCharFormat cf;
       cf.setFont(TextFont(h.Level == 1 ? 10.5 : 9.5, h.Level == 1));
@@ -619,6 +663,28 @@ class TManual {
       c.insertBlock(bf, cf);
       const int page = PageOf(h.Anchor.block()) + 1 + pageOffset;
       c.insertText(h.Text + QLatin1Char('\t') + QString::number(page), cf);
+    }
+  }
+
+  // The outline and the contents' links of a manual whose contents take tocPages pages.
+  void Navigation(const QTextDocument& toc, int tocPages) {
+    const qreal pt = 72.0 / kResolution;
+    const qreal h = FBody.height();
+    FBookmarks.push_back({Key("contents", QStringLiteral("Contents")), 1, {1, FBody.top() * pt}});
+    QTextBlock entry = toc.begin().next();  // after the contents' heading, one block per heading
+    for (const THeading& heading : FHeadings) {
+      const qreal y = FirstLineTop(FDoc, heading.Anchor.block());
+      const int page = PageAt(y);
+      const TPdfPlace target{1 + tocPages + page, (FBody.top() + y - page * h - Mm(2)) * pt};
+      FBookmarks.push_back({heading.Text, heading.Level + 1 > 2 ? 3 : heading.Level + 1, target});
+      if (!entry.isValid()) continue;
+      const QRectF r = toc.documentLayout()->blockBoundingRect(entry);
+      const qreal top = FirstLineTop(toc, entry);
+      const int tocPage = PageAt(top);
+      const QRectF area(FBody.left() + r.left(), FBody.top() + top - tocPage * h, r.width(), r.bottom() - top);
+      FLinks.push_back(
+          {1 + tocPage, QRectF(area.left() * pt, area.top() * pt, area.width() * pt, area.height() * pt), target});
+      entry = entry.next();
     }
   }
 
@@ -635,7 +701,9 @@ class TManual {
     p.setClipRect(FBody.adjusted(-Mm(2), 0, Mm(2), 0));
     p.translate(FBody.left(), FBody.top() - index * FBody.height());
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, index * FBody.height(), FBody.width(), FBody.height());
+    // Lines that touch the page's edges from the pages before and after are left out, not only
+    // clipped: a PDF keeps clipped text, which readers find and copy as if it stood there.
+    ctx.clip = QRectF(0, index * FBody.height() + 1, FBody.width(), FBody.height() - 2);
     ctx.palette.setColor(QPalette::Text, Qt::black);
     doc.documentLayout()->draw(&p, ctx);
     p.restore();
@@ -712,6 +780,8 @@ class TManual {
   QRectF FPage, FBody;
   QTextDocument FDoc;
   std::vector<THeading> FHeadings;
+  std::vector<TPdfBookmark> FBookmarks;
+  std::vector<TPdfLink> FLinks;
   int FMissing = 0;
 };
 
@@ -745,6 +815,8 @@ int main(int argc, char** argv) {
   const QString output = QFileInfo(args[1]).absoluteFilePath();
   const QString partial = output + QStringLiteral(".part");
   QFile::remove(partial);
+  std::vector<TPdfBookmark> bookmarks;
+  std::vector<TPdfLink> links;
   {
     QPdfWriter pdf(partial);
     pdf.setTitle(title);
@@ -756,6 +828,15 @@ int main(int argc, char** argv) {
     manual.Print(pdf, title, version);
     if (manual.MissingPictures() > 0)
       std::fprintf(stderr, "lgr47-manual: %s: %d picture(s) missing\n", qPrintable(args[1]), manual.MissingPictures());
+    bookmarks = manual.Bookmarks();
+    links = manual.Links();
+  }
+  // Qt's writer knows no outline and no link within the document: both are added to its file.
+  QString error;
+  if (!AddPdfNavigation(partial, bookmarks, links, &error)) {
+    std::fprintf(stderr, "lgr47-manual: %s: %s\n", qPrintable(output), qPrintable(error));
+    QFile::remove(partial);
+    return 3;
   }
   QFile::remove(output);
   if (!QFileInfo(partial).size() || !QFile::rename(partial, output)) {

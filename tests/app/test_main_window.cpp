@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +274,51 @@ class TestMainWindow : public QObject {
     QVERIFY(m.windowTitle().size() <= kMaxCaptionChars + 1);
     QVERIFY(m.StatusText(QStringLiteral("staCompanyHint")).size() <= kMaxCaptionChars + 1);
     QVERIFY2(m.minimumSizeHint().width() < 4000, qPrintable(QString::number(m.minimumSizeHint().width())));
+  }
+
+  // Qt's own dialogs (file, print, print setup) and standard buttons speak the program's language.
+  void qtTextsFollowTheProgramsLanguage_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("lookIn");
+    QTest::newRow("2052") << 2052 << QStringLiteral("取消") << QStringLiteral("查找范围：");
+    QTest::newRow("1028") << 1028 << QStringLiteral("取消") << QStringLiteral("查看：");
+    QTest::newRow("1033") << 1033 << QStringLiteral("Cancel") << QStringLiteral("Look in:");
+  }
+
+  void qtTextsFollowTheProgramsLanguage() {
+    QFETCH(int, lang);
+    QFETCH(QString, cancel);
+    QFETCH(QString, lookIn);
+    TGuiSetup s;
+    s.LangCode = lang;
+    TGuiRig rig(s);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    if (lang != 1028) QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    rig.Close();
+    // Gone with the window.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+  }
+
+  // F1 where no program opens PDF files: the user is told where the manual is and what is needed.
+  void helpWithoutAViewerSaysWhereTheManualIs() {
+    TGuiRig rig;
+    TMainFrm& m = *rig.Main;
+    m.show();
+    // A manual that is there; the offscreen desktop has no program to open it.
+    QDir().mkpath(QFileInfo(m.HelpFile()).path());
+    QFile manual(m.HelpFile());
+    QVERIFY(manual.open(QIODevice::WriteOnly));
+    manual.write("%PDF-1.4\n");
+    manual.close();
+    m.actHelp->trigger();
+    QCOMPARE(rig.Messages.size(), 1);
+    QVERIFY2(rig.Messages.first().contains(m.HelpFile()) && rig.Messages.first().contains(QStringLiteral("PDF viewer")),
+             qPrintable(rig.Messages.first()));
+    manual.remove();
+    m.actHelp->trigger();
+    QCOMPARE(rig.Messages.size(), 2);
+    QVERIFY2(rig.Messages.last().contains(QStringLiteral("not found")), qPrintable(rig.Messages.last()));
   }
 
   void programModeByFileName_data() {

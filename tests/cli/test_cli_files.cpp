@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -105,13 +106,15 @@ std::string Golden(const std::string& name) {
   return Slurp(kData + "/cli/" + name);
 }
 
-// A history file of the given measurements (time, °C, %RH, hPa, dew point, °F), built on the
-// empty golden file.
+// A history file of a model C logger with the given measurements (time, °C, %RH, hPa, dew point,
+// °F), built on the empty golden file.
 std::string HistoryBytes(const std::vector<std::array<double, 6>>& values) {
   std::string bytes = Slurp(History("empty.log"));
   const int32_t count = static_cast<int32_t>(values.size());
   std::memcpy(bytes.data() + 140, &count, 4);
   bytes.insert(144, std::string(reinterpret_cast<const char*>(values.data()), 48 * values.size()));
+  const int32_t modelC = 2;  // every quantity measured
+  std::memcpy(bytes.data() + 144 + 48 * values.size(), &modelC, 4);
   return bytes;
 }
 
@@ -398,6 +401,32 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Quantities the model does not measure have no value in the JSON: model A measures temperature
+// only, model B no pressure (the windows show the Parts' zeros; the JSON is read by programs).
+TEST_F(CliFiles, QuantitiesTheModelDoesNotMeasureAreNull) {
+  struct Case {
+    int32_t Model;
+    std::vector<std::string> Null, Numbers;
+  };
+  const Case cases[] = {{0, {"Humidity", "Pressure", "DewPoint"}, {"TempC", "TempF"}},
+                        {1, {"Pressure"}, {"TempC", "Humidity", "DewPoint", "TempF"}},
+                        {2, {}, {"TempC", "Humidity", "Pressure", "DewPoint", "TempF"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Model);
+    std::string bytes = HistoryBytes({{March5(50829), 20.0, 0.0, 0.0, 0.0, 68.0}});
+    std::memcpy(bytes.data() + 144 + 48, &c.Model, 4);
+    const std::string file = Out("model" + std::to_string(c.Model) + ".log");
+    std::ofstream(file, std::ios::binary) << bytes;
+    const TRun json = Run({"stats", file, "--json"});
+    ASSERT_EQ(0, json.Exit) << json.Err;
+    for (const std::string& q : c.Null)
+      EXPECT_NE(std::string::npos, json.Out.find("\"" + q + "\": {\"Max\": null, \"Min\": null, \"Avg\": null}"))
+          << q << json.Out;
+    for (const std::string& q : c.Numbers)
+      EXPECT_EQ(std::string::npos, json.Out.find("\"" + q + "\": {\"Max\": null")) << q << json.Out;
+  }
+}
+
 TEST_F(CliFiles, OptionsStandBeforeOrAfterTheCommand) {
   const std::string lab1 = History("lab1.log");
   struct Case {
@@ -423,7 +452,7 @@ TEST_F(CliFiles, OptionsStandBeforeOrAfterTheCommand) {
   // A device command with its port before the command's name, and values that start with "-".
   const TRun info = Run({"--port", "emu:C,name=FRONT", "info"});
   EXPECT_EQ(0, info.Exit) << info.Err;
-  EXPECT_NE(std::string::npos, info.Out.find("UserName     FRONT\n")) << info.Out;
+  EXPECT_NE(std::string::npos, info.Out.find("name         FRONT\n")) << info.Out;
   const TRun json = Run({"--json", "--port=emu:B,name=JS", "info"});
   EXPECT_EQ(0, json.Exit) << json.Err;
   EXPECT_NE(std::string::npos, json.Out.find("\"UserName\": \"JS\"")) << json.Out;
@@ -461,6 +490,9 @@ TEST_F(CliFiles, EveryCommandHasItsHelp) {
     std::vector<std::string> options = c.options;
     options.insert(options.end(), {"--settings-dir <DIR>", "--lang <CODE>", "-h, --help"});
     for (const std::string& option : options) EXPECT_NE(std::string::npos, help.Out.find("  " + option)) << option;
+    // --yes answers a question: only the commands that ask one list it.
+    const bool asks = std::find(c.options.begin(), c.options.end(), "--yes") != c.options.end();
+    EXPECT_EQ(asks, help.Out.find("  --yes") != std::string::npos) << help.Out;
     // The other ways to ask give the same help, and none of them talks to a logger.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"help", c.command}, {"-h", c.command}, {c.command, "-h", "--port", "emu:C"}}) {
@@ -538,7 +570,7 @@ TEST_F(CliFiles, ControlCharactersOfALoggersNameNeverReachTheTerminal) {
     SCOPED_TRACE(n.Shown);
     const TRun info = Run({"info", "--verbose", "--port", "emu:C,name=" + n.Raw});
     ASSERT_EQ(0, info.Exit) << info.Err;
-    EXPECT_NE(std::string::npos, info.Out.find("UserName     " + n.Shown + "\n")) << info.Out;
+    EXPECT_NE(std::string::npos, info.Out.find("name         " + n.Shown + "\n")) << info.Out;
     EXPECT_NE(std::string::npos, info.Err.find("connected to \"" + n.Shown + "\"")) << info.Err;
     EXPECT_EQ(std::string::npos, (info.Out + info.Err).find(n.Raw)) << info.Out;
   }

@@ -34,6 +34,12 @@ TEST_F(ToolTest, InfoPrintsTheDeviceInformation) {
   EXPECT_EQ(text.ExitCode, 0) << text.Err;
   EXPECT_TRUE(Has(text.Out, "LAB1")) << text.Out;
   EXPECT_TRUE(Has(text.Out, "12345678")) << text.Out;
+  // The text names each field as configure's options do, with its unit.
+  for (const char* line :
+       {"name         LAB1\n", "model        B (1)\n", "interval     60 s\n", "records      100 of 16000\n",
+        "start-mode   0 (without delay)\n", "t-high       ", "h-low        ", "clock        2024-05-06 13:4"})
+    EXPECT_TRUE(Has(text.Out, line)) << line << "\n" << text.Out;
+  EXPECT_TRUE(Has(text.Out, " °C\n") && Has(text.Out, " %RH\n")) << text.Out;
 }
 
 TEST_F(ToolTest, DownloadWritesTheHistoryFileAsSavedRightAfterTheDownload) {

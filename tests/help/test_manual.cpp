@@ -3,6 +3,7 @@
 // the pictures, the page numbers and the words a reader looks for. Read with poppler-utils.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,29 @@ int PageCount(const std::string& info) {
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+// The text of one page (1 = the first).
+std::string PageText(const std::string& path, int page) {
+  return Output("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(path) +
+                " -");
+}
+
+// The chapters the contents page lists: "N Title ... page" lines.
+std::vector<std::pair<std::string, int>> ContentsEntries(const std::string& contents) {
+  std::vector<std::pair<std::string, int>> out;
+  std::size_t at = 0;
+  while (at < contents.size()) {
+    const std::size_t eol = contents.find('\n', at);
+    std::string line = contents.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    at = eol == std::string::npos ? contents.size() : eol + 1;
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    const std::size_t last = line.find_last_not_of(' ');
+    const std::size_t numberStart = line.find_last_of(' ', last) + 1;
+    const std::size_t titleEnd = line.find_last_not_of(' ', numberStart - 1);
+    out.push_back({line.substr(0, titleEnd + 1), std::stoi(line.substr(numberStart))});
+  }
+  return out;
+}
+
 }  // namespace
 
 // The parameter is the language of the manual's source: en or zh_CN.
@@ -115,6 +139,51 @@ TEST_P(ManualTest, ShowsTheScreenshots) {
   int lines = 0;
   for (char c : list) lines += c == '\n';
   EXPECT_GE(lines - 2, 10) << list;
+}
+
+// Each chapter starts on the page the contents give; the page before it carries neither its
+// running head nor its heading (not even as text hidden at the page's foot).
+TEST_P(ManualTest, ContentsGiveTheChaptersPages) {
+  const TManual m = Manual(GetParam());
+  ASSERT_TRUE(fs::is_regular_file(m.Path));
+  const std::vector<std::pair<std::string, int>> chapters = ContentsEntries(PageText(m.Path, 2));
+  ASSERT_GE(chapters.size(), 9u);
+  for (const auto& [title, page] : chapters) {
+    SCOPED_TRACE(title);
+    const std::string own = PageText(m.Path, page);
+    // The heading is the first line of the page's text below its running head.
+    const std::size_t heading = own.find('\n' + title);
+    ASSERT_NE(heading, std::string::npos) << own.substr(0, 300);
+    EXPECT_EQ(own.find_first_not_of(" \n", own.find('\n')), heading + 1) << own.substr(0, 300);
+    if (page > 3) {
+      EXPECT_EQ(PageText(m.Path, page - 1).find(title), std::string::npos) << "on the page before";
+    }
+  }
+}
+
+// The reader finds every chapter and section in the outline, and the contents' entries are links.
+TEST_P(ManualTest, HasAnOutlineAndClickableContents) {
+  const TManual m = Manual(GetParam());
+  ASSERT_TRUE(fs::is_regular_file(m.Path));
+  const std::string bytes = ReadAll(m.Path);
+  EXPECT_NE(bytes.find("/Outlines"), std::string::npos);
+  EXPECT_NE(bytes.find("/PageMode /UseOutlines"), std::string::npos);
+  // Titles are UTF-16 with a mark: the first chapter's number and a blank, "1 " = 0031 0020.
+  EXPECT_NE(bytes.find("/Title <FEFF00310020"), std::string::npos);
+  int links = 0;
+  for (std::size_t at = bytes.find("/Subtype /Link"); at != std::string::npos;
+       at = bytes.find("/Subtype /Link", at + 1))
+    ++links;
+  // One link per entry of the contents, chapters and sections.
+  EXPECT_GE(links, static_cast<int>(ContentsEntries(PageText(m.Path, 2)).size()) + 20);
+  // The file still reads (the update's cross-references hold): every page renders.
+  const std::string info = Output("pdfinfo " + Quote(m.Path));
+  EXPECT_EQ(info.find("Syntax Error"), std::string::npos) << info;
+  const fs::path pictures = fs::temp_directory_path() / ("lgr47_manual_check_" + GetParam());
+  fs::create_directories(pictures);
+  Output("pdftoppm -r 10 -png " + Quote(m.Path) + " " + Quote((pictures / "page").string()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), PageCount(info));
+  fs::remove_all(pictures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Manuals, ManualTest, ::testing::Values("en", "zh_CN"));

@@ -20,6 +20,8 @@ expect_file "$medium/driver/70-lgr47.rules"
 expect_exec "$medium/soft/Setup"
 deb=$(the_deb "$medium/soft")
 expect_absent "$medium/soft/_CPack_Packages"
+# LaunchPad is stripped on the medium: no symbol table.
+if readelf -S "$medium/LaunchPad" | grep -q '\.symtab'; then fail "LaunchPad on the medium is not stripped"; fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
@@ -39,7 +41,13 @@ for arch in x64 x86; do
   cmp -- "$medium/driver/70-lgr47.rules" "$rules/70-lgr47.rules" || fail "the installed rule differs"
   [ "$(stat -c %a "$rules/70-lgr47.rules")" = 644 ] || fail "the rule is not 0644"
   # A second run finds it; away from a seat, without the group dialout, a new login is needed.
-  if ! id -nG | tr ' ' '\n' | grep -qx dialout; then
+  # Root is never told to join the group himself: he needs no access, his users do.
+  if [ "$(id -u)" -eq 0 ]; then
+    out=$(env -u XDG_SEAT -u SUDO_USER LGR47_UDEV_RULES_DIR="$rules" "$installer")
+    expect_line "$out" "The port-access rule is installed already: $rules/70-lgr47.rules"
+    expect_in "$out" "sudo usermod -aG dialout USER"
+    case "$out" in *"dialout root"*) fail "root is told to join dialout: $out" ;; esac
+  elif ! id -nG | tr ' ' '\n' | grep -qx dialout; then
     out=$(env -u XDG_SEAT LGR47_UDEV_RULES_DIR="$rules" "$installer")
     expect_line "$out" "The port-access rule is installed already: $rules/70-lgr47.rules"
     expect_in "$out" "log out and log in again"
@@ -57,6 +65,13 @@ printf '#!/bin/sh\nexit 0\n' >"$stand_ins/apt-get"
 chmod 755 "$stand_ins/pkexec" "$stand_ins/apt-get"
 out=$(PATH=$stand_ins:$PATH DISPLAY=:0 "$medium/soft/Setup" --dry-run </dev/null)
 expect_line "$out" "Would run: pkexec apt-get install -y -- $deb"
+# Without a terminal and without a desktop a dry run still succeeds, saying what to do by hand.
+no_installer=$scratch/no-installer
+mkdir -p "$no_installer"
+for tool in sh dirname cat; do ln -sf -- "$(command -v "$tool")" "$no_installer/$tool"; done
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH=$no_installer "$medium/soft/Setup" --dry-run </dev/null) ||
+  fail "Setup --dry-run failed without a terminal: $out"
+expect_in "$out" "sudo apt install $deb"
 # The medium's path may hold blanks: the package path stays one argument.
 cp -r -- "$medium" "$scratch/my medium"
 out=$(PATH=$stand_ins:$PATH DISPLAY=:0 "$scratch/my medium/soft/Setup" </dev/null)

@@ -18,6 +18,7 @@
 #include "uAppContext.h"
 #include "uCalibDeviation.h"
 #include "uComSession.h"
+#include "uDateTimeEdit.h"
 #include "uLangIniObj.h"
 #include "uLoadLGR47Data.h"
 #include "uMessageHint.h"
@@ -31,6 +32,7 @@
 #include "uSetupFields.h"
 #include "uStdInstrumentData.h"
 #include "uStdParaObj.h"
+#include "uWindowFit.h"
 
 namespace {
 
@@ -65,7 +67,6 @@ TfastOffsetFrm::TfastOffsetFrm(TComSession& session, TShownValues shownValues, Q
   setObjectName(QStringLiteral("fastOffsetFrm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("fastOffsetFrm"));
-  setFixedSize(kWidth, kHeight);
   BuildGroups();
   BuildSettings();
   BuildBottomRow();
@@ -102,6 +103,8 @@ TfastOffsetFrm::TfastOffsetFrm(TComSession& session, TShownValues shownValues, Q
   layout->addLayout(bottom);
   layout->addStretch(1);
   layout->addWidget(StatusBar1);
+  // The design size where the screen holds it, else scrolling: every group and button in reach.
+  FitFixedSizeWindow(*this, QSize(kWidth, kHeight));
 
   FSession.AttachCalibForm(this);
 }
@@ -129,7 +132,7 @@ void TfastOffsetFrm::BuildGroups() {
     TGroup& grp = Groups[static_cast<std::size_t>(g)];
     grp.Box = new QGroupBox(QStringLiteral("组") + n, this);
     grp.Box->setObjectName(QStringLiteral("grp") + n);
-    grp.dtpStdTime = new QDateTimeEdit(grp.Box);
+    grp.dtpStdTime = new TDateTimeEdit(grp.Box);
     grp.dtpStdTime->setObjectName(QString::fromLatin1(name("dtpStdTimeg")));
     grp.dtpStdTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     grp.dtpStdTime->setCalendarPopup(true);
@@ -140,7 +143,8 @@ void TfastOffsetFrm::BuildGroups() {
     grp.edtTestT = MakeEdit(name("edtTestTg"), false);
     grp.edtTestRh = MakeEdit(name("edtTestRhg"), false);
     grp.edtTesthPa = MakeEdit(name("edtTesthPag"), false);
-    for (QLineEdit* e : {grp.edtTestT, grp.edtTestRh, grp.edtTesthPa}) e->setEnabled(false);
+    // The logger's values: read-only, in the normal text colour (a disabled field's grey is hard to read).
+    for (QLineEdit* e : {grp.edtTestT, grp.edtTestRh, grp.edtTesthPa}) e->setReadOnly(true);
     grp.edtPCT = MakeEdit(name("edtPCTg"), true);
     grp.edtPCRh = MakeEdit(name("edtPCRhg"), true);
     grp.edtPCHPa = MakeEdit(name("edtPCHPag"), true);
@@ -242,7 +246,7 @@ void TfastOffsetFrm::BuildBottomRow() {
   _edtTOffset = MakeEdit("_edtTOffset", true);
   _edtHOffset = MakeEdit("_edtHOffset", true);
   _edtPOffset = MakeEdit("_edtPOffset", true);
-  for (QLineEdit* e : {_edtTOffset, _edtHOffset, _edtPOffset}) e->setEnabled(false);
+  for (QLineEdit* e : {_edtTOffset, _edtHOffset, _edtPOffset}) e->setReadOnly(true);
   Button1 = Button("Button1", "读取厂商偏移数据", this);
   calcPc = Button("calcPc", "计算偏差", this);
   oneKeyoffset = Button("oneKeyoffset", "一键校准", this);
@@ -277,6 +281,11 @@ QString TfastOffsetFrm::Tenth(double v) const {
 
 void TfastOffsetFrm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!FPlaced) {
+    // Centred on the main window, once: afterwards it stays where the user puts it.
+    CentreWindowOn(*this, parentWidget());
+    FPlaced = true;
+  }
   FormShow();
 }
 

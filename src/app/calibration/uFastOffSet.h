@@ -82,4 +82,5 @@ class TfastOffsetFrm : public QWidget, public TCalibForm {
 
   TComSession& FSession;
   TShownValues FShownValues;
+  bool FPlaced = false;  // centred on the main window at the first show
 };

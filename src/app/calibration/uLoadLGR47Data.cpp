@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "uModal.h"
+#include "uWindowFit.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ TLoadLGR47DataFrm::TLoadLGR47DataFrm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LoadLGR47DataFrm"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("加载LGR52测量数据..."));
-  setFixedSize(kWidth, kHeight);
 
   auto* source = new QGroupBox(QStringLiteral("LGR52源数据"), this);
   btn1 = Button("btn1", QStringLiteral("Open LGR52 Data(.txt)"), source);
@@ -77,6 +77,7 @@ TLoadLGR47DataFrm::TLoadLGR47DataFrm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(source, 1);
   layout->addWidget(middle);
   layout->addWidget(target, 1);
+  FitFixedSizeWindow(*this, QSize(kWidth, kHeight));
 
   connect(btn1, &QPushButton::clicked, this, &TLoadLGR47DataFrm::btn1Click);
   connect(btn3, &QPushButton::clicked, this, &TLoadLGR47DataFrm::btn3Click);

@@ -7,11 +7,28 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "uRecordSeries.h"
+
 namespace {
 
 // A chart that was never laid out on screen is drawn at the main window's start size.
 constexpr int kDefaultWidth = 1100;
 constexpr int kDefaultHeight = 700;
+
+// Draws the chart at w x h as an output (a picture, a page): without the value cursor, which
+// belongs to the screen, and with the time labels spaced for that width. The screen's view is
+// as it was afterwards.
+void DrawOutput(QCustomPlot& plot, QCPPainter& painter, int w, int h) {
+  QCPLayer* cursor = plot.layer(QStringLiteral("cursor"));
+  const bool cursorShown = cursor != nullptr && cursor->visible();
+  if (cursor != nullptr) cursor->setVisible(false);
+  auto* ticker = dynamic_cast<TTimeTicker*>(plot.xAxis->ticker().data());
+  const QMargins m = plot.axisRect()->margins();
+  if (ticker != nullptr) ticker->SetLayout(w - m.left() - m.right(), plot.xAxis->tickLabelFont());
+  plot.toPainter(&painter, w, h);
+  if (ticker != nullptr) ticker->SetLayout(plot.width() - m.left() - m.right(), plot.xAxis->tickLabelFont());
+  if (cursor != nullptr) cursor->setVisible(cursorShown);
+}
 
 }  // namespace
 
@@ -23,7 +40,7 @@ QByteArray ChartBmp(QCustomPlot& plot) {
   image.fill(Qt::white);
   {
     QCPPainter painter(&image);
-    plot.toPainter(&painter, w, h);
+    DrawOutput(plot, painter, w, h);
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -48,7 +65,7 @@ bool PrintChart(QCustomPlot& plot, QPrinter& printer) {
   // drawn as vectors, its lines and texts are as sharp as the printer makes them.
   const double scale = std::min(page.width() / w, page.height() / h);
   painter.scale(scale, scale);
-  plot.toPainter(&painter, w, h);
+  DrawOutput(plot, painter, w, h);
   painter.end();
   return true;
 }

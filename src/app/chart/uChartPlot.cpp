@@ -63,6 +63,64 @@ void TAxisCaptions::draw(QCPPainter* painter) {
   column(FRight, right, RightColour);
 }
 
+TStatsText::TStatsText(QCustomPlot* plot, const QFont& font) : QCPTextElement(plot, QString(), font) {}
+
+void TStatsText::SetLines(const QString& summary, const std::vector<TRow>& rows, const QString& joined) {
+  FSummary = summary;
+  FRows = rows;
+  setText(joined);
+  Measure();
+}
+
+void TStatsText::Clear() {
+  SetLines(QString(), {}, QString());
+}
+
+int TStatsText::FieldWidth(std::size_t row, int k) const {
+  return QFontMetrics(mFont).horizontalAdvance(FRows[row][static_cast<std::size_t>(k)]);
+}
+
+void TStatsText::Measure() {
+  const QFontMetrics fm(mFont);
+  FLeft.fill(0);
+  int x = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    FLeft[k] = x;
+    int widest = 0;
+    for (const TRow& r : FRows) widest = std::max(widest, fm.horizontalAdvance(r[k]));
+    x += widest;
+  }
+  FTextWidth = std::max(fm.horizontalAdvance(FSummary), x);
+}
+
+void TStatsText::draw(QCPPainter* painter) {
+  painter->setFont(mFont);
+  painter->setPen(QPen(mTextColor));
+  const QFontMetrics fm(mFont);
+  const int line = fm.lineSpacing();
+  const QRect area = mRect;
+  int y = area.top();
+  painter->drawText(QRect(area.left(), y, std::max(area.width(), FTextWidth), line), Qt::AlignLeft | Qt::AlignTop,
+                    FSummary);
+  for (const TRow& r : FRows) {
+    y += line;
+    for (std::size_t k = 0; k < 4; ++k)
+      painter->drawText(QRect(area.left() + FLeft[k], y, fm.horizontalAdvance(r[k]) + 1, line),
+                        Qt::AlignLeft | Qt::AlignTop, r[k]);
+  }
+}
+
+QSize TStatsText::minimumOuterSizeHint() const {
+  const QFontMetrics fm(mFont);
+  const int lines = FSummary.isEmpty() && FRows.empty() ? 0 : 1 + static_cast<int>(FRows.size());
+  return QSize(FTextWidth + mMargins.left() + mMargins.right(),
+               lines * fm.lineSpacing() + mMargins.top() + mMargins.bottom());
+}
+
+QSize TStatsText::maximumOuterSizeHint() const {
+  return QSize(QWIDGETSIZE_MAX, minimumOuterSizeHint().height());
+}
+
 void TChartPlot::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     emit RightButtonPressed();

@@ -3,6 +3,8 @@
 #include <qcustomplot.h>
 
 #include <QStringList>
+#include <array>
+#include <vector>
 
 /// The captions of the two vertical axes, painted on the chart after everything else (so they are
 /// part of every paint, print and picture of the chart).
@@ -33,6 +35,45 @@ class TAxisCaptions : public QCPLayerable {
   QCPAxisRect* FRect;
   QStringList FLeft, FRight;
   QFont FFont;
+};
+
+/// The chart's subtitle: the summary line, then the statistics lines with their fields (name,
+/// maximum, minimum, average) in columns. Each column starts where the widest field before it
+/// ends, as measured in the font it is drawn in: the fields are padded with blanks for a
+/// fixed-pitch face, but a sign such as ℃ may come from a fallback font of another width, and
+/// the columns must stay in line in every language. text() is the whole subtitle as one text.
+class TStatsText : public QCPTextElement {
+  Q_OBJECT
+
+ public:
+  /// The four fields of a statistics line.
+  using TRow = std::array<QString, 4>;
+
+  /// An empty subtitle of plot in font.
+  TStatsText(QCustomPlot* plot, const QFont& font);
+  /// The summary line and the statistics lines; joined is the whole text (text()).
+  void SetLines(const QString& summary, const std::vector<TRow>& rows, const QString& joined);
+  /// Nothing shown.
+  void Clear();
+  /// Where column k (0..3) starts, in pixels from the left edge of the text.
+  int ColumnLeft(int k) const { return FLeft[static_cast<std::size_t>(k)]; }
+  /// The measured width of field k of a row, in pixels.
+  int FieldWidth(std::size_t row, int k) const;
+  /// The statistics lines shown.
+  const std::vector<TRow>& Rows() const { return FRows; }
+
+ protected:
+  void draw(QCPPainter* painter) override;
+  QSize minimumOuterSizeHint() const override;
+  QSize maximumOuterSizeHint() const override;
+
+ private:
+  void Measure();
+
+  QString FSummary;
+  std::vector<TRow> FRows;
+  std::array<int, 4> FLeft{};
+  int FTextWidth = 0;
 };
 
 /// The chart widget: QCustomPlot that reports the right button, the mouse's moves for the value

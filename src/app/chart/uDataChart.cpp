@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -117,7 +118,6 @@ constexpr int kLeftMaxWidth = 500;
 constexpr int kSplitterWidth = 8;
 constexpr int kRowHeight = 20;
 constexpr int kCellPadding = 10;  // the view's margins around a cell's text
-constexpr int kPixelsPerTimeLabel = 110;
 constexpr int kColumnWidths[kGridColumns] = {50, 130, 50, 50, 60, 50, 50};
 const QColor kZoomPen(128, 0, 0);  // maroon
 const QColor kFrameBlue(0, 128, 255);
@@ -274,7 +274,9 @@ void TDataChartFrm::CreateToolBar(QWidget* area) {
     layout->addWidget(c);
     layout->addWidget(label);
     layout->addSpacing(8);
-    connect(c, &QCheckBox::clicked, this, [this, series](bool checked) { SeriesBoxClicked(series, checked); });
+    // Any change of the box's state counts, not only a click: Space, and a screen reader's
+    // Toggle action through the accessibility interface, change it without a click.
+    connect(c, &QCheckBox::toggled, this, [this, series](bool checked) { SeriesBoxClicked(series, checked); });
     return c;
   };
   chkC = box(csTempC, "chkC", "lblC", lblC);
@@ -285,7 +287,7 @@ void TDataChartFrm::CreateToolBar(QWidget* area) {
   chkSelAll = new QCheckBox(QStringLiteral("chkSelAll"), bar);
   chkSelAll->setObjectName(QStringLiteral("chkSelAll"));
   chkSelAll->setChecked(true);
-  connect(chkSelAll, &QCheckBox::clicked, this, [this](bool checked) { SelAllClicked(checked); });
+  connect(chkSelAll, &QCheckBox::toggled, this, [this](bool checked) { SelAllClicked(checked); });
   layout->addWidget(chkSelAll);
   chkViewTips = new QCheckBox(QStringLiteral("View Tips"), bar);
   chkViewTips->setObjectName(QStringLiteral("chkViewTips"));
@@ -307,6 +309,14 @@ void TDataChartFrm::CreateToolBar(QWidget* area) {
     if (OnCloseRequest) OnCloseRequest();
   });
   bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The chart below is white whatever the desktop's colours; its bar is light too, so that the
+  // series' coloured labels stay readable on a dark desktop. Flat buttons show their focus.
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setStyleSheet(
+      QStringLiteral("#pnlTool { background: #f0f0f0; } "
+                     "QToolButton:focus { border: 1px solid palette(highlight); border-radius: 2px; }"));
+  const QPalette light = QApplication::style()->standardPalette();
+  for (QCheckBox* c : bar->findChildren<QCheckBox*>()) c->setPalette(light);
   area->layout()->addWidget(bar);
 }
 
@@ -325,7 +335,7 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   FTitle = new QCPTextElement(FChart, QString(), ChartFont(16));
   FTitle->setObjectName(QStringLiteral("Title"));
   FTitle->setTextColor(Qt::black);
-  FSubTitle = new QCPTextElement(FChart, QString(), SubTitleFont());
+  FSubTitle = new TStatsText(FChart, SubTitleFont());
   FSubTitle->setObjectName(QStringLiteral("SubTitle"));
   FSubTitle->setTextColor(Qt::black);
   FSubTitle->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
@@ -356,10 +366,13 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   FChart->xAxis2->setTickLabels(false);
   FChart->xAxis2->grid()->setVisible(false);
   FChart->yAxis2->grid()->setVisible(false);  // no grid lines for the pressure axis
-  FChart->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TTimeTicker(FData)));
-  // About one time label per 110 pixels, so that neighbouring dates never touch.
-  connect(FChart, &QCustomPlot::beforeReplot, this, [this] {
-    FChart->xAxis->ticker()->setTickCount(std::max(2, FChart->axisRect()->width() / kPixelsPerTimeLabel));
+  auto ticker = QSharedPointer<TTimeTicker>::create(FData);
+  FChart->xAxis->setTicker(ticker);
+  // The labels keep clear of each other on the axis as wide as the chart is now (its side
+  // margins are fixed, so the axis' length is known before the layout runs).
+  connect(FChart, &QCustomPlot::beforeReplot, this, [this, ticker] {
+    const QMargins m = FChart->axisRect()->margins();
+    ticker->SetLayout(FChart->width() - m.left() - m.right(), FChart->xAxis->tickLabelFont());
   });
   for (QCPAxis* a : {FChart->yAxis, FChart->yAxis2}) {
     auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
@@ -447,6 +460,8 @@ void TDataChartFrm::ApplyTexts() {
       {lblPha, "顯示氣壓曲線", "View hPa Series", "显示气压曲线"},
   };
   for (const auto& h : hints) set(BuiltinText(h.Tw, h.En, h.Cn), [&h](const QString& t) { h.Control->setToolTip(t); });
+  // The buttons show pictures only: a screen reader names them by their hints.
+  for (QToolButton* b : {btnOrg, btnZoom, btnUnZoom, btnRefesh, btnClose}) b->setAccessibleName(b->toolTip());
 
   QStringList left, right;
   switch (AppLangCode()) {
@@ -570,6 +585,10 @@ void TDataChartFrm::ClearChart() {
   FShown.Clear();
   FGridModel->Clear();
   CursorTool->setVisible(false);
+  // The read-out named a record of what was shown: it goes with it, back to the design texts.
+  HideTip();
+  FCursorDate.clear();
+  if (OnCursorRead) OnCursorRead(QStringLiteral("0000-00-00 00:00:00"), QStringLiteral("0.0"));
   UndoZoom();
 }
 
@@ -625,13 +644,19 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
     const TChartTitles t =
         ::UpdateTitles(rec, FCurrentName.toStdString(), LangTexts(), AppLangCode(), DecimalSeparator());
     FTitle->setText(ShownCaption(Q(t.Title), 200));
-    // Language texts make the lines: each is cut for display, as a caption is.
-    QStringList lines = Q(t.Subtitle).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
-    for (QString& line : lines) line = ShownCaption(line, 300);
-    FSubTitle->setText(lines.join(QLatin1Char('\n')));
+    // Language texts make the lines: each field is cut for display, as a caption is.
+    std::vector<TStatsText::TRow> rows;
+    for (const auto& r : t.Rows)
+      rows.push_back({ShownCaption(Q(r[0]), 100), ShownCaption(Q(r[1]), 100), ShownCaption(Q(r[2]), 100),
+                      ShownCaption(Q(r[3]), 100)});
+    FSubTitle->SetLines(ShownCaption(Q(t.Summary), 300), rows,
+                        Q(t.Subtitle).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // What a screen reader tells of the chart: its title and its statistics.
+    FChart->setAccessibleName(FTitle->text());
+    FChart->setAccessibleDescription(FTitle->text() + QLatin1Char('\n') + FSubTitle->text());
   } catch (const std::exception&) {
     FTitle->setText(QString());
-    FSubTitle->setText(QString());
+    FSubTitle->Clear();
   }
   ::CloseProgressHint();
 }
@@ -685,11 +710,14 @@ QCheckBox* TDataChartFrm::SeriesBox(int series) const {
 }
 
 void TDataChartFrm::SetSeriesBoxes() {
+  // The boxes follow their series without running their own actions.
   TSeriesStates checked{};
   for (int s = 0; s < kSeriesCount; ++s) {
+    const QSignalBlocker quiet(SeriesBox(s));
     SeriesBox(s)->setChecked(SeriesActive(s));
     checked[static_cast<std::size_t>(s)] = SeriesBox(s)->isChecked() && !SeriesBox(s)->isHidden();
   }
+  const QSignalBlocker quiet(chkSelAll);
   chkSelAll->setChecked(AllSeriesChecked(checked));
 }
 

@@ -25,6 +25,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAxisCaptions;
 class TChartPlot;
+class TStatsText;
 class TRecordGridModel;
 class TRecordSetNode;
 
@@ -89,6 +90,8 @@ class TDataChartFrm : public QWidget {
   QString TitleText() const;
   /// The chart's subtitle (summary and statistics) as shown.
   QString SubTitleText() const;
+  /// The subtitle's element, which lines the statistics up in columns.
+  const TStatsText& SubTitle() const { return *FSubTitle; }
 
   /// The time filter of the query; the main window sets it before ApplyQuery and switches it off
   /// when the query is cancelled or a file is opened.
@@ -142,7 +145,7 @@ class TDataChartFrm : public QWidget {
 
   TChartPlot* FChart = nullptr;
   QCPTextElement* FTitle = nullptr;
-  QCPTextElement* FSubTitle = nullptr;
+  TStatsText* FSubTitle = nullptr;
   TAxisCaptions* FCaptions = nullptr;
   QCPItemStraightLine* CursorTool = nullptr;
   QCPLayer* FCursorLayer = nullptr;

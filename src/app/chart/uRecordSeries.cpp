@@ -158,9 +158,22 @@ void TRecordSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) cons
 // -------------------------------------------------------------------------------------------------
 // TTimeTicker
 
+void TTimeTicker::SetLayout(double axisPixels, const QFont& labelFont) {
+  const QFontMetricsF fm(labelFont);
+  // The two lines of a label; digits of any value are as wide as these in the fonts in use.
+  const double widest =
+      std::max(fm.horizontalAdvance(QStringLiteral("00:00:00")), fm.horizontalAdvance(QStringLiteral("0000-00-00")));
+  FLabelPixels = std::ceil(widest + fm.averageCharWidth() * 1.5);
+  FAxisPixels = axisPixels;
+}
+
 double TTimeTicker::getTickStep(const QCPRange& range) {
-  // Whole positions only: a label names one record.
-  return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+  // Whole positions only: a label names one record. At least the positions one label takes.
+  double least = 1.0;
+  if (FAxisPixels > 0 && range.size() > 0) least = std::max(least, range.size() * FLabelPixels / FAxisPixels);
+  for (double decade = 1.0;; decade *= 10.0)
+    for (double mantissa : {1.0, 2.0, 5.0})
+      if (mantissa * decade >= least) return mantissa * decade;
 }
 
 QString TTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {

@@ -75,9 +75,18 @@ class TRecordSeries : public QCPAbstractPlottable {
 
 /// The time axis: ticks on whole positions, each labelled with the time and date of the record
 /// at that position ("hh:mm:ss", "yyyy-MM-dd" below); no labels outside the shown records.
+///
+/// Neighbouring labels never overlap: the step between ticks is the smallest of 1, 2, 5 × 10^n
+/// positions that leaves the widest label and a gap between two ticks, on an axis of the length
+/// given by SetLayout.
 class TTimeTicker : public QCPAxisTicker {
  public:
   explicit TTimeTicker(const TChartData& data) : FData(data) {}
+
+  /// The axis' length in pixels and the font of its labels, which decide the least step.
+  void SetLayout(double axisPixels, const QFont& labelFont);
+  /// Pixels a label takes on the axis with the gap to its neighbour.
+  double LabelPixels() const { return FLabelPixels; }
 
  protected:
   double getTickStep(const QCPRange& range) override;
@@ -85,4 +94,6 @@ class TTimeTicker : public QCPAxisTicker {
 
  private:
   const TChartData& FData;
+  double FAxisPixels = 0;
+  double FLabelPixels = 0;
 };

@@ -10,6 +10,7 @@
 #include "uAppContext.h"
 #include "uCommandImages.h"
 #include "uDateTime.h"
+#include "uDateTimeEdit.h"
 #include "uLangIniObj.h"
 
 namespace {
@@ -44,7 +45,7 @@ TFilterFrm::TFilterFrm(QWidget* parent) : QDialog(parent) {
   pnlQuery->setObjectName(QStringLiteral("pnlQuery"));
   pnlQuery->setGeometry(0, 0, 362, 224);
   auto editor = [this](const char* name, int top) {
-    auto* e = new QDateTimeEdit(pnlQuery);
+    auto* e = new TDateTimeEdit(pnlQuery);
     e->setObjectName(QLatin1String(name));
     e->setTimeSpec(Qt::UTC);
     e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -44,9 +44,11 @@
 #include "uMessageHint.h"
 #include "uModal.h"
 #include "uPubShareInfo.h"
+#include "uQtTexts.h"
 #include "uRegionalFormat.h"
 #include "uSelectPort.h"
 #include "uSessionTexts.h"
+#include "uStatusPanel.h"
 #include "uStdParaObj.h"
 #include "uStyles.h"
 #include "uSysFunc.h"
@@ -100,6 +102,8 @@ bool TMainFrm::CreateSharedObjects() {
     const QString locale = FOptions.LocaleName.isEmpty() ? QLocale::system().name() : FOptions.LocaleName;
     FShare->FollowDesktopLanguage(locale.toStdString());
     AppContext().Share = FShare.get();
+    // Qt's own dialogs and buttons speak the program's language too.
+    FQtTexts = std::make_unique<TQtTexts>(FShare->LangCode);
     FLang = std::make_unique<TLangIniObj>(*FShare);
     FLang->Load();
     AppContext().Lang = FLang.get();
@@ -320,22 +324,25 @@ void TMainFrm::CreateCommandBar() {
     if (g > 0) dxToolBar->addSeparator();
     for (QAction* a : groups[g]) dxToolBar->addAction(a);
   }
+  // A window narrower than the bar offers the buttons that do not fit behind an overflow button.
+  const QString more = BuiltinText("更多命令", "More commands", "更多命令");
+  MakeOverflowVisible(*dxToolBar, more.isEmpty() ? QStringLiteral("More commands") : more);
 }
 
 void TMainFrm::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
   bar->setSizeGripEnabled(true);
+  // The panels keep their design widths while the window has room, and give way (their texts
+  // cut) rather than overlap when it is narrower.
   auto panel = [bar](const char* name, int width, const QString& text) {
-    auto* l = new QLabel(text, bar);
+    auto* l = new TStatusPanel(text, width, bar);
     l->setObjectName(QLatin1String(name));
-    if (width > 0) l->setFixedWidth(width);
     return l;
   };
   stahelpHint = panel("stahelpHint", 180, QString());
-  auto* conn = new QWidget(bar);
+  auto* conn = new TStatusBox(120, bar);
   conn->setObjectName(QStringLiteral("staConnPanel"));
-  conn->setFixedWidth(120);
   auto* connLayout = new QHBoxLayout(conn);
   connLayout->setContentsMargins(0, 0, 0, 0);
   connLayout->setSpacing(4);
@@ -491,6 +498,8 @@ void TMainFrm::SetConnCaption(bool open) {
   // Other language codes keep the caption as it is.
   const QString caption = ConnCaption(FShare->LangCode, open);
   if (!caption.isEmpty()) staConnHint->setText(caption);
+  // The picture says the same as the caption; a screen reader reads the caption.
+  staConnImage->setAccessibleName(staConnHint->text());
 }
 
 void TMainFrm::ApplyStyle(int code) {
@@ -635,8 +644,20 @@ void TMainFrm::actAboutExecute() {
 }
 
 void TMainFrm::actHelpExecute() {
-  // A missing manual or viewer is not reported.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile));
+  // The desktop's viewer opens the manual. Where the manual is missing or no program opens PDF
+  // files, the user is told where the manual is and what is needed, instead of nothing happening.
+  const bool exists = QFileInfo(FHelpFile).isFile();
+  if (exists && QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile))) return;
+  QString text;
+  if (!exists)
+    text = BuiltinText("找不到使用手冊: %1", "The manual was not found: %1", "找不到使用手册: %1");
+  else
+    text = BuiltinText("無法打開使用手冊 %1:需要一個 PDF 閱讀器(例如 Evince 或 Okular)和 xdg-utils。",
+                       "The manual %1 could not be opened: a PDF viewer (such as Evince or Okular) and xdg-utils "
+                       "are needed.",
+                       "无法打开使用手册 %1:需要一个 PDF 阅读器(例如 Evince 或 Okular)和 xdg-utils。");
+  if (text.isEmpty()) text = exists ? QStringLiteral("%1: a PDF viewer is needed.") : QStringLiteral("%1: not found.");
+  ::ShowMessageHint(text.arg(QDir::toNativeSeparators(FHelpFile)), false);
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class TDeviceSetupFrm;
 class TfastOffsetFrm;
 class TLangIniObj;
 class TPubShareInfo;
+class TQtTexts;
 class TSelectPortFrm;
 class TStdParaObj;
 
@@ -185,6 +186,7 @@ class TMainFrm : public QMainWindow, public TSessionView {
 
   TOptions FOptions;
   std::unique_ptr<TPubShareInfo> FShare;
+  std::unique_ptr<TQtTexts> FQtTexts;
   std::unique_ptr<TLangIniObj> FLang;
   std::unique_ptr<TComPortCmd> FCmd;
   std::unique_ptr<TStdParaObj> FStdPara;

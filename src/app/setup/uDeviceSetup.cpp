@@ -30,6 +30,7 @@
 #include "uMyDialogs.h"
 #include "uPubShareInfo.h"
 #include "uRecordGrid.h"
+#include "uWindowFit.h"
 
 namespace {
 
@@ -58,7 +59,6 @@ TDeviceSetupFrm::TDeviceSetupFrm(TComSession& session, QWidget* parent) : QDialo
   setObjectName(QStringLiteral("DeviceSetupFrm"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("DeviceSetupFrm"));
-  setFixedSize(kClientWidth, kClientHeight);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -83,6 +83,10 @@ TDeviceSetupFrm::TDeviceSetupFrm(TComSession& session, QWidget* parent) : QDialo
   layout->setSpacing(3);
   layout->addWidget(PageControl1, 1);
   layout->addWidget(stat1);
+  // A hint belongs to a field of the page shown: another page starts without one.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowHint(QString()); });
+  // Flat buttons show no focus by themselves: the Tab key must never stop on something unseen.
+  setStyleSheet(QStringLiteral("QToolButton:focus { border: 1px solid palette(highlight); border-radius: 2px; }"));
 
   BuildFirstPage();
   BuildPasswordPage();
@@ -91,6 +95,7 @@ TDeviceSetupFrm::TDeviceSetupFrm(TComSession& session, QWidget* parent) : QDialo
   // Every single-line edit starts empty; the first page is the active one.
   for (QLineEdit* e : findChildren<QLineEdit*>()) e->clear();
   PageControl1->setCurrentIndex(0);
+  FitFixedSizeWindow(*this, QSize(kClientWidth, kClientHeight));
 }
 
 TDeviceSetupFrm::~TDeviceSetupFrm() {
@@ -172,9 +177,14 @@ void TDeviceSetupFrm::BuildFirstPage() {
   processFlashTime->setObjectName(QStringLiteral("processFlashTime"));
   processFlashTime->setRange(0, 10);
   processFlashTime->setValue(0);
+  // The value stands beside the bar: drawn on it, the bar's chunk hid half of the number.
   processFlashTime->setFormat(QStringLiteral("%v"));
-  processFlashTime->setAlignment(Qt::AlignCenter);
+  processFlashTime->setTextVisible(false);
   processFlashTime->installEventFilter(this);
+  lblFlashTimeValue = new QLabel(QStringLiteral("0"), this);
+  lblFlashTimeValue->setObjectName(QStringLiteral("lblFlashTimeValue"));
+  connect(processFlashTime, &QProgressBar::valueChanged, lblFlashTimeValue,
+          [this](int v) { lblFlashTimeValue->setText(QString::number(v)); });
   edtCurDateTime = MakeReadOnly("edtCurDateTime");
   lblUserName = MakeLabel("lblUserName", "User Name");
   lblProductType = MakeLabel("lblProductType", "Device Type");
@@ -204,6 +214,7 @@ void TDeviceSetupFrm::BuildFirstPage() {
   g1->addWidget(edtLogCount, 5, 1);
   g1->addWidget(lblFlashTime, 6, 0);
   g1->addWidget(processFlashTime, 6, 1);
+  g1->addWidget(lblFlashTimeValue, 6, 2);
   g1->addWidget(lblCurDateTime, 7, 0);
   g1->addWidget(edtCurDateTime, 7, 1);
   g1->setRowStretch(8, 1);

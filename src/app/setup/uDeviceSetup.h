@@ -70,6 +70,7 @@ class TDeviceSetupFrm : public QDialog, public TSetupForm {
   QLineEdit *edtUserName, *edtProductModel, *edtIDSerial, *edtLogInterval, *edtLogCount, *edtCurDateTime;
   QPlainTextEdit* edtProductType;
   QProgressBar* processFlashTime;
+  QLabel* lblFlashTimeValue;  ///< the flash time's number beside its bar
   QComboBox* cbbStartModel;
   QLineEdit* edtDelayTimer;
   QCheckBox* chk_RecModel;

@@ -26,9 +26,10 @@ TChartTitles UpdateTitles(const TAnalyRec& rec, const std::string& currentName, 
   out.Title = SafeFormat(lang.ChartCap, {rec.DeviceName}, decimalSeparator) + "(" + currentName + ")";
 
   const bool zero = DecodeDateTime(rec.FirstTime).Year == 1899 || DecodeDateTime(rec.LastTime).Year == 1899;
-  out.Subtitle = SafeFormat(
+  out.Summary = SafeFormat(
       lang.ChartSubTitleA,
       {std::to_string(rec.Count), TimeOrEmpty(rec.FirstTime, zero), TimeOrEmpty(rec.LastTime, zero)}, decimalSeparator);
+  out.Subtitle = out.Summary;
 
   int w = 0, v = 0;
   if (langCode == 1028 || langCode == 2052) {
@@ -50,11 +51,13 @@ TChartTitles UpdateTitles(const TAnalyRec& rec, const std::string& currentName, 
   for (const TLine& l : lines) {
     // A text in place of the number fills the placeholder's width with the empty value.
     const auto value = [&](int i) { return noValue.Of(l.First) ? TFmtArg(std::string()) : TFmtArg(rec.Stats[i]); };
+    const std::array<std::string, 4> row = {
+        PadRightCut(*l.Name, w), PadRightCut(SafeFormat(lang.maxValue, {value(l.First)}, decimalSeparator), v),
+        PadRightCut(SafeFormat(lang.minValue, {value(l.First + 1)}, decimalSeparator), v),
+        PadRightCut(SafeFormat(lang.avgValue, {value(l.First + 2)}, decimalSeparator), v)};
     out.Subtitle += "\r\n";
-    out.Subtitle += PadRightCut(*l.Name, w);
-    out.Subtitle += PadRightCut(SafeFormat(lang.maxValue, {value(l.First)}, decimalSeparator), v);
-    out.Subtitle += PadRightCut(SafeFormat(lang.minValue, {value(l.First + 1)}, decimalSeparator), v);
-    out.Subtitle += PadRightCut(SafeFormat(lang.avgValue, {value(l.First + 2)}, decimalSeparator), v);
+    for (const std::string& field : row) out.Subtitle += field;
+    out.Rows.push_back(row);
   }
   return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "uAnalyRec.h"
 #include "uRecordSetAnalysis.h"
@@ -12,6 +14,10 @@ class TLangIniObj;
 struct TChartTitles {
   std::string Title;     ///< ChartCap with the device name, then "(" + entry name + ")"
   std::string Subtitle;  ///< summary, then one line per quantity, each after "\r\n"
+  std::string Summary;   ///< the subtitle's first line
+  /// The statistics lines as their four padded fields (name, maximum, minimum, average), which
+  /// joined make the lines of Subtitle; a window lines them up by their measured widths.
+  std::vector<std::array<std::string, 4>> Rows;
 };
 
 /// Text cut or padded with blanks to exactly n characters (n below 0 counts as 0).
