@@ -5,7 +5,7 @@
 
 #include "uFuzzCheck.h"
 #include "uIniFile.h"
-#include "uSysFunc.h"
+#include "uAsciiText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "uCodePage.h"
 #include "uOrderedBlocks.h"
-#include "uSysFunc.h"
+#include "uAsciiText.h"
 #include "uUtf8.h"
 #include "uWriteBehind.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "uComPortBasic.h"
+#include "uUnits.h"
 #include "uDateTimeParts.h"
 #include "uLangIniObj.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uAnalyRec.h"
+#include "uUnits.h"
 #include "uComPortIntf.h"
 #include "uDateTime.h"
 #include "uDeviceValues.h"
@@ -144,11 +145,3 @@ inline std::vector<uint8_t> BuildFrame(uint8_t cmd, std::initializer_list<uint8_
   return BuildFrame(cmd, std::span<const uint8_t>(payload.begin(), payload.size()));
 }
 
-/// Value rounded to one decimal the way the "#0.0" number pattern rounds it (halves away from zero).
-double RoundTo1Decimal(double v);
-
-/// Dew point (degrees Celsius) of a temperature and a relative humidity, rounded to one decimal.
-double DewPointOf(double tempC, double humidity);
-
-/// Fahrenheit temperature of a Celsius one, rounded to one decimal.
-double FahrenheitOf(double tempC);

@@ -1,8 +1,6 @@
 #include "uSysFunc.h"
 
 #include <climits>
-#include <filesystem>
-#include <system_error>
 
 #include "uIntText.h"
 #include "uUtf8.h"
@@ -105,28 +103,6 @@ std::string ByteToHexStr(int32_t value) {
   return ToHex(static_cast<uint32_t>(value), 2);
 }
 
-std::string PadLeftStr(std::string_view text, int width) {
-  std::u32string cps = Utf8ToCodePoints(text);
-  if (width < 0) width = 0;
-  const auto w = static_cast<std::size_t>(width);
-  if (cps.size() > w) return CodePointsToUtf8(cps.substr(0, w));
-  return std::string(w - cps.size(), ' ') + std::string(text);
-}
-
-std::string PadRightStr(std::string_view text, int width) {
-  const std::size_t n = Utf8ToCodePoints(text).size();
-  if (width < 0 || n >= static_cast<std::size_t>(width)) return std::string(text);
-  return std::string(text) + std::string(static_cast<std::size_t>(width) - n, ' ');
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 int32_t IntArrayMax(std::span<const int32_t> values) {
   if (values.empty()) return 0;
   int32_t m = values[0];
@@ -147,18 +123,3 @@ int32_t IntArraySum(std::span<const int32_t> values) {
   return static_cast<int32_t>(s);
 }
 
-std::string ExecutablePath() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
-}
-
-TFileVersion GetFileVersion(const std::string& path) {
-  // Only the running program carries a version here (compiled in from the build);
-  // Linux executables have no version resource to read from other files.
-  std::error_code ec;
-  const std::string self = ExecutablePath();
-  if (path.empty() || self.empty() || !std::filesystem::exists(path, ec)) return {};
-  if (!std::filesystem::equivalent(path, self, ec) || ec) return {};
-  return TFileVersion{LGR47_VERSION_MAJOR, LGR47_VERSION_MINOR, LGR47_VERSION_PATCH, LGR47_VERSION_TWEAK};
-}

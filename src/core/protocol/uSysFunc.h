@@ -1,5 +1,9 @@
 #pragma once
 
+// The conversion helpers of the protocol: hex texts, CRC-16/MODBUS, integer arrays. The general
+// helpers that go by the same unit's name in the original (text padding and comparison, the
+// program's path and version) live in the base area and come along with this header.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -7,10 +11,8 @@
 #include <string_view>
 #include <vector>
 
-/// A program's four-part version number.
-struct TFileVersion {
-  uint16_t Major = 0, Minor = 0, Release = 0, Build = 0;
-};
+#include "uAsciiText.h"
+#include "uProgramFile.h"
 
 /// CRC-16/MODBUS (start 0xFFFF, polynomial 0xA001 reflected, no final xor).
 uint16_t Crc16Modbus(const uint8_t* bytes, std::size_t count);
@@ -39,15 +41,6 @@ int32_t HexStrToSmallInt(std::string_view text);
 /// Two's complement byte for values <= 0, otherwise upper-case hex of at least 2 digits.
 std::string ByteToHexStr(int32_t value);
 
-/// Right-aligns UTF-8 text to width characters with blanks in front; longer text is cut to width.
-std::string PadLeftStr(std::string_view text, int width);
-
-/// Left-aligns UTF-8 text to width characters with blanks behind; longer text is kept whole.
-std::string PadRightStr(std::string_view text, int width);
-
-/// True when the texts are equal ignoring the case of ASCII letters (keys, names, extensions).
-bool SameTextAscii(std::string_view a, std::string_view b);
-
 /// Maximum of the elements; 0 for an empty array.
 int32_t IntArrayMax(std::span<const int32_t> values);
 
@@ -57,8 +50,3 @@ int32_t IntArrayMin(std::span<const int32_t> values);
 /// Sum of the elements (32-bit wrapping); 0 for an empty array.
 int32_t IntArraySum(std::span<const int32_t> values);
 
-/// The version compiled into this program for its own file, 0.0.0.0 for any other file.
-TFileVersion GetFileVersion(const std::string& path);
-
-/// Path of the running program (from /proc/self/exe); empty when unknown.
-std::string ExecutablePath();

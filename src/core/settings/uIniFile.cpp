@@ -10,7 +10,7 @@
 
 #include "uFileAccess.h"
 #include "uIntText.h"
-#include "uSysFunc.h"
+#include "uAsciiText.h"
 #include "uUtf8.h"
 
 namespace {

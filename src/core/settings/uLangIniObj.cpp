@@ -8,7 +8,8 @@
 #include "uFileAccess.h"
 #include "uIniFile.h"
 #include "uPubShareInfo.h"
-#include "uSysFunc.h"
+#include "uAsciiText.h"
+#include "uProgramFile.h"
 #include "uUtf8.h"
 
 namespace {

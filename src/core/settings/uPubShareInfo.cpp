@@ -4,7 +4,8 @@
 #include <system_error>
 
 #include "uIniFile.h"
-#include "uSysFunc.h"
+#include "uAsciiText.h"
+#include "uProgramFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "uRecordSetAnalysis.h"
 #include "uRecordSetName.h"
 #include "uShownRecords.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "uIniFile.h"
 #include "uLangIniObj.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 /// The language texts of a language file without any text: the grid's built-in captions.
 inline TLangIniObj DefaultTexts() {

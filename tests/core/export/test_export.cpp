@@ -12,7 +12,7 @@
 #include "uIniFile.h"
 #include "uLangIniObj.h"
 #include "uRecordGrid.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 namespace {
 

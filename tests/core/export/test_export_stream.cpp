@@ -17,14 +17,14 @@
 
 #include "DefaultTexts.h"
 #include "uCodePage.h"
-#include "uComPortBasic.h"
+#include "uUnits.h"
 #include "uDateTime.h"
 #include "uDateTimeParts.h"
 #include "uGridExport.h"
 #include "uIniFile.h"
 #include "uLangIniObj.h"
 #include "uRecordGrid.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 #include "uWriteBehind.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "uIniFile.h"
 #include "uLangIniObj.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "uIniFile.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "ProgDir.h"
 #include "uIniFile.h"
 #include "uPubShareInfo.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 namespace fs = std::filesystem;
 
