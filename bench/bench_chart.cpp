@@ -20,9 +20,11 @@
 #include <string>
 
 #include "uChartPlot.h"
+#include "uCodePage.h"
 #include "uDataChart.h"
 #include "uGuiRig.h"
 #include "uHistoryFile.h"
+#include "uPubShareInfo.h"
 
 namespace {
 
@@ -166,16 +168,8 @@ void BM_Replot1M(benchmark::State& state) {
 // ------------------------------------------------------------------------------------------------
 // A full logger memory downloaded
 
-// The main window with the time of the last received bytes (the view's byte-count hint).
-class TTimedMain : public TMainFrm {
- public:
-  using TMainFrm::TMainFrm;
-  void ShowStatusHint(const QString& text) override {
-    LastChunk = Clock::now();
-    TMainFrm::ShowStatusHint(text);
-  }
-  Clock::time_point LastChunk;
-};
+// The time of the last received bytes (the session's byte-count hint).
+Clock::time_point gLastChunk;
 
 // Made after the 1M benchmarks: a rig answers the dialogs of the whole program while it exists.
 std::unique_ptr<TGuiRig> gDownloadRig;
@@ -184,8 +178,10 @@ TGuiRig* DownloadRig() {
   if (!gDownloadRig) {
     TGuiSetup s;
     s.Bridge = QLatin1String(kDownloadBridge);
-    s.MakeMain = [](TMainFrm::TOptions o) -> std::unique_ptr<TMainFrm> { return std::make_unique<TTimedMain>(o); };
     gDownloadRig = std::make_unique<TGuiRig>(s);
+    QObject::connect(&gDownloadRig->Main->Session(), &TComSession::HintChanged, [](const TSessionHint& hint) {
+      if (hint.Kind == TSessionHint::TKind::Status) gLastChunk = Clock::now();
+    });
     gDownloadRig->Main->resize(1100, 700);
     gDownloadRig->Main->show();
     if (!gDownloadRig->Connect()) gDownloadRig.reset();
@@ -199,10 +195,9 @@ void BM_DownloadToChart65535(benchmark::State& state) {
     return;
   }
   TGuiRig& rig = *DownloadRig();
-  auto& main = static_cast<TTimedMain&>(*rig.Main);
   Clock::time_point finished;
   const auto connection =
-      QObject::connect(&rig.Main->Session(), &TComSession::RequestFinished, [&finished](int type, bool) {
+      QObject::connect(&rig.Main->Session(), &TComSession::RequestFinished, [&finished](int type, bool, const TSessionMessage&) {
         if (type == ctDownload) finished = Clock::now();
       });
   for (auto _ : state) {
@@ -214,7 +209,7 @@ void BM_DownloadToChart65535(benchmark::State& state) {
       break;
     }
     // From the end of the silence that ends the reply to the chart drawn.
-    const Clock::time_point silenceEnd = main.LastChunk + std::chrono::milliseconds(kGuiSilenceMs);
+    const Clock::time_point silenceEnd = gLastChunk + std::chrono::milliseconds(kGuiSilenceMs);
     state.SetIterationTime(Seconds(silenceEnd, finished));
   }
   QObject::disconnect(connection);
@@ -226,8 +221,13 @@ void BM_DecodeReply65535(benchmark::State& state) {
     return;
   }
   TMainFrm& m = *DownloadRig()->Main;
+  // As the session decodes: the logger's model, its name cut in the language's code page.
+  TDecodeContext ctx;
+  ctx.Model = m.Cmd().Info.Model;
+  const int lang = m.Share().LangCode;
+  ctx.ShortText = [lang](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, lang); };
   for (auto _ : state) {
-    m.Cmd().DecodeRecords(m.DecodeContext());
+    m.Cmd().DecodeRecords(ctx);
     if (m.Cmd().AnalyRec.Values.size() != 65535) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(m.Cmd().AnalyRec.Values.data());
   }

@@ -70,7 +70,7 @@ double MemcpyMedianMs(const std::vector<uint8_t>& received) {
 void BM_DecodeDownload(benchmark::State& state) {
   const auto& received = Reply();
   TComPortCmd cmd;
-  cmd.UserName = "BENCH";
+  cmd.Info.UserName = "BENCH";
   TDecodeContext ctx;
   ctx.Model = 2;
   std::vector<double> times;

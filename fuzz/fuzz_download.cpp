@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ctx.ShortText = [](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, 2052); };
 
   TComPortCmd c;
-  c.UserName = "LGR47-C";
+  c.Info.UserName = "LGR47-C";
   c.RecordCount = -5;
   c.ReplyText = bytes;
   if (c.CheckDownloadReply()) {

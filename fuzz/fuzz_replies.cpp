@@ -10,21 +10,21 @@ namespace {
 
 // A command object whose every decoded field holds a value no reply gives.
 void Mark(TComPortCmd& c) {
-  c.UserName = "\x01unset";
-  c.Model = -7;
-  c.IdSerial = "unset";
-  c.LogInterval = c.LogCount = c.LogCapacity = c.FlashTime = c.StartMode = c.DelayTime = -7;
-  c.RecordMode = -7;
-  c.DeviceTime = "unset";
-  c.Ch1High = c.Ch1Low = c.Ch2High = c.Ch2Low = -7777;
-  c.CurTemp = c.UserTOffset = c.MfrTOffset = c.CurHumidity = c.UserPOffset = c.MfrPOffset = -7777;
-  c.CurPressure = c.UserHOffset = c.MfrHOffset = -7777;
+  c.Info.UserName = "\x01unset";
+  c.Info.Model = -7;
+  c.Info.IdSerial = "unset";
+  c.Info.LogInterval = c.Info.LogCount = c.Info.LogCapacity = c.Info.FlashTime = c.Info.StartMode = c.Info.DelayTime = -7;
+  c.Info.RecordMode = -7;
+  c.Info.DeviceTime = "unset";
+  c.Info.Ch1High = c.Info.Ch1Low = c.Info.Ch2High = c.Info.Ch2Low = -7777;
+  c.Offsets.CurTemp = c.Offsets.UserTOffset = c.Offsets.MfrTOffset = c.Offsets.CurHumidity = c.Offsets.UserPOffset = c.Offsets.MfrPOffset = -7777;
+  c.Offsets.CurPressure = c.Offsets.UserHOffset = c.Offsets.MfrHOffset = -7777;
   c.ReplyLength = -7;
 }
 
 bool Unchanged(const TComPortCmd& c) {
-  const TDeviceInfo i = c.Info();
-  const TDeviceOffsets o = c.Offsets();
+  const TDeviceInfo& i = c.Info;
+  const TDeviceOffsets& o = c.Offsets;
   return i.UserName == "\x01unset" && i.Model == -7 && i.IdSerial == "unset" && i.LogInterval == -7 &&
          i.LogCount == -7 && i.LogCapacity == -7 && i.FlashTime == -7 && i.RecordMode == -7 && i.StartMode == -7 &&
          i.DelayTime == -7 && i.DeviceTime == "unset" && i.Ch1High == -7777 && i.Ch1Low == -7777 &&
@@ -84,7 +84,7 @@ void Run(TDecoder which, const std::vector<uint8_t>& bytes) {
       FUZZ_CHECK(bytes.size() >= 46, "information reply accepted shorter than its layout");
       // The clock's fields are shown as the logger sends them: a byte above 99 takes three digits,
       // so the text has 19 characters and up to five more.
-      FUZZ_CHECK(c.IdSerial.size() == 8 && c.DeviceTime.size() >= 19 && c.DeviceTime.size() <= 24,
+      FUZZ_CHECK(c.Info.IdSerial.size() == 8 && c.Info.DeviceTime.size() >= 19 && c.Info.DeviceTime.size() <= 24,
                  "serial or clock text malformed");
       break;
     case TDecoder::Offset:
@@ -93,8 +93,8 @@ void Run(TDecoder which, const std::vector<uint8_t>& bytes) {
       break;
   }
   if (which == TDecoder::Connect || which == TDecoder::Info) {
-    FUZZ_CHECK(IsValidUtf8(c.UserName), "user name is not UTF-8");
-    FUZZ_CHECK(Utf8ToCodePoints(c.UserName).size() <= 10, "user name longer than its ten bytes");
+    FUZZ_CHECK(IsValidUtf8(c.Info.UserName), "user name is not UTF-8");
+    FUZZ_CHECK(Utf8ToCodePoints(c.Info.UserName).size() <= 10, "user name longer than its ten bytes");
   }
 }
 

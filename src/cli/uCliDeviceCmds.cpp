@@ -20,6 +20,7 @@
 #include "uComSession.h"
 #include "uDateTime.h"
 #include "uEmuBridges.h"
+#include "uEmuPlatform.h"
 #include "uIntText.h"
 #include "uLangIniObj.h"
 #include "uMfrPassword.h"
@@ -164,20 +165,22 @@ class TDeviceRun : public QObject {
   TDeviceRun(const TCliEnv& env, const TCliArgs& args)
       : FEnv(env),
         FView(ViewOptions(env, args)),
-        FSession(FCmd, FView),
+        FSession(FCmd),
         FPort(PortPath(args.Value(QStringLiteral("port")))) {
-    FView.SetSession(&FSession);
+    FView.Listen(FSession);
     // The tool stands in for the open setup dialog, so the replies that only the dialog takes
     // (clock, parameters) are handled.
     FView.SetSetupOpen(true);
     TSessionPlatform platform = TSessionPlatform::System();
+    UseEmulatedBridges(platform);
     if (!FPort.isEmpty()) {
       const QString port = FPort;
       platform.ListBridges = [port] { return std::vector<TBridgeInfo>{TBridgeInfo{port, 0, 0, QString()}}; };
     }
     FPresent = platform.PortPresent;
     FSession.SetPlatform(std::move(platform));
-    connect(&FSession, &TComSession::RequestFinished, this, &TDeviceRun::OnRequestFinished);
+    connect(&FSession, &TComSession::RequestFinished, this,
+            [this](int cmdType, bool ok, const TSessionMessage&) { OnRequestFinished(cmdType, ok); });
     connect(&FSession, &TComSession::PortLost, this, &TDeviceRun::OnPortLost);
   }
 
@@ -257,7 +260,7 @@ class TDeviceRun : public QObject {
           Finish(kExitDevice);
         } else if (cmdType == ctReadInfo) {
           FPhase = TPhase::Working;
-          FView.Trace(QStringLiteral("connected to \"%1\"").arg(QString::fromStdString(FCmd.UserName)));
+          FView.Trace(QStringLiteral("connected to \"%1\"").arg(QString::fromStdString(FCmd.Info.UserName)));
           if (FReady) FReady();
         }
         return;
@@ -304,21 +307,21 @@ int RunPorts(const TCliArgs&, const TCliEnv& env) {
 
 QJsonObject InfoJson(const TComPortCmd& c) {
   QJsonObject o;
-  o["UserName"] = QString::fromStdString(c.UserName);
-  o["Model"] = c.Model;
-  o["IdSerial"] = QString::fromStdString(c.IdSerial);
-  o["LogInterval"] = c.LogInterval;
-  o["LogCount"] = c.LogCount;
-  o["LogCapacity"] = c.LogCapacity;
-  o["FlashTime"] = c.FlashTime;
-  o["RecordMode"] = c.RecordMode;
-  o["StartMode"] = c.StartMode;
-  o["DelayTime"] = c.DelayTime;
-  o["Ch1High"] = c.Ch1High;
-  o["Ch1Low"] = c.Ch1Low;
-  o["Ch2High"] = c.Ch2High;
-  o["Ch2Low"] = c.Ch2Low;
-  o["DeviceTime"] = QString::fromStdString(c.DeviceTime);
+  o["UserName"] = QString::fromStdString(c.Info.UserName);
+  o["Model"] = c.Info.Model;
+  o["IdSerial"] = QString::fromStdString(c.Info.IdSerial);
+  o["LogInterval"] = c.Info.LogInterval;
+  o["LogCount"] = c.Info.LogCount;
+  o["LogCapacity"] = c.Info.LogCapacity;
+  o["FlashTime"] = c.Info.FlashTime;
+  o["RecordMode"] = c.Info.RecordMode;
+  o["StartMode"] = c.Info.StartMode;
+  o["DelayTime"] = c.Info.DelayTime;
+  o["Ch1High"] = c.Info.Ch1High;
+  o["Ch1Low"] = c.Info.Ch1Low;
+  o["Ch2High"] = c.Info.Ch2High;
+  o["Ch2Low"] = c.Info.Ch2Low;
+  o["DeviceTime"] = QString::fromStdString(c.Info.DeviceTime);
   return o;
 }
 
@@ -326,15 +329,15 @@ QJsonObject OffsetsJson(const TComPortCmd& c) {
   // Values travel in tenths; rounding keeps 23.4 from printing as 23.400000000000002.
   auto v = [](double x) { return RoundTo1Decimal(x); };
   QJsonObject o;
-  o["CurTemp"] = v(c.CurTemp);
-  o["CurHumidity"] = v(c.CurHumidity);
-  o["CurPressure"] = v(c.CurPressure);
-  o["UserTOffset"] = v(c.UserTOffset);
-  o["UserHOffset"] = v(c.UserHOffset);
-  o["UserPOffset"] = v(c.UserPOffset);
-  o["MfrTOffset"] = v(c.MfrTOffset);
-  o["MfrHOffset"] = v(c.MfrHOffset);
-  o["MfrPOffset"] = v(c.MfrPOffset);
+  o["CurTemp"] = v(c.Offsets.CurTemp);
+  o["CurHumidity"] = v(c.Offsets.CurHumidity);
+  o["CurPressure"] = v(c.Offsets.CurPressure);
+  o["UserTOffset"] = v(c.Offsets.UserTOffset);
+  o["UserHOffset"] = v(c.Offsets.UserHOffset);
+  o["UserPOffset"] = v(c.Offsets.UserPOffset);
+  o["MfrTOffset"] = v(c.Offsets.MfrTOffset);
+  o["MfrHOffset"] = v(c.Offsets.MfrHOffset);
+  o["MfrPOffset"] = v(c.Offsets.MfrPOffset);
   return o;
 }
 
@@ -353,33 +356,33 @@ void PrintInfo(const TComPortCmd& c) {
   const auto mode = [](int v, const char* off, const char* on) {
     return QStringLiteral("%1 (%2)").arg(v).arg(QString::fromUtf8(v == 0 ? off : on));
   };
-  PrintTable({{"name", VisibleText(QString::fromStdString(c.UserName))},
-              {"model", c.Model >= 0 && c.Model <= 2 ? QStringLiteral("%1 (%2)").arg(QChar('A' + c.Model)).arg(c.Model)
-                                                     : QString::number(c.Model)},
-              {"serial", VisibleText(QString::fromStdString(c.IdSerial))},
-              {"interval", with(c.LogInterval, "s")},
-              {"records", QStringLiteral("%1 of %2").arg(c.LogCount).arg(c.LogCapacity)},
-              {"flash-time", QString::number(c.FlashTime)},
-              {"record-mode", mode(c.RecordMode, "off", "on")},
-              {"start-mode", mode(c.StartMode, "without delay", "after the delay")},
-              {"delay", with(c.DelayTime, "s")},
-              {"t-high", with(c.Ch1High, "°C")},
-              {"t-low", with(c.Ch1Low, "°C")},
-              {"h-high", with(c.Ch2High, "%RH")},
-              {"h-low", with(c.Ch2Low, "%RH")},
-              {"clock", QString::fromStdString(c.DeviceTime)}});
+  PrintTable({{"name", VisibleText(QString::fromStdString(c.Info.UserName))},
+              {"model", c.Info.Model >= 0 && c.Info.Model <= 2 ? QStringLiteral("%1 (%2)").arg(QChar('A' + c.Info.Model)).arg(c.Info.Model)
+                                                     : QString::number(c.Info.Model)},
+              {"serial", VisibleText(QString::fromStdString(c.Info.IdSerial))},
+              {"interval", with(c.Info.LogInterval, "s")},
+              {"records", QStringLiteral("%1 of %2").arg(c.Info.LogCount).arg(c.Info.LogCapacity)},
+              {"flash-time", QString::number(c.Info.FlashTime)},
+              {"record-mode", mode(c.Info.RecordMode, "off", "on")},
+              {"start-mode", mode(c.Info.StartMode, "without delay", "after the delay")},
+              {"delay", with(c.Info.DelayTime, "s")},
+              {"t-high", with(c.Info.Ch1High, "°C")},
+              {"t-low", with(c.Info.Ch1Low, "°C")},
+              {"h-high", with(c.Info.Ch2High, "%RH")},
+              {"h-low", with(c.Info.Ch2Low, "%RH")},
+              {"clock", QString::fromStdString(c.Info.DeviceTime)}});
 }
 
 void PrintOffsets(const TComPortCmd& c) {
-  PrintTable({{"CurTemp", Tenths(c.CurTemp)},
-              {"CurHumidity", Tenths(c.CurHumidity)},
-              {"CurPressure", Tenths(c.CurPressure)},
-              {"UserTOffset", Tenths(c.UserTOffset)},
-              {"UserHOffset", Tenths(c.UserHOffset)},
-              {"UserPOffset", Tenths(c.UserPOffset)},
-              {"MfrTOffset", Tenths(c.MfrTOffset)},
-              {"MfrHOffset", Tenths(c.MfrHOffset)},
-              {"MfrPOffset", Tenths(c.MfrPOffset)}});
+  PrintTable({{"CurTemp", Tenths(c.Offsets.CurTemp)},
+              {"CurHumidity", Tenths(c.Offsets.CurHumidity)},
+              {"CurPressure", Tenths(c.Offsets.CurPressure)},
+              {"UserTOffset", Tenths(c.Offsets.UserTOffset)},
+              {"UserHOffset", Tenths(c.Offsets.UserHOffset)},
+              {"UserPOffset", Tenths(c.Offsets.UserPOffset)},
+              {"MfrTOffset", Tenths(c.Offsets.MfrTOffset)},
+              {"MfrHOffset", Tenths(c.Offsets.MfrHOffset)},
+              {"MfrPOffset", Tenths(c.Offsets.MfrPOffset)}});
 }
 
 int RunInfo(const TCliArgs& args, const TCliEnv& env) {
@@ -578,21 +581,23 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
                                      "it is), e.g. 0.5,-1.2,0"));
   if (mfr) {
     // The password comes first, as in the offsets page; nothing is sent without it.
-    const std::optional<std::string> typed = ReadSecretLine(QStringLiteral("Manufacturer password:"));
-    if (!typed || typed->empty()) {
-      WriteError(QStringLiteral("offsets: no manufacturer password given on stdin; nothing sent"));
-      return kExitDevice;
-    }
-    if (!TMfrPassword(env.SettingsDir).Check(*typed)) {
-      WriteError(QStringLiteral("offsets: ") + QString::fromUtf8(kWrongMfrPasswordText));
-      return kExitDevice;
+    switch (CheckMfrPassword(env.SettingsDir, ReadSecretLine(QStringLiteral("Manufacturer password:")))) {
+      case TMfrPasswordCheck::NotGiven:
+        WriteError(QStringLiteral("offsets: no manufacturer password given on stdin; nothing sent"));
+        return kExitDevice;
+      case TMfrPasswordCheck::Wrong:
+        WriteError(QStringLiteral("offsets: ") + QString::fromUtf8(kWrongMfrPasswordText));
+        return kExitDevice;
+      case TMfrPasswordCheck::Accepted:
+        break;
     }
   }
-  if (const std::string key = CheckOffsetFields(*texts); !key.empty()) {
-    WriteError(QStringLiteral("offsets: ") + MessageText(env, QString::fromStdString(key)));
+  const TOffsetRequest request = OffsetRequestOf(*texts);
+  if (!request.ErrorKey.empty()) {
+    WriteError(QStringLiteral("offsets: ") + MessageText(env, QString::fromStdString(request.ErrorKey)));
     return kExitUsage;
   }
-  const std::array<double, 3> values = OffsetValuesToSend(*texts);
+  const std::array<double, 3> values = request.Values;
 
   TDeviceRun run(env, args);
   const int expected = mfr ? ctWriteMfrOffset : ctWriteUserOffset;
@@ -615,8 +620,11 @@ int RunClear(const TCliArgs& args, const TCliEnv& env) {
     if (cmdType == ctDeleteData) run.Finish(ok ? kExitOk : kExitDevice);
   };
   return run.Exec([&] {
-    run.View().ExpectQuestion();
-    run.Send(ctDeleteData, [&] { run.Session().DeleteExecute(); });
+    run.Send(ctDeleteData, [&] {
+      // The delete action asks first, once the port is known to be there.
+      if (!run.Session().CheckPort()) return;
+      if (run.View().Ask(run.View().MessageText(TSessionMessage::Table("deleteQry")))) run.Session().DoDeleteData();
+    });
   });
 }
 
@@ -640,8 +648,11 @@ int RunRestoreDefaults(const TCliArgs& args, const TCliEnv& env) {
     }
   };
   const int code = run.Exec([&] {
-    run.View().ExpectQuestion();
-    run.Send(ctRestoreFactory, [&] { run.Session().RestoryFactExecute(); });
+    run.Send(ctRestoreFactory, [&] {
+      if (!run.Session().CanRestoreFactory()) return;
+      if (run.View().Ask(run.View().MessageText(TSessionMessage::Table("restoryfact"))))
+        run.Session().DoRestoreFactory();
+    });
   });
   return code;
 }

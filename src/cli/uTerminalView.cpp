@@ -82,18 +82,25 @@ bool TTerminalView::AskUser(const QString& question) {
   return answer == QLatin1String("y") || answer == QLatin1String("yes");
 }
 
-int TTerminalView::ShowMessageHint(const QString& text, bool withCancel) {
-  if (FMuted) return 1;
-  // Some notices carry a Cancel button whose answer nobody reads (no bridge, logger removed);
-  // only the questions the command is about to ask are put to the user.
-  if (!withCancel || !FQuestionArmed) {
-    if (!text.isEmpty()) WriteLine(text);
-    return 1;
-  }
-  FQuestionArmed = false;
-  const bool ok = AskUser(text);
+bool TTerminalView::Ask(const QString& question) {
+  if (FMuted) return true;
+  const bool ok = AskUser(question);
   FDeclined = !ok;
-  return ok ? 1 : 2;
+  return ok;
+}
+
+void TTerminalView::ShowMessage(const QString& text) {
+  // Notices that carry a Cancel button (no bridge, logger removed) are shown like any other.
+  if (FMuted || text.isEmpty()) return;
+  WriteLine(text);
+}
+
+QString TTerminalView::MessageText(const TSessionMessage& message) const {
+  return SessionMessageText(message, FOptions.LangCode, [this](const QString& key) { return LangText(key); });
+}
+
+void TTerminalView::ShowMessage(const TSessionMessage& message) {
+  ShowMessage(MessageText(message));
 }
 
 void TTerminalView::ShowStatusHint(const QString& text) {
@@ -105,7 +112,7 @@ void TTerminalView::ShowStatusHint(const QString& text) {
   PrintStatus(std::exchange(FPendingStatus, QString()));
 }
 
-void TTerminalView::ShowProgressHint(const QString& text, int) {
+void TTerminalView::ShowProgressHint(const QString& text) {
   if (text.isEmpty()) return;
   if (FOptions.Verbose)
     Trace(text);
@@ -117,37 +124,48 @@ void TTerminalView::CloseProgressHint() {
   EndStatusLine();
 }
 
-std::optional<QString> TTerminalView::ChoosePort(const QStringList& ports) {
-  // Without --port the tool cannot guess which logger is meant: list them and let the user choose.
-  WriteLine(QStringLiteral("lgr47: several bridges found; choose one with --port:"));
-  for (const QString& p : ports) WriteLine(QStringLiteral("  ") + VisibleText(p));
-  FDeclined = true;
-  return std::nullopt;
-}
-
-void TTerminalView::PortOpened(const QString& portName) {
-  Trace(QStringLiteral("port %1 opened").arg(portName));
-}
-
-void TTerminalView::PortClosed() {
-  Trace(QStringLiteral("port closed"));
+void TTerminalView::Listen(TComSession& session) {
+  FSession = &session;
+  TComSession* s = &session;
+  auto text = [this](const TSessionMessage& m) { return MessageText(m); };
+  QObject::connect(s, &TComSession::Notice, s, [this](const TSessionMessage& m) { ShowMessage(m); });
+  QObject::connect(s, &TComSession::RequestFinished, s,
+                   [this](int, bool, const TSessionMessage& m) { ShowMessage(m); });
+  QObject::connect(s, &TComSession::HintChanged, s, [this, text](const TSessionHint& h) {
+    switch (h.Kind) {
+      case TSessionHint::TKind::Progress:
+        ShowProgressHint(text(h.Text));
+        break;
+      case TSessionHint::TKind::Status:
+        ShowStatusHint(text(h.Text));
+        break;
+      case TSessionHint::TKind::Close:
+        CloseProgressHint();
+        break;
+    }
+  });
+  QObject::connect(s, &TComSession::PortChoiceNeeded, s, [this](const QStringList& ports) {
+    // Without --port the tool cannot guess which logger is meant: list them and let the user choose.
+    WriteLine(QStringLiteral("lgr47: several bridges found; choose one with --port:"));
+    for (const QString& p : ports) WriteLine(QStringLiteral("  ") + VisibleText(p));
+    FDeclined = true;
+    FSession->CancelPortChoice();
+  });
+  QObject::connect(s, &TComSession::PortOpened, s,
+                   [this](const QString& port) { Trace(QStringLiteral("port %1 opened").arg(port)); });
+  QObject::connect(s, &TComSession::PortClosed, s, [this] { Trace(QStringLiteral("port closed")); });
+  QObject::connect(s, &TComSession::DeviceInfoRead, s, [this](const TDeviceInfo& info) { ShowDeviceInfo(info); });
+  QObject::connect(s, &TComSession::RecordSetReady, s, [this](int) {
+    EndStatusLine();
+    if (!OnRecordSet) return;
+    TAnalyRec rec = FSession->TakeRecordSet();
+    OnRecordSet(rec);
+  });
+  session.SetShortText(FOptions.ShortText);
 }
 
 void TTerminalView::SetSetupOpen(bool open) {
-  if (FSession == nullptr) return;
-  if (open)
-    FSession->AttachSetupForm(this);
-  else
-    FSession->DetachSetupForm(this);
-}
-
-void TTerminalView::ShowDeviceInfo(const TDeviceInfo& info) {
-  FSetup = SetupFieldsOf(info);
-}
-
-void TTerminalView::CopyModelToUserName() {
-  // The dialog copies its product model field, which an information reply of a known model filled.
-  if (auto text = ProductModelText(FModel)) FSetup.UserName = *text;
+  if (FSession != nullptr) FSession->SetSetupOpen(open);
 }
 
 bool TTerminalView::WriteInfo() {
@@ -157,39 +175,6 @@ bool TTerminalView::WriteInfo() {
     return false;
   }
   if (FSession == nullptr) return false;
-  auto trimmed = [](const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); };
-  FSession->DoWriteInfo(trimmed(FSetup.UserName), trimmed(FSetup.LogInterval), FSetup.RecordMode ? 1 : 0,
-                        FSetup.StartMode < 0 ? 0 : FSetup.StartMode, FSetup.DelayTimer, FSetup.Ch1High, FSetup.Ch1Low,
-                        FSetup.Ch2High, FSetup.Ch2Low);
+  FSession->DoWriteInfo(FSetup);
   return true;
-}
-
-void TTerminalView::PressButton(TSetupButton button) {
-  if (FSession == nullptr || FSession->SetupForm() != this) return;
-  switch (button) {
-    case TSetupButton::Read:
-      FSession->DoReadInfo();
-      break;
-    case TSetupButton::WriteInfo:
-      WriteInfo();
-      break;
-    case TSetupButton::WriteTime:
-      FSession->DoSyncTime();
-      break;
-    case TSetupButton::Restore:
-      FSession->DoRestoreFactory();
-      break;
-  }
-}
-
-TDecodeContext TTerminalView::DecodeContext() {
-  TDecodeContext ctx;
-  ctx.Model = FModel;
-  ctx.ShortText = FOptions.ShortText;
-  return ctx;
-}
-
-void TTerminalView::ShowRecordSet(TAnalyRec& rec) {
-  EndStatusLine();
-  if (OnRecordSet) OnRecordSet(rec);
 }

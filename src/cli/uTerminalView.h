@@ -6,14 +6,12 @@
 #include <functional>
 #include <optional>
 
-#include "uSessionView.h"
+#include "uComSession.h"
 #include "uSetupFields.h"
 
-class TComSession;
-
-/// The session's view on a terminal: messages on stderr, questions answered by --yes (or by the
-/// user when stdin is a terminal); it also stands in for the setup dialog, held as plain fields.
-class TTerminalView : public TSessionView, public TSetupForm {
+/// The session's front end on a terminal: messages on stderr, questions answered by --yes (or by
+/// the user when stdin is a terminal); it also stands in for the setup dialog, whose fields it holds.
+class TTerminalView {
  public:
   /// How the view talks to the user.
   struct TOptions {
@@ -27,23 +25,20 @@ class TTerminalView : public TSessionView, public TSetupForm {
   /// View writing to err and asking on in (a terminal when interactive).
   explicit TTerminalView(TOptions options, FILE* err = stderr, FILE* in = stdin);
 
-  /// The session the setup "buttons" call.
-  void SetSession(TComSession* session) { FSession = session; }
-  /// Attaches the setup form to the session set with SetSession, or detaches it (some replies are
-  /// handled only while a setup form is attached).
+  /// Listens to session's signals and speaks for it; the setup fields follow its information reads.
+  void Listen(TComSession& session);
+  /// Marks the setup dialog open on the session (some replies are handled only while it is open).
   void SetSetupOpen(bool open);
   /// Fields of the setup form.
   TSetupFields& SetupFields() { return FSetup; }
-  /// Treats the next message with a Cancel button as a question for the user (others are notices).
-  void ExpectQuestion() { FQuestionArmed = true; }
+  /// Asks a question of the user (--yes answers it); true for yes.
+  bool Ask(const QString& question);
   /// Silences the messages (the goodbye to a logger that already did its work).
   void SetMuted(bool muted) { FMuted = muted; }
   /// Whether the last question was answered with Cancel.
   bool QuestionDeclined() const { return FDeclined; }
   /// Language key of the last failed Write Info check (empty when the checks passed).
   const std::string& LastCheckFailure() const { return FCheckFailure; }
-  /// Current device model as the session last stored it.
-  int CurrentModel() const { return FModel; }
   /// Called with each record set the session hands over; it may take the set over.
   std::function<void(TAnalyRec&)> OnRecordSet;
   /// Milliseconds since the view was made at which the last received chunk was reported (-1: none).
@@ -57,30 +52,22 @@ class TTerminalView : public TSessionView, public TSetupForm {
   /// characters made visible.
   void Trace(const QString& text);
 
-  int LangCode() const override { return FOptions.LangCode; }
-  QString LangText(const QString& key) const override;
-  int ShowMessageHint(const QString& text, bool withCancel) override;
-  void ShowStatusHint(const QString& text) override;
-  void ShowProgressHint(const QString& text, int position) override;
-  void CloseProgressHint() override;
-  void SetBusy(bool) override {}
-  std::optional<QString> ChoosePort(const QStringList& ports) override;
-  void PortOpened(const QString& portName) override;
-  void PortClosed() override;
-  void UpdateActions(bool, bool) override {}
-  void SuspendActions(bool) override {}
-  void SetCurrentModel(int model) override { FModel = model; }
-  TDecodeContext DecodeContext() override;
-  void ShowRecordSet(TAnalyRec& rec) override;
-
-  void ShowDeviceInfo(const TDeviceInfo& info) override;
-  void ShowOffsets(const TDeviceOffsets&) override {}
-  QString NewPasswordText() const override { return {}; }
-  QString UserNameText() const override { return QString::fromStdString(FSetup.UserName); }
-  void CopyModelToUserName() override;
-  void PressButton(TSetupButton button) override;
-  void CloseForm() override { SetSetupOpen(false); }
-
+  /// The language's text of a message key.
+  QString LangText(const QString& key) const;
+  /// Shows a message; with Cancel it is still a notice: questions go through Ask.
+  void ShowMessage(const QString& text);
+  /// The text of a session message in the language in effect.
+  QString MessageText(const TSessionMessage& message) const;
+  /// Shows a session message in the language in effect.
+  void ShowMessage(const TSessionMessage& message);
+  /// Shows the running byte count in place (throttled when stderr is no terminal).
+  void ShowStatusHint(const QString& text);
+  /// Shows a progress text on its own line.
+  void ShowProgressHint(const QString& text);
+  /// Ends the progress line.
+  void CloseProgressHint();
+  /// Shows the fields of an information reply.
+  void ShowDeviceInfo(const TDeviceInfo& info) { FSetup = SetupFieldsOf(info); }
   /// The Write Info button: runs the checks, shows the failed one's message or writes.
   bool WriteInfo();
 
@@ -98,10 +85,8 @@ class TTerminalView : public TSessionView, public TSetupForm {
   TComSession* FSession = nullptr;
   TSetupFields FSetup;
   bool FDeclined = false;
-  bool FQuestionArmed = false;
   bool FMuted = false;
   std::string FCheckFailure;
-  int FModel = 0;
   QElapsedTimer FClock;
   qint64 FLastChunkMs = -1;
   qint64 FLastStatusPrintMs = -1;

@@ -2,15 +2,14 @@
 
 #include <QSerialPort>
 
-#include "uEmuBridges.h"
 #include "uPortWatch.h"
 #include "uSafeFormat.h"
 #include "uSessionTexts.h"
 
 namespace {
 
-// Reset chain timers tmr2 .. tmr7 by their index in FStepTimers.
-enum : int { kTmr2, kTmr3, kTmr4, kTmr5, kTmr6, kTmr7 };
+// Steps of the factory reset chain, in order.
+enum : int { kStepRestore, kStepDelete, kStepRead, kStepWriteInfo, kStepSyncTime, kStepLastRead };
 
 // Errors after which the port handle is useless: the device is gone or reads fail for good.
 bool IsFatal(QSerialPort::SerialPortError e) {
@@ -39,22 +38,8 @@ qint64 LineTimeMs(qint64 bytes) {
   return (bytes * 1000 + kLineBytesPerSecond - 1) / kLineBytesPerSecond;
 }
 
-TSessionPlatform TSessionPlatform::System() {
-  TSessionPlatform p;
-  p.ListBridges = [] { return ::ListBridges(SystemBridgeSources()); };
-  p.PortPresent = [](const QString& name) {
-    return IsEmulatedPortName(name) ? IsEmulatedPortPresent(name) : ::IsPortPresent(name);
-  };
-  p.OpenPort = [](const QString& name, QString* error) -> std::unique_ptr<QIODevice> {
-    if (IsEmulatedPortName(name)) return OpenEmulatedPort(name, error);
-    return OpenLoggerPort(name, error);
-  };
-  p.AccessDenied = [](const QString& name) { return !IsEmulatedPortName(name) && PortAccessDenied(name); };
-  return p;
-}
-
-TComSession::TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs, int stepMs, QObject* parent)
-    : QObject(parent), FCmd(cmd), FView(view), FPlatform(TSessionPlatform::System()) {
+TComSession::TComSession(TComPortCmd& cmd, int silenceMs, int stepMs, QObject* parent)
+    : QObject(parent), FCmd(cmd), FPlatform(TSessionPlatform::System()) {
   FReplyTimer.setSingleShot(true);
   // A coarse timer may fire up to 5 % early or late; the end of a reply is decided by this
   // timer alone, so it runs on the precise clock.
@@ -63,17 +48,15 @@ TComSession::TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs, in
   connect(&FReplyTimer, &QTimer::timeout, this, &TComSession::OnReplyTimer);
   FDeadlineTimer.setSingleShot(true);
   connect(&FDeadlineTimer, &QTimer::timeout, this, &TComSession::OnReplyDeadline);
-  for (int i = 0; i < static_cast<int>(FStepTimers.size()); ++i) {
-    FStepTimers[i].setInterval(stepMs);
-    connect(&FStepTimers[i], &QTimer::timeout, this, [this, i] { OnStepTimer(i); });
-  }
+  FChainTimer.setInterval(stepMs);
+  connect(&FChainTimer, &QTimer::timeout, this, &TComSession::OnChainStep);
   FAdapter.OnError = [this] { OnPortError(); };
 }
 
 TComSession::~TComSession() {
   FReplyTimer.stop();
   FDeadlineTimer.stop();
-  for (QTimer& t : FStepTimers) t.stop();
+  FChainTimer.stop();
   FWatch.reset();
   if (FPort) {
     FPort->disconnect(this);
@@ -95,29 +78,22 @@ qint64 TComSession::ReplyDeadlineMs(int cmdType) const {
   return FReplyTimer.interval() + line + slack + FReplyMarginMs;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Texts
-
-QString TComSession::Text(const char* key, const char* fallback) const {
-  QString t = FView.LangText(QString::fromLatin1(key));
-  if (t.isEmpty()) t = QString::fromUtf8(*fallback ? fallback : key);
-  return t;
+void TComSession::SetSetupOpen(bool open) {
+  FSetupOpen = open;
+  // The chain works on the dialog's behalf: without the dialog it has nothing to finish.
+  if (!open) StopChain();
 }
 
-void TComSession::Message(const QString& text) {
-  FView.ShowMessageHint(text, false);
+TSessionMessage TComSession::Result(const char* key) const {
+  return FShowResult ? TSessionMessage::Table(key) : TSessionMessage();
 }
 
-bool TComSession::Notify(const QString& text) {
-  // The message may run a nested event loop, in which replies are handled and requests sent;
-  // what the caller meant to do after it applies only when no newer request started meanwhile.
-  const quint64 serial = FSendSerial;
-  Message(text);
-  return serial == FSendSerial;
-}
-
-static QString Format(const QString& pattern, TFmtArg arg) {
-  return QString::fromStdString(SafeFormat(pattern.toStdString(), {std::move(arg)}));
+void TComSession::ShowHint(TSessionHint::TKind kind, const TSessionMessage& text, int position) {
+  TSessionHint hint;
+  hint.Kind = kind;
+  hint.Text = text;
+  hint.Position = position;
+  emit HintChanged(hint);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,9 +107,8 @@ bool TComSession::IsPortPresent() const {
   return !FPortName.isEmpty() && FPlatform.PortPresent && FPlatform.PortPresent(FPortName);
 }
 
-void TComSession::ShowHotPlugError() {
-  const QString text = HotPlugErrorText(FView.LangCode());
-  if (!text.isEmpty()) FView.ShowMessageHint(text, false);
+bool TComSession::CheckPort() {
+  return PortCheck(false);
 }
 
 void TComSession::ConnExecute() {
@@ -142,7 +117,9 @@ void TComSession::ConnExecute() {
   const std::vector<TBridgeInfo> bridges = FPlatform.ListBridges ? FPlatform.ListBridges() : std::vector<TBridgeInfo>{};
   FDeviceCount = static_cast<int>(bridges.size());
   if (FDeviceCount == 0) {
-    FView.ShowMessageHint(Text("devNotExist"), true);
+    TSessionMessage none = TSessionMessage::Table("devNotExist");
+    none.WithCancel = true;
+    emit Notice(none);
     return;
   }
   if (FDeviceCount == 1) {
@@ -153,41 +130,36 @@ void TComSession::ConnExecute() {
   QStringList ports;
   for (const TBridgeInfo& b : bridges) ports << b.PortPath;
   FPortName = ports.back();
-  if (const std::optional<QString> chosen = FView.ChoosePort(ports)) {
-    FPortName = *chosen;
-    OpenPort();
-  } else {
-    FPortName.clear();
-  }
+  emit PortChoiceNeeded(ports);
+}
+
+void TComSession::ConnectTo(const QString& portName) {
+  FPortName = portName;
+  OpenPort();
 }
 
 bool TComSession::OpenPort() {
   if (!IsPortPresent()) {
-    ShowHotPlugError();
-    FView.ProcessPendingEvents();
+    emit Notice(TSessionMessage::BuiltIn(TSessionText::HotPlug));
     return false;
   }
   if (!IsPortOpen()) {
     QString error;
     std::unique_ptr<QIODevice> device = FPlatform.OpenPort ? FPlatform.OpenPort(FPortName, &error) : nullptr;
     if (!device) {
-      // The reason (permission, busy, missing) tells the user what to do about it.
-      QString text = OpenPortErrorText();
-      if (!error.isEmpty()) text += QStringLiteral("\n%1: %2").arg(FPortName, error);
-      // Lacking permission is the usual case on a new machine; the user is told how to get it.
-      if (FPlatform.AccessDenied && FPlatform.AccessDenied(FPortName))
-        text += QStringLiteral("\n") + PortAccessText(FView.LangCode());
-      Message(text);
-      FView.ProcessPendingEvents();
+      // The reason (permission, busy, missing) tells the user what to do about it; lacking the
+      // permission is the usual case on a new machine, and the user is told how to get it.
+      const bool denied = FPlatform.AccessDenied && FPlatform.AccessDenied(FPortName);
+      emit Notice(TSessionMessage::BuiltIn(
+          TSessionText::OpenPortError, {FPortName.toStdString(), error.toStdString(), static_cast<long long>(denied)}));
       return false;
     }
     AttachPort(std::move(device));
-    FView.PortOpened(FPortName);
+    emit PortOpened(FPortName);
   }
   FCmd.Port = &FAdapter;
   DoConnect();
   SetLinkState(FConnected ? TLinkState::Connected : TLinkState::Connecting);
-  FView.ProcessPendingEvents();
   return true;
 }
 
@@ -233,12 +205,12 @@ void TComSession::ClosePort() {
   FAdapter.SetDevice(nullptr);
   Retire(FPort.release());
   FDeadlineTimer.stop();
-  FView.PortClosed();
+  emit PortClosed();
   SetLinkState(FRemoved ? TLinkState::Removed : TLinkState::Idle);
 }
 
 void TComSession::OnPortError() {
-  FView.SetBusy(false);
+  SetBusy(false);
   if (FSending) {
     // The sending operation starts the reply timer itself, so the exchange ends with a failed
     // check. Clearing the counter here would grant a fresh retry on every failing write and
@@ -249,7 +221,7 @@ void TComSession::OnPortError() {
   FReplyTimer.stop();
   FSendCount = 0;
   // Nothing will answer the exchange that was waiting: let whoever waits for it know.
-  if (pending) emit RequestFinished(FCmd.CmdType, false);
+  if (pending) Finish(FCmd.CmdType, false);
 }
 
 void TComSession::OnPortGone() {
@@ -257,20 +229,20 @@ void TComSession::OnPortGone() {
   // Close the dead handle first: a vanished device keeps reporting read errors otherwise.
   const bool wasConnected = FConnected;
   FReplyTimer.stop();
-  FView.SetBusy(false);
+  SetBusy(false);
   if (FCmd.CmdType == ctDownload) {
-    FView.CloseProgressHint();
-    FView.SuspendActions(false);
+    ShowHint(TSessionHint::TKind::Close);
+    emit ActionsSuspended(false);
   }
   if (wasConnected) FRemoved = true;
   ClosePort();
   if (wasConnected) {
     // The link is gone before the message is shown: what runs while it is open sees it so.
     FConnected = false;
-    FReplyTimer.stop();
-    const QString text = RemovalText(FView.LangCode());
-    if (!text.isEmpty()) FView.ShowMessageHint(text, true);
     UpdateActions();
+    TSessionMessage removal = TSessionMessage::BuiltIn(TSessionText::Removal);
+    removal.WithCancel = true;
+    emit Notice(removal);
   }
   emit PortLost();
 }
@@ -282,152 +254,120 @@ void TComSession::SetLinkState(TLinkState state) {
 }
 
 void TComSession::UpdateActions() {
-  FView.UpdateActions(FConnected, !FRemoved);
+  emit ActionsChanged(FConnected, !FRemoved);
 }
 
 bool TComSession::PortCheck(bool silent) {
   if (IsPortPresent()) return true;
-  if (!silent) ShowHotPlugError();
+  if (!silent) emit Notice(TSessionMessage::BuiltIn(TSessionText::HotPlug));
   return false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sending
 
-void TComSession::BeginSend() {
+bool TComSession::Send(const std::function<void()>& send, bool busy) {
+  if (busy) SetBusy(true);
+  FReplyTimer.stop();
   FRxBuffer.clear();
   FDiscarding = false;
   FSending = true;
   ++FSendSerial;
-}
-
-void TComSession::EndSend() {
+  send();
   FSending = false;
   FReplyTimer.start();
   FDeadlineTimer.start(static_cast<int>(ReplyDeadlineMs(FCmd.CmdType)));
   ++FSendCount;
+  return true;
 }
 
 bool TComSession::DoConnect() {
-  BeginSend();
-  FCmd.SendConnect();
-  EndSend();
-  return true;
+  return Send([this] { FCmd.SendConnect(); }, false);
 }
 
 bool TComSession::DoReadInfo() {
   if (!FConnected || !PortCheck(false)) return false;
-  FView.SetBusy(true);
-  FReplyTimer.stop();
-  BeginSend();
-  FCmd.SendReadInfo();
-  EndSend();
-  return true;
+  return Send([this] { FCmd.SendReadInfo(); }, true);
 }
 
 bool TComSession::DoDisconnect() {
   if (!PortCheck(true) || !FCmdIdle) return false;
-  BeginSend();
-  FCmd.SendDisconnect();
-  EndSend();
-  return true;
+  return Send([this] { FCmd.SendDisconnect(); }, false);
 }
 
 bool TComSession::DoSyncTime() {
   if (!FConnected || !PortCheck(false)) return false;
-  FView.SetBusy(true);
-  BeginSend();
-  FCmd.SendSyncTime();
-  EndSend();
+  Send([this] { FCmd.SendSyncTime(); }, true);
   FCmdIdle = false;
   return true;
 }
 
-bool TComSession::DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode,
-                              int startMode, const std::string& delay, const std::string& ch1High,
-                              const std::string& ch1Low, const std::string& ch2High, const std::string& ch2Low) {
+bool TComSession::DoWriteInfo(const TSetupFields& fields) {
   if (!FConnected || !PortCheck(false)) return false;
-  FView.SetBusy(true);
-  BeginSend();
-  FCmd.SendWriteInfo(userName, logInterval, recordMode, startMode, delay, ch1High, ch1Low, ch2High, ch2Low);
-  EndSend();
-  return true;
+  if (!CheckSetupFields(fields).empty()) return false;
+  FLastWriteInfo = fields;
+  const TWriteInfoValues v = WriteInfoValuesOf(fields);
+  return Send(
+      [this, &v] {
+        FCmd.SendWriteInfo(v.UserName, v.LogInterval, v.RecordMode, v.StartMode, v.DelayTimer, v.Ch1High, v.Ch1Low,
+                           v.Ch2High, v.Ch2Low);
+      },
+      true);
 }
 
-bool TComSession::DoPassword() {
-  if (!FConnected || !PortCheck(true) || FSetupForm == nullptr) return false;
-  FView.SetBusy(true);
-  BeginSend();
-  FCmd.SendPassword(FSetupForm->NewPasswordText().toStdString());
-  EndSend();
-  return true;
+bool TComSession::DoPassword(const std::string& newPassword) {
+  if (!FConnected || !PortCheck(true) || !FSetupOpen) return false;
+  FLastPassword = newPassword;
+  return Send([this] { FCmd.SendPassword(FLastPassword); }, true);
 }
 
 bool TComSession::DoReadOffset() {
   if (!FConnected || !PortCheck(false)) return false;
-  FView.SetBusy(true);
-  BeginSend();
-  FCmd.SendReadOffset();
-  EndSend();
-  return true;
+  return Send([this] { FCmd.SendReadOffset(); }, true);
 }
 
 bool TComSession::DoWriteUserOffset(double t, double h, double p) {
   if (!FConnected || !PortCheck(false)) return false;
-  FView.SetBusy(true);
-  BeginSend();
-  FCmd.SendWriteUserOffset(t, h, p);
-  EndSend();
-  return true;
+  return Send([&] { FCmd.SendWriteUserOffset(t, h, p); }, true);
 }
 
 bool TComSession::DoWriteMfrOffset(double t, double h, double p) {
   if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
-  FView.SetBusy(true);
-  BeginSend();
-  FCmd.SendWriteMfrOffset(t, h, p);
-  EndSend();
-  return true;
+  return Send([&] { FCmd.SendWriteMfrOffset(t, h, p); }, true);
 }
 
 bool TComSession::DoDeleteData() {
   if (!FConnected || !PortCheck(true)) return false;
-  BeginSend();
-  FCmd.SendDeleteData();
-  EndSend();
-  return true;
+  return Send([this] { FCmd.SendDeleteData(); }, true);
 }
 
 bool TComSession::DoDownload() {
   if (!FConnected || !PortCheck(false)) return false;
-  FView.SetBusy(true);
   FRxTotal = 0;
-  BeginSend();
-  FCmd.SendDownload();
-  EndSend();
-  return true;
+  return Send([this] { FCmd.SendDownload(); }, true);
+}
+
+bool TComSession::CanRestoreFactory() {
+  return FConnected && FCmdIdle && PortCheck(false);
 }
 
 bool TComSession::DoRestoreFactory() {
-  if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
-  if (FView.ShowMessageHint(Text("restoryfact"), true) != 1) return false;
-  // The question's event loop may have seen the logger go away or another request start.
-  if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
-  FView.SetBusy(true);
-  BeginSend();
-  FCmd.SendRestoreFactory();
-  EndSend();
-  return true;
+  if (!CanRestoreFactory()) return false;
+  return Send([this] { FCmd.SendRestoreFactory(); }, true);
+}
+
+bool TComSession::CanFactoryReset() {
+  return CanRestoreFactory() && FSetupOpen;
 }
 
 bool TComSession::DoFactoryReset() {
-  if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
-  if (!IsSetupOpen()) return false;
+  if (!CanFactoryReset()) return false;
   // The cursor stays busy until the first step's request is answered (or sends nothing).
-  FView.SetBusy(true);
+  SetBusy(true);
   FShowResult = false;
   FStepDone = false;
-  FStepTimers[kTmr2].start();
+  FChainStep = kStepRestore;
+  FChainTimer.start();
   return true;
 }
 
@@ -435,39 +375,25 @@ bool TComSession::DoFactoryReset() {
 // Actions
 
 void TComSession::DisConnExecute() {
-  if (!IsPortPresent()) {
-    ShowHotPlugError();
-    return;
-  }
+  if (!CheckPort()) return;
   if (FConnected || IsPortOpen()) DoDisconnect();
 }
 
 void TComSession::DownLoadExecute() {
-  if (!IsPortPresent()) {
-    ShowHotPlugError();
-    return;
-  }
+  if (!CheckPort()) return;
   // Without a connection nothing would be sent, and suspended actions would never come back.
   if (!FConnected) return;
-  FView.ProcessPendingEvents();
-  FView.SetCurrentModel(FCmd.Model);
+  emit ModelChanged(FCmd.Info.Model);
   DoDownload();
-  FView.ShowProgressHint(Text("DownLoadStartHint", "Prepare Download data,please wait..."), -1);
-  FView.SuspendActions(true);
+  ShowHint(TSessionHint::TKind::Progress,
+           TSessionMessage::Table("DownLoadStartHint", {}, "Prepare Download data,please wait..."));
+  emit ActionsSuspended(true);
 }
 
-void TComSession::DeleteExecute() {
-  if (!IsPortPresent()) {
-    ShowHotPlugError();
-    return;
-  }
-  FView.SetBusy(true);
-  // Refused after the question (the link went away meanwhile) or declined: nothing to wait for.
-  if (FView.ShowMessageHint(Text("deleteQry"), true) != 1 || !DoDeleteData()) FView.SetBusy(false);
-}
-
-void TComSession::RestoryFactExecute() {
-  DoRestoreFactory();
+TAnalyRec TComSession::TakeRecordSet() {
+  TAnalyRec rec = std::move(FCmd.AnalyRec);
+  FCmd.AnalyRec = TAnalyRec();
+  return rec;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,14 +406,15 @@ void TComSession::OnReadyRead() {
   if (FDiscarding) return;
   FReplyTimer.stop();
   if (FRxBuffer.size() + chunk.size() > MaxReplyBytes(FCmd.CmdType)) {
-    AbandonReply(ReplyTooLongText(FView.LangCode()));
+    AbandonReply(TSessionMessage::BuiltIn(TSessionText::ReplyTooLong));
     return;
   }
   FRxBuffer.append(chunk);
   if (FCmd.CmdType == ctDownload) {
     FRxTotal += chunk.size();
-    FView.ShowStatusHint(
-        Format(Text("DownLoadCount", "Current Download data,receive %d byte"), static_cast<long long>(FRxTotal)));
+    ShowHint(TSessionHint::TKind::Status,
+             TSessionMessage::Table("DownLoadCount", {static_cast<long long>(FRxTotal)},
+                                    "Current Download data,receive %d byte"));
   }
   FReplyTimer.start();
 }
@@ -495,7 +422,7 @@ void TComSession::OnReadyRead() {
 void TComSession::OnReplyTimer() {
   FReplyTimer.stop();
   FDeadlineTimer.stop();
-  FView.SetBusy(false);
+  SetBusy(false);
   FCmdIdle = true;
   Dispatch();
 }
@@ -503,10 +430,10 @@ void TComSession::OnReplyTimer() {
 void TComSession::OnReplyDeadline() {
   // Only a reply still being collected is late; one already handled is not.
   if (!FReplyTimer.isActive() || FDiscarding) return;
-  AbandonReply(ReplyTooSlowText(FView.LangCode()));
+  AbandonReply(TSessionMessage::BuiltIn(TSessionText::ReplyTooSlow));
 }
 
-void TComSession::AbandonReply(const QString& text) {
+void TComSession::AbandonReply(const TSessionMessage& message) {
   const int type = FCmd.CmdType;
   FReplyTimer.stop();
   FDeadlineTimer.stop();
@@ -515,291 +442,282 @@ void TComSession::AbandonReply(const QString& text) {
   FDiscarding = true;
   FSendCount = 0;
   FCmdIdle = true;
-  FView.SetBusy(false);
+  SetBusy(false);
   if (type == ctDownload) {
-    FView.CloseProgressHint();
-    FView.SuspendActions(false);
+    ShowHint(TSessionHint::TKind::Close);
+    emit ActionsSuspended(false);
   }
-  Message(text);
-  emit RequestFinished(type, false);
+  Finish(type, false, message);
 }
 
-void TComSession::ReportFailure() {
-  FSendCount = 0;
-  Message(Text("CmdFail"));
+void TComSession::Finish(int type, bool ok, const TSessionMessage& message) {
+  emit RequestFinished(type, ok, message);
+}
+
+const TComSession::TReplyRule* TComSession::RuleOf(int type) {
+  // Type, decoder, for the setup dialog only, retried once, busy cursor off around the handling.
+  static const TReplyRule kRules[] = {
+      {ctConnect, &TComPortCmd::DecodeConnectReply, false, true, false},
+      {ctReadInfo, &TComPortCmd::DecodeInfoReply, false, true, true},
+      {ctSyncTime, &TComPortCmd::DecodeAck, true, true, true},
+      {ctPassword, &TComPortCmd::DecodeAck, true, true, true},
+      {ctReadOffset, &TComPortCmd::DecodeOffsetReply, false, true, true},
+      // A refused offset write is final: repeating it would be refused again.
+      {ctWriteUserOffset, &TComPortCmd::DecodeAck, false, false, true},
+      {ctWriteMfrOffset, &TComPortCmd::DecodeAck, false, false, true},
+      {ctDeleteData, &TComPortCmd::DecodeAck, false, true, false},
+      {ctDownload, &TComPortCmd::CheckDownloadReply, false, true, false},
+      {ctRestoreFactory, &TComPortCmd::DecodeAck, false, true, false},
+      {ctWriteInfo, &TComPortCmd::DecodeAck, true, true, false},
+      {ctDisconnect, &TComPortCmd::DecodeAck, false, true, false},
+  };
+  for (const TReplyRule& r : kRules)
+    if (r.Type == type) return &r;
+  return nullptr;
 }
 
 void TComSession::Dispatch() {
-  const int type = FCmd.CmdType;
+  const TReplyRule* rule = RuleOf(FCmd.CmdType);
+  // No request sent yet: the bytes stay in the buffer until the next send empties it.
+  if (rule == nullptr) return;
   // Replies meant for the setup dialog are dropped silently once it is closed.
-  if ((type == ctSyncTime || type == ctPassword || type == ctWriteInfo) && !IsSetupOpen()) return;
+  if (rule->SetupOnly && !FSetupOpen) return;
   FCmd.ReplyText.assign(FRxBuffer.cbegin(), FRxBuffer.cend());
-  const bool retry = FSendCount < 2;
+  const int type = rule->Type;
+  const bool retry = rule->Retry && FSendCount < 2;
+  if ((FCmd.*(rule->Decode))())
+    Accept(type);
+  else if (!retry || !Resend(type))
+    Refuse(type, rule->Retry);
+  // Once more after the handling, retries included.
+  if (rule->BusyOff) SetBusy(false);
+}
 
-  // Every message below may run a nested event loop. State is changed before a message is shown,
-  // and what follows a message is done only when no newer request started meanwhile (Notify).
+bool TComSession::Resend(int type) {
+  // A repeat whose preconditions fail sends nothing and reports nothing, as a first send would.
   switch (type) {
     case ctConnect:
-      if (FCmd.DecodeConnectReply()) {
-        FRxBuffer.clear();
-        FConnected = true;
-        SetLinkState(TLinkState::Connected);
-        DoReadInfo();
-        FStepDone = true;
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        DoConnect();
-      } else {
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
-      return;
-
+      DoConnect();
+      return true;
     case ctReadInfo:
-      if (FCmd.DecodeInfoReply()) {
-        UpdateActions();
-        FView.SetCurrentModel(FCmd.Model);
-        if (FSetupForm != nullptr) FSetupForm->ShowDeviceInfo(FCmd.Info());
-        FStepDone = true;
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        DoReadInfo();
-      } else {
-        FView.SetBusy(false);
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
-      FView.SetBusy(false);  // once more after the handling, retries included
-      return;
-
+      DoReadInfo();
+      return true;
     case ctSyncTime:
-      FView.SetBusy(false);
-      if (FCmd.DecodeAck()) {
-        FStepDone = true;
-        if (FShowResult) Message(Text("SynChroTime"));
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        DoSyncTime();
-      } else {
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
-      FView.SetBusy(false);  // once more after the handling, retries included
-      return;
-
+      DoSyncTime();
+      return true;
     case ctPassword:
-      FView.SetBusy(false);
-      if (FCmd.DecodeAck()) {
-        FCmd.Password = FSetupForm->NewPasswordText().toStdString();
-        FStepDone = true;
-        Message(Text("ChangePwsCmd"));
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        DoPassword();
-      } else {
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
-      FView.SetBusy(false);  // once more after the handling, retries included
-      return;
-
+      DoPassword(FLastPassword);
+      return true;
     case ctReadOffset:
-      FView.SetBusy(false);
-      if (FCmd.DecodeOffsetReply()) {
-        const TDeviceOffsets offsets = FCmd.Offsets();
-        if (FSetupForm != nullptr) FSetupForm->ShowOffsets(offsets);
-        if (FCalibForm != nullptr) FCalibForm->ShowMfrOffsets(offsets);
-        FStepDone = true;
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        DoReadOffset();
-      } else {
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
-      FView.SetBusy(false);  // once more after the handling, retries included
-      return;
+      DoReadOffset();
+      return true;
+    case ctDeleteData:
+      DoDeleteData();
+      return true;
+    case ctDownload:
+      ShowHint(TSessionHint::TKind::Progress, TSessionMessage::Table("CmdRestart"));
+      DoDownload();
+      return true;
+    case ctRestoreFactory:
+      DoRestoreFactory();
+      return true;
+    case ctWriteInfo:
+      DoWriteInfo(FLastWriteInfo);
+      return true;
+    case ctDisconnect:
+      DoDisconnect();
+      return true;
+    default:
+      return false;
+  }
+}
 
+void TComSession::Refuse(int type, bool retryRule) {
+  const TSessionMessage fail = TSessionMessage::Table("CmdFail");
+  if (!retryRule) {
+    // A refused offset write leaves the retry counter as it is.
+    FCmdIdle = true;
+    Finish(type, false, fail);
+    return;
+  }
+  FSendCount = 0;
+  switch (type) {
+    case ctReadInfo:
+      SetBusy(false);
+      break;
+    case ctRestoreFactory:
+    case ctDisconnect:
+      FCmdIdle = true;
+      break;
+    case ctDownload: {
+      const quint64 serial = FSendSerial;
+      Finish(type, false, fail);
+      // The message may have run a modal window in which a newer request started.
+      if (serial == FSendSerial) {
+        ShowHint(TSessionHint::TKind::Close);
+        emit ActionsSuspended(false);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  Finish(type, false, fail);
+}
+
+void TComSession::Accept(int type) {
+  switch (type) {
+    case ctConnect:
+      FRxBuffer.clear();
+      FConnected = true;
+      SetLinkState(TLinkState::Connected);
+      DoReadInfo();
+      FStepDone = true;
+      Finish(type, true);
+      return;
+    case ctReadInfo:
+      UpdateActions();
+      emit ModelChanged(FCmd.Info.Model);
+      FStepDone = true;
+      emit DeviceInfoRead(FCmd.Info);
+      Finish(type, true);
+      return;
+    case ctSyncTime:
+      FStepDone = true;
+      Finish(type, true, Result("SynChroTime"));
+      return;
+    case ctPassword:
+      FCmd.Password = FLastPassword;
+      FStepDone = true;
+      Finish(type, true, TSessionMessage::Table("ChangePwsCmd"));
+      return;
+    case ctReadOffset:
+      FStepDone = true;
+      emit OffsetsRead(FCmd.Offsets);
+      Finish(type, true);
+      return;
     case ctWriteUserOffset:
     case ctWriteMfrOffset:
-      FView.SetBusy(false);
-      // A refused offset write is final: repeating it would be refused again.
-      if (FCmd.DecodeAck()) {
-        FStepDone = true;
-        if (FShowResult) Message(Text("offSetOk"));
-        emit RequestFinished(type, true);
-      } else {
-        FCmdIdle = true;
-        Message(Text("CmdFail"));
-        emit RequestFinished(type, false);
-      }
-      FView.SetBusy(false);  // once more after the handling, retries included
+      FStepDone = true;
+      Finish(type, true, Result("offSetOk"));
       return;
-
     case ctDeleteData:
-      if (FCmd.DecodeAck()) {
-        FStepDone = true;
-        if (FShowResult) Message(Text("DeleteDataOk"));
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        DoDeleteData();
-      } else {
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
+      FStepDone = true;
+      Finish(type, true, Result("DeleteDataOk"));
       return;
-
     case ctDownload:
-      if (FCmd.CheckDownloadReply()) {
-        CompleteDownload();
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        FView.ShowProgressHint(Text("CmdRestart"), -1);
-        DoDownload();
-      } else {
-        FSendCount = 0;
-        if (Notify(Text("CmdFail"))) {
-          FView.CloseProgressHint();
-          FView.SuspendActions(false);
-        }
-        emit RequestFinished(type, false);
-      }
+      CompleteDownload();
       return;
-
-    case ctRestoreFactory:
-      if (FCmd.DecodeAck()) {
-        FStepDone = true;
-        FConnected = false;
-        UpdateActions();
-        const bool current = !FShowResult || Notify(Text("CmdOk"));
-        emit RequestFinished(type, true);
-        if (!current) return;
-        if (!FFactoryMode) {
-          ClosePort();
-          if (FSetupForm != nullptr) FSetupForm->CloseForm();
-          ConnExecute();
-        } else {
-          SetLinkState(TLinkState::Connecting);
-        }
-      } else if (retry) {
-        DoRestoreFactory();
-      } else {
-        FCmdIdle = true;
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
-      return;
-
-    case ctWriteInfo:
-      if (FCmd.DecodeAck()) {
-        FStepDone = true;
-        // Read before the message: the dialog may be closed while the message is open.
-        FCmd.UserName = FSetupForm->UserNameText().toStdString();
-        if (FShowResult) Message(Text("CmdOk"));
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        FSetupForm->PressButton(TSetupButton::WriteInfo);
-      } else {
-        ReportFailure();
-        emit RequestFinished(type, false);
-      }
-      return;
-
-    case ctDisconnect:
-      if (FCmd.DecodeAck()) {
-        FConnected = false;
-        UpdateActions();
+    case ctRestoreFactory: {
+      FStepDone = true;
+      FConnected = false;
+      UpdateActions();
+      const quint64 serial = FSendSerial;
+      Finish(type, true, Result("CmdOk"));
+      // The message may have run a modal window in which a newer request started.
+      if (serial != FSendSerial) return;
+      if (!FFactoryMode) {
         ClosePort();
-        emit RequestFinished(type, true);
-      } else if (retry) {
-        DoDisconnect();
+        emit SetupCloseRequested();
+        ConnExecute();
       } else {
-        FCmdIdle = true;
-        ReportFailure();
-        emit RequestFinished(type, false);
+        SetLinkState(TLinkState::Connecting);
       }
       return;
-
+    }
+    case ctWriteInfo:
+      FStepDone = true;
+      // The name as the dialog's field holds it.
+      FCmd.Info.UserName = FLastWriteInfo.UserName;
+      Finish(type, true, Result("CmdOk"));
+      return;
+    case ctDisconnect:
+      FConnected = false;
+      UpdateActions();
+      ClosePort();
+      Finish(type, true);
+      return;
     default:
-      // No request sent yet: the bytes stay in the buffer until the next send empties it.
       return;
   }
 }
 
 void TComSession::CompleteDownload() {
-  FView.SuspendActions(false);
-  FView.ShowProgressHint(Text("DownLoadDataOk"), -1);
-  if (FCmd.RecordCount == 0) {
-    FView.CloseProgressHint();
-    FView.SetBusy(false);
-    Message(Format(Text("Analysis"), std::string("0")));
+  emit ActionsSuspended(false);
+  ShowHint(TSessionHint::TKind::Progress, TSessionMessage::Table("DownLoadDataOk"));
+  const int records = FCmd.RecordCount;
+  if (records == 0) {
+    ShowHint(TSessionHint::TKind::Close);
+    SetBusy(false);
+    Finish(ctDownload, true, TSessionMessage::Table("Analysis", {std::string("0")}));
     return;
   }
-  FView.ShowProgressHint(Format(Text("Analysis"), std::to_string(FCmd.RecordCount)), -1);
-  FView.ProcessPendingEvents();
-  // Pending events may have started another request; the reply in hand is still this one.
-  FCmd.DecodeRecords(FView.DecodeContext());
-  FView.ShowRecordSet(FCmd.AnalyRec);
+  ShowHint(TSessionHint::TKind::Progress, TSessionMessage::Table("Analysis", {std::to_string(records)}));
+  TDecodeContext ctx;
+  ctx.Model = FCmd.Info.Model;
+  ctx.ShortText = FShortText;
+  ctx.ProgressSetup = [this](int32_t maximum) { emit DecodeStarted(maximum); };
+  ctx.BusyCursor = [this](bool on) { SetBusy(on); };
+  FCmd.DecodeRecords(ctx);
+  emit RecordSetReady(records);
+  ShowHint(TSessionHint::TKind::Close);
+  Finish(ctDownload, true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Factory reset chain
 
-bool TComSession::ResetChainActive() const {
-  for (const QTimer& t : FStepTimers)
-    if (t.isActive()) return true;
-  return false;
+void TComSession::StopChain() {
+  if (!FChainTimer.isActive()) return;
+  FChainTimer.stop();
+  // Success messages were held back for the chain only.
+  FShowResult = true;
 }
 
-void TComSession::OnStepTimer(int index) {
-  QTimer& self = FStepTimers[index];
-  if (index == kTmr2) {
-    self.stop();
-    const quint64 serial = FSendSerial;
-    if (FSetupForm != nullptr) FSetupForm->PressButton(TSetupButton::Restore);
-    // Declined or refused: nothing was sent, so no reply will switch the busy cursor off.
-    if (serial == FSendSerial) FView.SetBusy(false);
-    FStepTimers[kTmr3].start();
+void TComSession::OnChainStep() {
+  if (FChainStep == kStepRestore) {
+    // The user was asked before the chain started.
+    if (!DoRestoreFactory()) {
+      // Nothing was sent, so no reply will switch the busy cursor off or advance the chain.
+      SetBusy(false);
+      StopChain();
+      return;
+    }
+    ++FChainStep;
     return;
   }
   // A step runs only after the previous step's reply was accepted.
   if (!FStepDone) return;
   FStepDone = false;
-  // Each step looks at the dialog as it is now: a step's own messages may have closed it.
-  switch (index) {
-    case kTmr3:
+  switch (FChainStep) {
+    case kStepDelete:
       DoDeleteData();
-      self.stop();
-      FStepTimers[kTmr4].start();
       break;
-    case kTmr4:
-      if (FSetupForm == nullptr) break;
-      FSetupForm->PressButton(TSetupButton::Read);
-      self.stop();
-      FStepTimers[kTmr5].start();
+    case kStepRead:
+      DoReadInfo();
       break;
-    case kTmr5:
-      if (FSetupForm == nullptr) break;
-      FSetupForm->CopyModelToUserName();
-      FSetupForm->PressButton(TSetupButton::WriteInfo);
-      self.stop();
-      FStepTimers[kTmr6].start();
+    case kStepWriteInfo: {
+      // The parameters as read, with the product model as the logger's name.
+      TSetupFields fields = SetupFieldsOf(FCmd.Info);
+      if (const auto model = ProductModelText(FCmd.Info.Model)) fields.UserName = *model;
+      if (const std::string key = CheckSetupFields(fields); !key.empty())
+        emit Notice(TSessionMessage::Table(key.c_str()));
+      else
+        DoWriteInfo(fields);
       break;
-    case kTmr6:
-      if (FSetupForm == nullptr) break;
-      FSetupForm->PressButton(TSetupButton::WriteTime);
-      FStepTimers[kTmr7].start();
-      self.stop();
+    }
+    case kStepSyncTime:
+      DoSyncTime();
       break;
-    case kTmr7:
-      if (FSetupForm == nullptr) break;
-      FSetupForm->PressButton(TSetupButton::Read);
-      self.stop();
+    case kStepLastRead:
+      DoReadInfo();
+      FChainTimer.stop();
       FShowResult = true;
-      Message(Text("CmdOk"));
-      emit ResetChainFinished();
-      break;
+      emit ResetChainFinished(TSessionMessage::Table("CmdOk"));
+      return;
     default:
-      break;
+      StopChain();
+      return;
   }
+  ++FChainStep;
 }

@@ -4,19 +4,28 @@
 #include <QIODevice>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "uCP210xFunc.h"
 #include "uComPortBasic.h"
 #include "uSerialPortAdapter.h"
-#include "uSessionView.h"
+#include "uSessionPlatform.h"
+#include "uSessionTexts.h"
+#include "uSetupFields.h"
 
 class TPortWatch;
+
+/// States of the link with the logger as the user sees them.
+enum class TLinkState {
+  Idle,        ///< no port open (start, after disconnect or a factory restore)
+  Connecting,  ///< port open, connect request sent, no accepted connect reply yet
+  Connected,   ///< the logger answered the connect request
+  Removed,     ///< the logger's port went away while connected; connecting again is disabled
+};
 
 /// Longest reply the logger can send to a request of this type, in bytes: the download's header,
 /// 65,535 records and its checksum; for every other request the longest frame a length byte allows.
@@ -25,38 +34,25 @@ qint64 MaxReplyBytes(int cmdType);
 /// Time a reply of the longest length takes on the line, in milliseconds (11,520 bytes a second).
 qint64 LineTimeMs(qint64 bytes);
 
-/// How the session reaches the platform; every part is replaceable so tests can run in-process.
-struct TSessionPlatform {
-  /// Lists the bridges of this computer (sysfs and LGR47_BRIDGES by default).
-  std::function<std::vector<TBridgeInfo>()> ListBridges;
-  /// Whether a port is present (device node exists and is a tty by default).
-  std::function<bool(const QString& portName)> PortPresent;
-  /// Opens a port with the logger's line settings; null plus an error text when it cannot.
-  std::function<std::unique_ptr<QIODevice>(const QString& portName, QString* error)> OpenPort;
-  /// Whether a port that failed to open exists but this user lacks the permission to use it
-  /// (`PortAccessDenied` by default); may be empty (then never).
-  std::function<bool(const QString& portName)> AccessDenied;
-  /// Whether udev remove events are watched for the open port (off in tests).
-  bool WatchUdev = true;
-  /// Interval at which the open port's device node is checked for presence, in milliseconds.
-  int PresencePollMs = 500;
-
-  /// The real platform: sysfs discovery, tty check, QSerialPort, permission check.
-  static TSessionPlatform System();
-};
-
 /// The communication session with one logger: one request at a time, replies ended by silence,
 /// the retry rule, the download, the factory reset chain and the link state.
+///
+/// The session takes commands and reports what happened through its signals; it never opens a
+/// window, asks a question or runs an event loop. The front ends (main window, setup dialog,
+/// calibration window, `lgr47`) ask their questions before they call, and show the messages the
+/// signals carry. A signal is emitted once the session's state is final for that step, so a slot
+/// may run a modal window (and with it replies and timers) without confusing the session.
 ///
 /// All work happens on the thread of the event loop: the port's readyRead and the timers drive it.
 class TComSession : public QObject {
   Q_OBJECT
 
  public:
-  /// Session over cmd (not owned) reporting to view (not owned); silenceMs ends a reply, stepMs paces
-  /// the reset chain.
-  TComSession(TComPortCmd& cmd, TSessionView& view, int silenceMs = 800, int stepMs = 1000, QObject* parent = nullptr);
+  /// Session over cmd (not owned); silenceMs ends a reply, stepMs paces the reset chain.
+  explicit TComSession(TComPortCmd& cmd, int silenceMs = 800, int stepMs = 1000, QObject* parent = nullptr);
   ~TComSession() override;
+
+  // Set-up
 
   /// Replaces the platform hooks (discovery, presence check, port opening).
   void SetPlatform(TSessionPlatform platform);
@@ -65,51 +61,45 @@ class TComSession : public QObject {
   void SetReplyMargin(int marginMs) { FReplyMarginMs = marginMs; }
   /// The deadline of a request of this type from its send, in milliseconds.
   qint64 ReplyDeadlineMs(int cmdType) const;
+  /// Sets how a downloaded set's device name is cut to its short form (the code page of the
+  /// language in effect); without it the name is cut as UTF-8.
+  void SetShortText(std::function<std::string(const std::string&, std::size_t)> cut) { FShortText = std::move(cut); }
+  /// Marks the setup dialog open or closed: the clock, password and parameter replies are handled
+  /// only while it is open, and the reset chain stops when it closes.
+  void SetSetupOpen(bool open);
+  /// Whether a setup dialog is open.
+  bool IsSetupOpen() const { return FSetupOpen; }
 
-  // Open dialogs
+  // Connecting
 
-  /// Attaches the open setup dialog; replies for it are handled only while one is attached.
-  void AttachSetupForm(TSetupForm* form) { FSetupForm = form; }
-  /// Detaches the setup dialog if it is the attached one.
-  void DetachSetupForm(const TSetupForm* form) {
-    if (FSetupForm == form) FSetupForm = nullptr;
-  }
-  /// The attached setup dialog, or null.
-  TSetupForm* SetupForm() const { return FSetupForm; }
-  /// Whether a setup dialog is attached (is open).
-  bool IsSetupOpen() const { return FSetupForm != nullptr; }
-  /// Attaches the open fast calibration window.
-  void AttachCalibForm(TCalibForm* form) { FCalibForm = form; }
-  /// Detaches the calibration window if it is the attached one.
-  void DetachCalibForm(const TCalibForm* form) {
-    if (FCalibForm == form) FCalibForm = nullptr;
-  }
-  /// Whether a calibration window is attached (is open).
-  bool IsCalibOpen() const { return FCalibForm != nullptr; }
-
-  // Connecting (the connect action)
-
-  /// The connect action: lists the bridges, lets the user choose among several, opens the port.
+  /// The connect action: lists the bridges; none gives the devNotExist notice, one is opened,
+  /// several are offered through PortChoiceNeeded (answered by ConnectTo or CancelPortChoice).
   void ConnExecute();
+  /// Opens the chosen port and sends the connect request.
+  void ConnectTo(const QString& portName);
+  /// The port choice was cancelled: no port is chosen.
+  void CancelPortChoice() { FPortName.clear(); }
   /// Opens PortName if needed and sends the connect request; false when it could not.
   bool OpenPort();
   /// Closes the port if it is open.
   void ClosePort();
   /// Whether PortName is present.
   bool IsPortPresent() const;
-  /// Shows the hot-plug message.
-  void ShowHotPlugError();
+  /// Whether PortName is present; reports the hot-plug notice when it is not.
+  bool CheckPort();
 
-  // Actions of the main window
+  // Actions of the main window (the delete and restore actions ask first: the front end asks
+  // "deleteQry" or "restoryfact", then calls DoDeleteData or DoRestoreFactory)
 
   /// The disconnect action.
   void DisConnExecute();
-  /// The download action: sends the download request and shows progress until the reply is decoded.
+  /// The download action: sends the download request and reports progress until the set is ready.
   void DownLoadExecute();
-  /// The delete action: asks first, then clears the logger's memory.
-  void DeleteExecute();
-  /// The restore-factory action.
-  void RestoryFactExecute();
+  /// Whether a restore may be asked for now (connected, idle, port present; the hot-plug notice
+  /// when the port is gone).
+  bool CanRestoreFactory();
+  /// Whether the factory reset chain may be asked for now (as CanRestoreFactory, setup dialog open).
+  bool CanFactoryReset();
 
   // Sending operations. Each checks its preconditions and does nothing when they fail; the result
   // tells whether a request went out (for DoFactoryReset: whether the chain started).
@@ -122,12 +112,11 @@ class TComSession : public QObject {
   bool DoDisconnect();
   /// Sets the logger's clock to the computer's time.
   bool DoSyncTime();
-  /// Writes the recording parameters and thresholds (texts as the setup dialog holds them).
-  bool DoWriteInfo(const std::string& userName, const std::string& logInterval, int recordMode, int startMode,
-                   const std::string& delay, const std::string& ch1High, const std::string& ch1Low,
-                   const std::string& ch2High, const std::string& ch2Low);
-  /// Changes the device password to the setup dialog's new password (nothing without the dialog).
-  bool DoPassword();
+  /// Writes the recording parameters and thresholds; nothing is sent when the Write Info checks
+  /// fail (the front end shows their message). A retry sends the same values again.
+  bool DoWriteInfo(const TSetupFields& fields);
+  /// Changes the device password (only while the setup dialog is open).
+  bool DoPassword(const std::string& newPassword);
   /// Reads the current values and offsets.
   bool DoReadOffset();
   /// Writes the user offsets.
@@ -138,10 +127,17 @@ class TComSession : public QObject {
   bool DoDeleteData();
   /// Requests every logged record.
   bool DoDownload();
-  /// Restores the logger's defaults after asking the user.
+  /// Restores the logger's defaults (the front end asked the user before).
   bool DoRestoreFactory();
-  /// Starts the factory reset chain (only while the setup dialog is open).
+  /// Starts the factory reset chain (the front end asked "restoryfact" before): restore, delete,
+  /// read, write the product model as the name, set the clock, read; one step each stepMs once
+  /// the previous step's reply was accepted.
   bool DoFactoryReset();
+
+  // Results
+
+  /// Takes the record set announced by RecordSetReady over (it is the command object's until then).
+  TAnalyRec TakeRecordSet();
 
   // State
 
@@ -171,9 +167,9 @@ class TComSession : public QObject {
   bool IsPortOpen() const;
   /// Set when a reply was handled successfully; consumed by the reset chain.
   bool StepDone() const { return FStepDone; }
-  /// Whether success messages of single commands are shown.
+  /// Whether success messages of single commands are reported.
   bool ShowResult() const { return FShowResult; }
-  /// Sets whether success messages of single commands are shown.
+  /// Sets whether success messages of single commands are reported.
   void SetShowResult(bool value) { FShowResult = value; }
   /// Factory mode of the program (a factory restore does not reconnect).
   bool FactoryMode() const { return FFactoryMode; }
@@ -182,46 +178,86 @@ class TComSession : public QObject {
   /// State of the link.
   TLinkState LinkState() const { return FLinkState; }
   /// Whether the reset chain is still running.
-  bool ResetChainActive() const;
-  /// Number of requests sent so far; a question that changes it has seen a newer request start.
+  bool ResetChainActive() const { return FChainTimer.isActive(); }
+  /// Number of requests sent so far.
   quint64 SendSerial() const { return FSendSerial; }
 
  signals:
   /// The link changed its state.
   void LinkStateChanged(TLinkState state);
-  /// A reply was handled for cmdType: accepted (ok) or reported as failed; not emitted for retries.
-  void RequestFinished(int cmdType, bool ok);
-  /// The reset chain finished its last step.
-  void ResetChainFinished();
+  /// A port was opened (connection caption "Connected", window caption with the port name).
+  void PortOpened(const QString& portName);
+  /// The port was closed.
+  void PortClosed();
+  /// The actions for the connection state; connectAllowed is false once the logger was removed.
+  void ActionsChanged(bool connected, bool connectAllowed);
+  /// Every action is suspended (true, during a download) or back to normal (false).
+  void ActionsSuspended(bool suspended);
+  /// The busy cursor goes on or off.
+  void BusyChanged(bool busy);
+  /// The current device model (the one the logger reported).
+  void ModelChanged(int model);
+  /// The hint window changes: a progress text, the running byte count, or closed.
+  void HintChanged(const TSessionHint& hint);
+  /// Decoding of records starts: the progress bar runs from 0 to records.
+  void DecodeStarted(int records);
+  /// A message not tied to a finished request (no bridge, port gone, port not opened).
+  void Notice(const TSessionMessage& message);
+  /// Several bridges were found: the front end lets the user choose (ConnectTo or CancelPortChoice).
+  void PortChoiceNeeded(const QStringList& ports);
+  /// A device-information reply was accepted.
+  void DeviceInfoRead(const TDeviceInfo& info);
+  /// A read-offsets reply was accepted.
+  void OffsetsRead(const TDeviceOffsets& offsets);
+  /// A downloaded record set is decoded; TakeRecordSet hands it over.
+  void RecordSetReady(int records);
+  /// A reply was handled for cmdType: accepted (ok) or reported as failed; message is what to show
+  /// (empty for nothing). Not emitted for retries.
+  void RequestFinished(int cmdType, bool ok, const TSessionMessage& message);
+  /// The reset chain finished its last step; message is what to show.
+  void ResetChainFinished(const TSessionMessage& message);
+  /// A restore outside factory mode: the open setup dialog is to close (the session reconnects).
+  void SetupCloseRequested();
   /// The logger's port went away (fatal port error, node vanished, udev remove event); it is closed.
   void PortLost();
 
  private:
+  using TDecoder = bool (TComPortCmd::*)();
+  /// How a reply of one request type is handled.
+  struct TReplyRule {
+    int Type;
+    TDecoder Decode;
+    bool SetupOnly;  // dropped once the setup dialog is closed
+    bool Retry;      // a failed reply is repeated once while the retry counter allows
+    bool BusyOff;    // the busy cursor goes off before and after the handling
+  };
+  static const TReplyRule* RuleOf(int type);
+
   void OnReadyRead();
   void OnReplyTimer();
   void OnReplyDeadline();
-  void AbandonReply(const QString& text);
-  void OnStepTimer(int index);
+  void AbandonReply(const TSessionMessage& message);
+  void OnChainStep();
   void OnPortError();
   void OnPortGone();
   void Dispatch();
-  void ReportFailure();
-  bool Notify(const QString& text);
+  void Accept(int type);
+  void Refuse(int type, bool retryRule);
+  bool Resend(int type);
+  void Finish(int type, bool ok, const TSessionMessage& message = {});
   void Retire(QObject* object);
   bool PortCheck(bool silent);
-  void BeginSend();
-  void EndSend();
+  bool Send(const std::function<void()>& send, bool busy);
   void CompleteDownload();
   void AttachPort(std::unique_ptr<QIODevice> device);
   void SetLinkState(TLinkState state);
+  void SetBusy(bool busy) { emit BusyChanged(busy); }
+  void ShowHint(TSessionHint::TKind kind, const TSessionMessage& text = {}, int position = -1);
   void UpdateActions();
-  QString Text(const char* key, const char* fallback = "") const;
-  void Message(const QString& text);
+  void StopChain();
+  TSessionMessage Result(const char* key) const;
 
   TComPortCmd& FCmd;
-  TSessionView& FView;
-  TSetupForm* FSetupForm = nullptr;
-  TCalibForm* FCalibForm = nullptr;
   TSessionPlatform FPlatform;
   TSerialPortAdapter FAdapter;
   std::unique_ptr<QIODevice> FPort;
@@ -229,12 +265,17 @@ class TComSession : public QObject {
   // A closed port and its watch may be the very objects reporting when they are closed; they are
   // deleted once control is back in the event loop, or by the destructor at the latest.
   std::vector<std::unique_ptr<QObject>> FRetired;
-  QTimer FReplyTimer;                 // tmr1
-  QTimer FDeadlineTimer;              // the longest a reply may take from its send
-  std::array<QTimer, 6> FStepTimers;  // tmr2 .. tmr7
+  std::function<std::string(const std::string&, std::size_t)> FShortText;
+  QTimer FReplyTimer;     // tmr1: the silence that ends a reply
+  QTimer FDeadlineTimer;  // the longest a reply may take from its send
+  QTimer FChainTimer;     // the reset chain's step timer
+  int FChainStep = 0;     // the reset chain's next step
   QByteArray FRxBuffer;
   QString FPortName;
+  TSetupFields FLastWriteInfo;  // what the last parameter write sent (a retry sends it again)
+  std::string FLastPassword;    // what the last password change sent
   TLinkState FLinkState = TLinkState::Idle;
+  bool FSetupOpen = false;
   bool FConnected = false;
   bool FCmdIdle = false;
   bool FStepDone = false;

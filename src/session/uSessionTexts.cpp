@@ -102,3 +102,59 @@ QString ReplyTooSlowText(int langCode) {
       return QStringLiteral("The logger's reply did not end in time; the request was abandoned.");
   }
 }
+
+TSessionMessage TSessionMessage::Table(const char* key, std::vector<TFmtArg> args, const char* fallback) {
+  TSessionMessage m;
+  m.Key = QString::fromLatin1(key);
+  m.Fallback = QString::fromUtf8(fallback);
+  m.Args = std::move(args);
+  return m;
+}
+
+TSessionMessage TSessionMessage::BuiltIn(TSessionText source, std::vector<TFmtArg> args) {
+  TSessionMessage m;
+  m.Source = source;
+  m.Args = std::move(args);
+  return m;
+}
+
+namespace {
+
+QString ArgText(const TSessionMessage& m, std::size_t i) {
+  if (i >= m.Args.size()) return {};
+  if (const auto* s = std::get_if<std::string>(&m.Args[i])) return QString::fromStdString(*s);
+  return {};
+}
+
+}  // namespace
+
+QString SessionMessageText(const TSessionMessage& m, int langCode,
+                           const std::function<QString(const QString& key)>& table) {
+  switch (m.Source) {
+    case TSessionText::Table: {
+      if (m.Key.isEmpty()) return {};
+      QString pattern = table ? table(m.Key) : QString();
+      if (pattern.isEmpty()) pattern = m.Fallback.isEmpty() ? m.Key : m.Fallback;
+      if (m.Args.empty()) return pattern;
+      return QString::fromStdString(SafeFormat(pattern.toStdString(), m.Args));
+    }
+    case TSessionText::HotPlug:
+      return HotPlugErrorText(langCode);
+    case TSessionText::Removal:
+      return RemovalText(langCode);
+    case TSessionText::OpenPortError: {
+      // Args: the port, the system's reason (may be empty), and 1 when this user lacks the permission.
+      QString text = OpenPortErrorText();
+      const QString port = ArgText(m, 0), reason = ArgText(m, 1);
+      if (!reason.isEmpty()) text += QStringLiteral("\n%1: %2").arg(port, reason);
+      const auto* denied = m.Args.size() > 2 ? std::get_if<long long>(&m.Args[2]) : nullptr;
+      if (denied != nullptr && *denied != 0) text += QStringLiteral("\n") + PortAccessText(langCode);
+      return text;
+    }
+    case TSessionText::ReplyTooLong:
+      return ReplyTooLongText(langCode);
+    case TSessionText::ReplyTooSlow:
+      return ReplyTooSlowText(langCode);
+  }
+  return {};
+}

@@ -1,6 +1,53 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <vector>
+
+#include "uSafeFormat.h"
+
+/// Where the text of a session message comes from.
+enum class TSessionText {
+  Table,          ///< the language table's "message" section, by Key
+  HotPlug,        ///< HotPlugErrorText
+  Removal,        ///< RemovalText
+  OpenPortError,  ///< OpenPortErrorText with the port, the reason and, when denied, PortAccessText
+  ReplyTooLong,   ///< ReplyTooLongText
+  ReplyTooSlow,   ///< ReplyTooSlowText
+};
+
+/// A message the session reports; the front end turns it into text (SessionMessageText) and shows it.
+struct TSessionMessage {
+  TSessionText Source = TSessionText::Table;
+  QString Key;                ///< language key when Source is Table; empty for no message
+  QString Fallback;           ///< text when the table has none; empty: the key itself
+  std::vector<TFmtArg> Args;  ///< the arguments of the text's placeholders, in order
+  bool WithCancel = false;    ///< shown with OK and Cancel (the answer changes nothing)
+
+  /// Whether there is nothing to show.
+  bool IsEmpty() const { return Source == TSessionText::Table && Key.isEmpty(); }
+  /// A message of the language table.
+  static TSessionMessage Table(const char* key, std::vector<TFmtArg> args = {}, const char* fallback = "");
+  /// A built-in message.
+  static TSessionMessage BuiltIn(TSessionText source, std::vector<TFmtArg> args = {});
+};
+
+/// What a hint window is to show during a request.
+struct TSessionHint {
+  enum class TKind {
+    Progress,  ///< the hint window with Text and a progress bar at Position (none when -1)
+    Status,    ///< Text in the hint window (the running byte count)
+    Close,     ///< the hint window goes
+  };
+  TKind Kind = TKind::Close;
+  TSessionMessage Text;
+  int Position = -1;
+};
+
+/// The text of a message in a language; table gives a key's text of the "message" section (empty
+/// when the table has none). Empty when there is nothing to show in that language.
+QString SessionMessageText(const TSessionMessage& message, int langCode,
+                           const std::function<QString(const QString& key)>& table);
 
 /// Message when the port in use vanished or cannot be used (empty for other language codes).
 QString HotPlugErrorText(int langCode);

@@ -58,7 +58,7 @@ TDataChartFrm& Chart(TGuiRig& rig) {
 // Files a set as the main window does after a download or an open.
 void Show(TGuiRig& rig, TAnalyRec rec, const QString& name = {}) {
   rig.Main->ShowChartWindow(0);
-  rig.Main->ChartFrm()->ShowRecordSet(rec, name);
+  rig.Main->Store().Add(std::move(rec), name);
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
@@ -153,7 +153,7 @@ class TestChartWindow : public QObject {
     QVERIFY(c.CurrentRecordSet() == nullptr);
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(2));
     QCOMPARE(c.StringGrid1->model()->rowCount(), 1);  // the spare row
-    QVERIFY(!c.Filter.FilterActive);
+    QVERIFY(!rig.Main->Store().Filter().FilterActive);
     QVERIFY(c.FindRecordInMinute(At(2024, 3, 5, 14, 0, 0)) == nullptr);
     // The left pane: 310 pixels, the tree shown by the file list, the grid by the data list.
     QTRY_COMPARE(c.pnlLeft->width(), 310);
@@ -318,8 +318,7 @@ class TestChartWindow : public QObject {
     QCOMPARE(c.StringGrid1->verticalHeader()->defaultSectionSize(), 20);
     QCOMPARE(c.StringGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
     // With the filter on, the first shown record is numbered 1.
-    c.Filter = {true, At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 3, 0)};
-    c.ApplyQuery();
+    rig.Main->Store().ApplyQuery(At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 3, 0));
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(4));
     QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
     QCOMPARE(GridCell(c, 1, 1), QStringLiteral("2024-03-05 14:02:00"));
@@ -488,7 +487,7 @@ class TestChartWindow : public QObject {
     // Two or more records shown: the dialog offers exactly their span.
     QCOMPARE(answer.OfferedFrom, c.CurrentRecordSet()->Values.front().DateTime);
     QCOMPARE(answer.OfferedTo, c.CurrentRecordSet()->Values.back().DateTime);
-    QVERIFY(c.Filter.FilterActive);
+    QVERIFY(rig.Main->Store().Filter().FilterActive);
     QVERIFY(c.StringGrid1->isVisible());  // the query shows the data list
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(5));
     QCOMPARE(c.CurrentRecordSet()->Count, 3);
@@ -547,8 +546,7 @@ class TestChartWindow : public QObject {
     TDataChartFrm& c = Chart(rig);
     Show(rig, MakeSet("LAB1", 2, 10));
     const double t = c.CurrentRecordSet()->Values[6].DateTime;
-    c.Filter = {true, t, t};
-    c.ApplyQuery();
+    rig.Main->Store().ApplyQuery(t, t);
     QCOMPARE(c.Shown().Positions, (std::vector<uint32_t>{6}));
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(3));
     QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
@@ -570,7 +568,7 @@ class TestChartWindow : public QObject {
     answer.Run(rig, At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 4, 0));
     QCOMPARE(c.Shown().Count(), std::size_t(3));
     answer.Run(rig, kNaN, kNaN);  // Cancel
-    QVERIFY(!c.Filter.FilterActive);
+    QVERIFY(!rig.Main->Store().Filter().FilterActive);
     // Nothing analysed again: the filtered view stays.
     QCOMPARE(c.Shown().Count(), std::size_t(3));
     QCOMPARE(c.CurrentRecordSet()->Count, 3);
@@ -580,8 +578,7 @@ class TestChartWindow : public QObject {
     TGuiRig rig;
     TDataChartFrm& c = Chart(rig);
     Show(rig, MakeSet("LAB1", 2, 10), QStringLiteral("a.log"));
-    c.Filter = {true, At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 3, 0)};
-    c.ApplyQuery();
+    rig.Main->Store().ApplyQuery(At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 3, 0));
     QCOMPARE(c.CurrentRecordSet()->Count, 2);
     Show(rig, MakeSet("LAB2", 2, 4), QStringLiteral("b.log"));
     auto node = [&](const QString& text) {
@@ -599,7 +596,7 @@ class TestChartWindow : public QObject {
     }
     dblClick(node(QStringLiteral("a.log")));
     QCOMPARE(c.CurrentName(), QStringLiteral("a.log"));
-    QVERIFY(!c.Filter.FilterActive);
+    QVERIFY(!rig.Main->Store().Filter().FilterActive);
     // All records shown, and the subtitle says so (not the earlier query's two).
     QCOMPARE(c.Shown().Count(), std::size_t(10));
     QCOMPARE(c.CurrentRecordSet()->Count, 10);
@@ -613,8 +610,7 @@ class TestChartWindow : public QObject {
     TGuiRig rig;
     TDataChartFrm& c = Chart(rig);
     Show(rig, MakeSet("LAB1", 2, 10));
-    c.Filter = {true, At(2024, 3, 5, 14, 0, 0), At(2024, 3, 5, 14, 1, 0)};
-    c.ApplyQuery();
+    rig.Main->Store().ApplyQuery(At(2024, 3, 5, 14, 0, 0), At(2024, 3, 5, 14, 1, 0));
     const TAnalyValueRec* r = c.FindRecordInMinute(At(2024, 3, 5, 14, 7, 30));
     QVERIFY(r != nullptr);
     QCOMPARE(r->DateTime, At(2024, 3, 5, 14, 7, 0));
@@ -736,7 +732,7 @@ class TestChartWindow : public QObject {
     TGuiRig rig;
     TDataChartFrm& c = Chart(rig);
     Show(rig, MakeSet("LAB1", 2, 10));
-    c.Filter.FilterActive = true;
+    rig.Main->Store().ApplyQuery(0, 1e9);
     const QString path = rig.Dir.filePath(QStringLiteral("bad.log"));
     if (!systemError) {
       QFile f(path);
@@ -759,7 +755,7 @@ class TestChartWindow : public QObject {
       QCOMPARE(rig.Messages.first(),
                QStringLiteral("msg:bad.log: ") + QString::fromStdString(rig.Main->Lang().logFileError));
     QCOMPARE(TreeTexts(c.tv1), before);
-    QVERIFY(!c.Filter.FilterActive);
+    QVERIFY(!rig.Main->Store().Filter().FilterActive);
     QVERIFY(!IsBusyCursorOn());
     QVERIFY(HintWindow() == nullptr || !HintWindow()->isVisible());
   }

@@ -172,7 +172,7 @@ class TestDesktops : public QObject {
     m.resize(width, 700);
     m.ShowChartWindow(0);
     TAnalyRec set = Records(records, interval);
-    m.ChartFrm()->ShowRecordSet(set);
+    m.Store().Add(std::move(set));
     TChartPlot* chart = m.ChartFrm()->Chart();
     for (bool zoomed : {false, true}) {
       if (zoomed) chart->xAxis->setRange(records * 0.4, records * 0.4 + 7);  // a week of records or less
@@ -229,9 +229,9 @@ class TestDesktops : public QObject {
 
     // The dialogs at their design sizes, or at the room there is.
     std::vector<std::unique_ptr<QWidget>> dialogs;
-    dialogs.push_back(std::make_unique<TDeviceSetupFrm>(m.Session(), &m));
+    dialogs.push_back(std::make_unique<TDeviceSetupFrm>(m.Services(), m.Session(), &m));
     dialogs.push_back(std::make_unique<TLoadLGR47DataFrm>(&m));
-    dialogs.push_back(std::make_unique<TFilterFrm>(&m));
+    dialogs.push_back(std::make_unique<TFilterFrm>(m.Services(), &m));
     for (const auto& d : dialogs) {
       QVERIFY2(d->width() <= Room(*d).width() && d->height() <= Room(*d).height(), qPrintable(d->objectName()));
       QVERIFY2(d->minimumWidth() <= Room(*d).width(), qPrintable(d->objectName()));
@@ -323,7 +323,7 @@ class TestDesktops : public QObject {
     m.resize(1100, 700);
     m.ShowChartWindow(0);
     TAnalyRec set = Records(600, 60);
-    m.ChartFrm()->ShowRecordSet(set);
+    m.Store().Add(std::move(set));
     TDataChartFrm& c = *m.ChartFrm();
     TChartPlot* chart = c.Chart();
     chart->replot();
@@ -362,9 +362,8 @@ class TestDesktops : public QObject {
     QCOMPARE(maroonColumns, 0);
 
     // A query that leaves the read-out's record out: tip and read-out are cleared.
-    c.Filter = {true, set.Values.empty() ? 0 : c.CurrentRecordSet()->Values[0].DateTime,
-                c.CurrentRecordSet()->Values[10].DateTime};
-    c.ApplyQuery();
+    m.Store().ApplyQuery(set.Values.empty() ? 0 : c.CurrentRecordSet()->Values[0].DateTime,
+                c.CurrentRecordSet()->Values[10].DateTime);
     QVERIFY(!c.TipLabel->isVisible());
     QCOMPARE(m.StatusText(QStringLiteral("stadateHint")), QStringLiteral("0000-00-00 00:00:00"));
     QCOMPARE(m.StatusText(QStringLiteral("StaDataHint")), QStringLiteral("0.0"));
@@ -388,7 +387,7 @@ class TestDesktops : public QObject {
     m.resize(1100, 700);
     m.ShowChartWindow(0);
     TAnalyRec set = Records(600, 60);
-    m.ChartFrm()->ShowRecordSet(set);
+    m.Store().Add(std::move(set));
     const TStatsText& stats = m.ChartFrm()->SubTitle();
     QCOMPARE(stats.Rows().size(), std::size_t(5));
     for (std::size_t r = 0; r < stats.Rows().size(); ++r)
@@ -408,7 +407,7 @@ class TestDesktops : public QObject {
     m.show();
     m.ShowChartWindow(0);
     TAnalyRec set = Records(60, 60);
-    m.ChartFrm()->ShowRecordSet(set);
+    m.Store().Add(std::move(set));
     TDataChartFrm& c = *m.ChartFrm();
     auto toggle = [](QWidget* w) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
@@ -458,7 +457,7 @@ class TestDesktops : public QObject {
     QFETCH(QString, shown);
     TGuiRig rig;
     rig.Main->show();
-    TFilterFrm dlg(rig.Main.get());
+    TFilterFrm dlg(rig.Main->Services(), rig.Main.get());
     dlg.SetSpan(At(2026, 12, 13, 8, 37, 30), At(2026, 12, 14, 9, 0, 0));
     dlg.show();
     for (QDateTimeEdit* e : {dlg.dtp1, dlg.dtp2}) {
@@ -502,7 +501,7 @@ class TestDesktops : public QObject {
       m.resize(1100, 700);
       m.ShowChartWindow(0);
       TAnalyRec set = Records(6000, 60);
-      m.ChartFrm()->ShowRecordSet(set);
+      m.Store().Add(std::move(set));
       SaveShot(&m, Shot(QStringLiteral("desk_main"), dark));
       m.resize(700, 560);
       SaveShot(&m, Shot(QStringLiteral("desk_main_narrow"), dark));

@@ -27,7 +27,7 @@ struct TSetupRig : TGuiRig {
   bool Open() {
     Main->show();
     if (!Connect()) return false;
-    Dlg = std::make_unique<TDeviceSetupFrm>(Main->Session(), Main.get());
+    Dlg = std::make_unique<TDeviceSetupFrm>(Main->Services(), Main->Session(), Main.get());
     Dlg->show();
     const bool read = WaitFinished(ctReadInfo);
     Finished->clear();
@@ -241,7 +241,7 @@ class TestDeviceSetup : public QObject {
     QCOMPARE(int(s.Ch2High), 90);
     QCOMPARE(int(s.Ch2Low), 10);
     // The next caption shows the name as the field holds it.
-    QCOMPARE(rig.Main->Cmd().UserName, std::string("  NEW1  "));
+    QCOMPARE(rig.Main->Cmd().Info.UserName, std::string("  NEW1  "));
     // Read back into the dialog.
     d.edtLogInterval->clear();
     QVERIFY(rig.Press(d.btnRead, ctReadInfo));

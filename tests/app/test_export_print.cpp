@@ -92,10 +92,7 @@ class TestExportPrint : public QObject {
     TDataChartFrm& chart = *rig.Main->ChartFrm();
     if (filtered) {
       const TAnalyRec& set = *chart.CurrentRecordSet();
-      chart.Filter.FilterActive = true;
-      chart.Filter.FilterFrom = set.Values[50].DateTime;
-      chart.Filter.FilterTo = set.Values[59].DateTime;
-      chart.ApplyQuery();
+      rig.Main->Store().ApplyQuery(set.Values[50].DateTime, set.Values[59].DateTime);
       QCOMPARE(chart.GridTexts().RecordRows(), std::size_t(10));
     }
     const QString base = rig.Dir.filePath(QStringLiteral("out"));
@@ -148,10 +145,7 @@ class TestExportPrint : public QObject {
   void nothingToExport() {
     TExportRig rig(1033, Emu(20));
     QVERIFY(rig.Download());
-    TDataChartFrm& chart = *rig.Main->ChartFrm();
-    chart.Filter.FilterActive = true;
-    chart.Filter.FilterFrom = chart.Filter.FilterTo = 1.0;  // a span with no record
-    chart.ApplyQuery();
+    rig.Main->Store().ApplyQuery(1.0, 1.0);  // a span with no record
     int dialogs = 0;
     rig.OtherDialog = [&](QDialog&) -> std::optional<int> {
       ++dialogs;

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "uAppContext.h"
+#include "uAppServices.h"
 #include "uDataChart.h"
 #include "uEmuDevice.h"
 #include "uEmuState.h"
@@ -98,7 +98,7 @@ class TestFastOffset : public QObject {
  private slots:
   void opensWithTheSavedValues() {
     TCalibRig rig;
-    TStdParaObj& para = *AppContext().StdPara;
+    TStdParaObj& para = rig.Main->Services().StdPara();
     para.FStdValues[1].FStdT = 21.5;
     para.MaxRh = 3.0;
     QVERIFY(rig.Open(false));
@@ -115,7 +115,7 @@ class TestFastOffset : public QObject {
     // Closing frees it.
     rig.Calib->btnclose->click();
     QTRY_VERIFY(rig.Calib.isNull());
-    QVERIFY(!rig.Main->Session().IsCalibOpen());
+    QVERIFY(rig.Main->FastOffsetFrm() == nullptr);
   }
 
   void noRecordsWithoutAChartWindow() {
@@ -174,7 +174,7 @@ class TestFastOffset : public QObject {
     rig.Calib->edtMinRh->clear();
     rig.Group(4).edtStdHpa->clear();
     rig.Calib->btnPara->click();
-    const TStdParaObj& para = *AppContext().StdPara;
+    const TStdParaObj& para = rig.Main->Services().StdPara();
     QCOMPARE(para.MaxT, 0.4);
     QCOMPARE(rig.Calib->edtMaxT->text(), QStringLiteral("0.44"));   // the edit keeps what was typed
     QCOMPARE(rig.Calib->edtMinRh->text(), QStringLiteral("0.0"));   // empty limits become 0.0
@@ -195,7 +195,7 @@ class TestFastOffset : public QObject {
     QCOMPARE(rig.Group(2).edtStdT->text(), QStringLiteral("0"));
     QCOMPARE(rig.Calib->edtMaxT->text(), QStringLiteral("0.7"));
     QCOMPARE(rig.Calib->edtMinT->text(), QStringLiteral("0.0"));
-    QCOMPARE(AppContext().StdPara->FStdValues[1].FStdT, 0.0);  // nothing stored
+    QCOMPARE(rig.Main->Services().StdPara().FStdValues[1].FStdT, 0.0);  // nothing stored
   }
 
   void loadingReferenceLines_data() {
@@ -224,7 +224,7 @@ class TestFastOffset : public QObject {
       return QDialog::Accepted;
     };
     rig.Calib->btn1->click();
-    const TStdParaObj& para = *AppContext().StdPara;
+    const TStdParaObj& para = rig.Main->Services().StdPara();
     for (int g = 1; g <= 6; ++g) {
       TfastOffsetFrm::TGroup& grp = rig.Group(g);
       if (g <= filled) {

@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <cstdio>
 
-#include "uAppContext.h"
+#include "uCaptions.h"
 #include "uDataChart.h"
 #include "uEmuDevice.h"
 #include "uGuiRig.h"

@@ -14,6 +14,7 @@
 #include "uComSession.h"
 #include "uDM.h"
 #include "uEmuBridges.h"
+#include "uEmuPlatform.h"
 #include "uMain.h"
 #include "uMessageHint.h"
 #include "uModal.h"
@@ -67,6 +68,7 @@ class TGuiRig {
     o.StepMs = kGuiStepMs;
     o.LocaleName = Setup.Locale;
     o.Platform = [this](TSessionPlatform& p) {
+      UseEmulatedBridges(p);
       // The bridge as the setup names it when connecting (a test may change it before).
       p.ListBridges = [this] {
         const QString bridge = Setup.Bridge;

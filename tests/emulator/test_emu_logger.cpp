@@ -36,30 +36,30 @@ TEST_F(EmuLoggerTest, ConnectReplyCarriesTheName) {
   Host.Exchange();
   EXPECT_EQ(Cmd.ReplyText.size(), 16u);
   ASSERT_TRUE(Cmd.DecodeConnectReply());
-  EXPECT_EQ(Cmd.UserName, "LAB-1");
+  EXPECT_EQ(Cmd.Info.UserName, "LAB-1");
 }
 
 TEST_F(EmuLoggerTest, InfoReplyCarriesTheStateAndARunningClock) {
   ReadInfo();
   EXPECT_EQ(Cmd.ReplyText.size(), 46u);
-  EXPECT_EQ(Cmd.UserName, "LAB-1");
-  EXPECT_EQ(Cmd.Model, 2);
-  EXPECT_EQ(Cmd.IdSerial, "12345678");
-  EXPECT_EQ(Cmd.LogInterval, 60);
-  EXPECT_EQ(Cmd.LogCount, 5);
-  EXPECT_EQ(Cmd.LogCapacity, 16000);
-  EXPECT_EQ(Cmd.FlashTime, 3);
-  EXPECT_EQ(Cmd.RecordMode, 0);
-  EXPECT_EQ(Cmd.StartMode, 0);
-  EXPECT_EQ(Cmd.DelayTime, 0);
-  EXPECT_EQ(Cmd.Ch1High, 35);
-  EXPECT_EQ(Cmd.Ch1Low, -5);
-  EXPECT_EQ(Cmd.Ch2High, 90);
-  EXPECT_EQ(Cmd.Ch2Low, 10);
-  EXPECT_EQ(Cmd.DeviceTime, "2024-05-06 13:45:30");
+  EXPECT_EQ(Cmd.Info.UserName, "LAB-1");
+  EXPECT_EQ(Cmd.Info.Model, 2);
+  EXPECT_EQ(Cmd.Info.IdSerial, "12345678");
+  EXPECT_EQ(Cmd.Info.LogInterval, 60);
+  EXPECT_EQ(Cmd.Info.LogCount, 5);
+  EXPECT_EQ(Cmd.Info.LogCapacity, 16000);
+  EXPECT_EQ(Cmd.Info.FlashTime, 3);
+  EXPECT_EQ(Cmd.Info.RecordMode, 0);
+  EXPECT_EQ(Cmd.Info.StartMode, 0);
+  EXPECT_EQ(Cmd.Info.DelayTime, 0);
+  EXPECT_EQ(Cmd.Info.Ch1High, 35);
+  EXPECT_EQ(Cmd.Info.Ch1Low, -5);
+  EXPECT_EQ(Cmd.Info.Ch2High, 90);
+  EXPECT_EQ(Cmd.Info.Ch2Low, 10);
+  EXPECT_EQ(Cmd.Info.DeviceTime, "2024-05-06 13:45:30");
   Now += 24 * 3600 + 65;  // across midnight
   ReadInfo();
-  EXPECT_EQ(Cmd.DeviceTime, "2024-05-07 13:46:35");
+  EXPECT_EQ(Cmd.Info.DeviceTime, "2024-05-07 13:46:35");
 }
 
 TEST_F(EmuLoggerTest, OffsetReplyCarriesReadingsWithOffsetsApplied) {
@@ -69,15 +69,15 @@ TEST_F(EmuLoggerTest, OffsetReplyCarriesReadingsWithOffsetsApplied) {
   ASSERT_TRUE(Acked());
   ReadOffsets();
   const TEmuRecord curve = EmuCurveAt(Now, 2, Logger.State().Seed);
-  EXPECT_NEAR(Cmd.CurTemp, (curve.Temp - 5 + 2) * 0.1, 1e-9);
-  EXPECT_NEAR(Cmd.CurHumidity, (curve.Humidity + 12 - 10) * 0.1, 1e-9);
-  EXPECT_NEAR(Cmd.CurPressure, (curve.Pressure + 3 - 7) * 0.1, 1e-9);
-  EXPECT_NEAR(Cmd.UserTOffset, -0.5, 1e-9);
-  EXPECT_NEAR(Cmd.UserHOffset, 1.2, 1e-9);
-  EXPECT_NEAR(Cmd.UserPOffset, 0.3, 1e-9);
-  EXPECT_NEAR(Cmd.MfrTOffset, 0.2, 1e-9);
-  EXPECT_NEAR(Cmd.MfrHOffset, -1.0, 1e-9);
-  EXPECT_NEAR(Cmd.MfrPOffset, -0.7, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.CurTemp, (curve.Temp - 5 + 2) * 0.1, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.CurHumidity, (curve.Humidity + 12 - 10) * 0.1, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.CurPressure, (curve.Pressure + 3 - 7) * 0.1, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.UserTOffset, -0.5, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.UserHOffset, 1.2, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.UserPOffset, 0.3, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.MfrTOffset, 0.2, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.MfrHOffset, -1.0, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.MfrPOffset, -0.7, 1e-9);
 }
 
 TEST(EmuLoggerModels, DownloadDecodesToTheStoredRecords) {
@@ -110,32 +110,32 @@ TEST_F(EmuLoggerTest, WriteInfoChangesTheParameters) {
   Cmd.SendWriteInfo("NEWNAME", "600", 1, 1, "3600", "30", "-10", "95", "5");
   ASSERT_TRUE(Acked());
   ReadInfo();
-  EXPECT_EQ(Cmd.UserName, "NEWNAME");
-  EXPECT_EQ(Cmd.LogInterval, 600);
-  EXPECT_EQ(Cmd.RecordMode, 1);
-  EXPECT_EQ(Cmd.StartMode, 1);
-  EXPECT_EQ(Cmd.DelayTime, 3600);
-  EXPECT_EQ(Cmd.Ch1High, 30);
-  EXPECT_EQ(Cmd.Ch1Low, -10);
-  EXPECT_EQ(Cmd.Ch2High, 95);
-  EXPECT_EQ(Cmd.Ch2Low, 5);
+  EXPECT_EQ(Cmd.Info.UserName, "NEWNAME");
+  EXPECT_EQ(Cmd.Info.LogInterval, 600);
+  EXPECT_EQ(Cmd.Info.RecordMode, 1);
+  EXPECT_EQ(Cmd.Info.StartMode, 1);
+  EXPECT_EQ(Cmd.Info.DelayTime, 3600);
+  EXPECT_EQ(Cmd.Info.Ch1High, 30);
+  EXPECT_EQ(Cmd.Info.Ch1Low, -10);
+  EXPECT_EQ(Cmd.Info.Ch2High, 95);
+  EXPECT_EQ(Cmd.Info.Ch2Low, 5);
   // Connect shows the new name too.
   Cmd.SendConnect();
   Host.Exchange();
   ASSERT_TRUE(Cmd.DecodeConnectReply());
-  EXPECT_EQ(Cmd.UserName, "NEWNAME");
+  EXPECT_EQ(Cmd.Info.UserName, "NEWNAME");
 }
 
 TEST_F(EmuLoggerTest, WriteInfoAcceptsTheLimits) {
   Cmd.SendWriteInfo("X", "86400", 0, 0, "604800", "80", "-40", "100", "0");
   ASSERT_TRUE(Acked());
   ReadInfo();
-  EXPECT_EQ(Cmd.LogInterval, 86400);
-  EXPECT_EQ(Cmd.DelayTime, 604800);
-  EXPECT_EQ(Cmd.Ch1High, 80);
-  EXPECT_EQ(Cmd.Ch1Low, -40);
-  EXPECT_EQ(Cmd.Ch2High, 100);
-  EXPECT_EQ(Cmd.Ch2Low, 0);
+  EXPECT_EQ(Cmd.Info.LogInterval, 86400);
+  EXPECT_EQ(Cmd.Info.DelayTime, 604800);
+  EXPECT_EQ(Cmd.Info.Ch1High, 80);
+  EXPECT_EQ(Cmd.Info.Ch1Low, -40);
+  EXPECT_EQ(Cmd.Info.Ch2High, 100);
+  EXPECT_EQ(Cmd.Info.Ch2Low, 0);
 }
 
 TEST_F(EmuLoggerTest, WriteInfoOutOfRangeIsRefusedAndChangesNothing) {
@@ -154,9 +154,9 @@ TEST_F(EmuLoggerTest, WriteInfoOutOfRangeIsRefusedAndChangesNothing) {
     Cmd.SendWriteInfo("BAD", c.interval, c.recordMode, c.startMode, c.delay, c.ch1h, c.ch1l, c.ch2h, c.ch2l);
     EXPECT_FALSE(Acked());
     ReadInfo();
-    EXPECT_EQ(Cmd.UserName, "LAB-1");
-    EXPECT_EQ(Cmd.LogInterval, 60);
-    EXPECT_EQ(Cmd.Ch1High, 35);
+    EXPECT_EQ(Cmd.Info.UserName, "LAB-1");
+    EXPECT_EQ(Cmd.Info.LogInterval, 60);
+    EXPECT_EQ(Cmd.Info.Ch1High, 35);
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(EmuLoggerTest, SyncTimeSetsTheRunningClock) {
   ASSERT_TRUE(Acked());
   Now += 10;
   ReadInfo();
-  EXPECT_EQ(Cmd.DeviceTime, "2025-01-02 03:04:15");
+  EXPECT_EQ(Cmd.Info.DeviceTime, "2025-01-02 03:04:15");
 }
 
 TEST_F(EmuLoggerTest, SyncTimeWithAnImpossibleDateIsRefused) {
@@ -174,7 +174,7 @@ TEST_F(EmuLoggerTest, SyncTimeWithAnImpossibleDateIsRefused) {
   Cmd.ReplyText = Host.Joined(Logger.Feed(BuildFrame(ccSyncTime, payload)));
   EXPECT_FALSE(Cmd.DecodeAck());
   ReadInfo();
-  EXPECT_EQ(Cmd.DeviceTime, "2024-05-06 13:45:30");
+  EXPECT_EQ(Cmd.Info.DeviceTime, "2024-05-06 13:45:30");
 }
 
 TEST_F(EmuLoggerTest, OffsetWritesKeepChannelsSentAsTen) {
@@ -185,12 +185,12 @@ TEST_F(EmuLoggerTest, OffsetWritesKeepChannelsSentAsTen) {
   Cmd.SendWriteMfrOffset(6.0, 10.0, -6.0);
   ASSERT_TRUE(Acked());
   ReadOffsets();
-  EXPECT_NEAR(Cmd.UserTOffset, -0.5, 1e-9);
-  EXPECT_NEAR(Cmd.UserHOffset, 1.2, 1e-9);
-  EXPECT_NEAR(Cmd.UserPOffset, -0.3, 1e-9);
-  EXPECT_NEAR(Cmd.MfrTOffset, 6.0, 1e-9);
-  EXPECT_NEAR(Cmd.MfrHOffset, 0.0, 1e-9);
-  EXPECT_NEAR(Cmd.MfrPOffset, -6.0, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.UserTOffset, -0.5, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.UserHOffset, 1.2, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.UserPOffset, -0.3, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.MfrTOffset, 6.0, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.MfrHOffset, 0.0, 1e-9);
+  EXPECT_NEAR(Cmd.Offsets.MfrPOffset, -6.0, 1e-9);
 }
 
 TEST_F(EmuLoggerTest, OffsetOutOfRangeIsRefusedForAllThreeChannels) {
@@ -202,7 +202,7 @@ TEST_F(EmuLoggerTest, OffsetOutOfRangeIsRefusedForAllThreeChannels) {
     EXPECT_FALSE(Acked());
   }
   ReadOffsets();
-  for (double v : {Cmd.UserTOffset, Cmd.UserHOffset, Cmd.UserPOffset, Cmd.MfrTOffset, Cmd.MfrHOffset, Cmd.MfrPOffset})
+  for (double v : {Cmd.Offsets.UserTOffset, Cmd.Offsets.UserHOffset, Cmd.Offsets.UserPOffset, Cmd.Offsets.MfrTOffset, Cmd.Offsets.MfrHOffset, Cmd.Offsets.MfrPOffset})
     EXPECT_EQ(v, 0.0);
 }
 
@@ -210,8 +210,8 @@ TEST_F(EmuLoggerTest, DeleteEmptiesTheMemory) {
   Cmd.SendDeleteData();
   ASSERT_TRUE(Acked());
   ReadInfo();
-  EXPECT_EQ(Cmd.LogCount, 0);
-  EXPECT_EQ(Cmd.LogCapacity, 16000);
+  EXPECT_EQ(Cmd.Info.LogCount, 0);
+  EXPECT_EQ(Cmd.Info.LogCapacity, 16000);
   Cmd.SendDownload();
   Host.Exchange();
   EXPECT_EQ(Cmd.ReplyText.size(), 10u);
@@ -230,20 +230,20 @@ TEST_F(EmuLoggerTest, RestoreBringsBackTheFactorySettingsOnly) {
   ASSERT_TRUE(Acked());
   ReadInfo();
   const TEmuState factory;
-  EXPECT_EQ(Cmd.UserName, "LGR47-C");
-  EXPECT_EQ(Cmd.LogInterval, static_cast<int32_t>(factory.LogInterval));
-  EXPECT_EQ(Cmd.RecordMode, 0);
-  EXPECT_EQ(Cmd.StartMode, 0);
-  EXPECT_EQ(Cmd.DelayTime, 0);
-  EXPECT_EQ(Cmd.Ch1High, factory.Ch1High);
-  EXPECT_EQ(Cmd.Ch1Low, factory.Ch1Low);
-  EXPECT_EQ(Cmd.Ch2High, factory.Ch2High);
-  EXPECT_EQ(Cmd.Ch2Low, factory.Ch2Low);
-  EXPECT_EQ(Cmd.LogCount, 5);  // records survive a restore
-  EXPECT_EQ(Cmd.IdSerial, "12345678");
+  EXPECT_EQ(Cmd.Info.UserName, "LGR47-C");
+  EXPECT_EQ(Cmd.Info.LogInterval, static_cast<int32_t>(factory.LogInterval));
+  EXPECT_EQ(Cmd.Info.RecordMode, 0);
+  EXPECT_EQ(Cmd.Info.StartMode, 0);
+  EXPECT_EQ(Cmd.Info.DelayTime, 0);
+  EXPECT_EQ(Cmd.Info.Ch1High, factory.Ch1High);
+  EXPECT_EQ(Cmd.Info.Ch1Low, factory.Ch1Low);
+  EXPECT_EQ(Cmd.Info.Ch2High, factory.Ch2High);
+  EXPECT_EQ(Cmd.Info.Ch2Low, factory.Ch2Low);
+  EXPECT_EQ(Cmd.Info.LogCount, 5);  // records survive a restore
+  EXPECT_EQ(Cmd.Info.IdSerial, "12345678");
   ReadOffsets();
-  EXPECT_EQ(Cmd.UserTOffset, 0.0);
-  EXPECT_NEAR(Cmd.MfrTOffset, 0.5, 1e-9);
+  EXPECT_EQ(Cmd.Offsets.UserTOffset, 0.0);
+  EXPECT_NEAR(Cmd.Offsets.MfrTOffset, 0.5, 1e-9);
 }
 
 TEST_F(EmuLoggerTest, PasswordChangeNeedsTheCurrentPassword) {
@@ -313,7 +313,7 @@ TEST_F(EmuLoggerTest, UnknownCommandGetsNoReplyAndWrongSizeIsRefused) {
   EXPECT_EQ(Cmd.ReplyText.size(), 7u);
   EXPECT_FALSE(Cmd.DecodeAck());
   ReadInfo();
-  EXPECT_EQ(Cmd.LogCount, 5);
+  EXPECT_EQ(Cmd.Info.LogCount, 5);
   EXPECT_EQ(Logger.RequestCount(), 3);
 }
 
@@ -359,7 +359,7 @@ TEST(EmuLoggerLive, KeepsLoggingAtTheIntervalUntilMemoryIsFull) {
   host.Cmd.SendReadInfo();
   host.Exchange();
   ASSERT_TRUE(host.Cmd.DecodeInfoReply());
-  EXPECT_EQ(host.Cmd.LogCount, 4);  // full: logging stops
+  EXPECT_EQ(host.Cmd.Info.LogCount, 4);  // full: logging stops
 }
 
 TEST(EmuLoggerDefaults, ADefaultStateIsAModelCLoggerWithItsFactoryName) {
@@ -368,9 +368,9 @@ TEST(EmuLoggerDefaults, ADefaultStateIsAModelCLoggerWithItsFactoryName) {
   host.Cmd.SendReadInfo();
   host.Exchange();
   ASSERT_TRUE(host.Cmd.DecodeInfoReply());
-  EXPECT_EQ(host.Cmd.UserName, "LGR47-C");
-  EXPECT_EQ(host.Cmd.Model, 2);
-  EXPECT_EQ(host.Cmd.LogCount, 0);
+  EXPECT_EQ(host.Cmd.Info.UserName, "LGR47-C");
+  EXPECT_EQ(host.Cmd.Info.Model, 2);
+  EXPECT_EQ(host.Cmd.Info.LogCount, 0);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(EmuPtyTest, ConnectRequestInValidConnectReplyOut) {
   Cmd.ReplyText = Ask(kConnect);
   EXPECT_EQ(Cmd.ReplyText.size(), 16u);
   ASSERT_TRUE(Cmd.DecodeConnectReply());
-  EXPECT_EQ(Cmd.UserName, "PTY-TEST");
+  EXPECT_EQ(Cmd.Info.UserName, "PTY-TEST");
   // A clean stop removes the link it made.
   EXPECT_TRUE(WIFEXITED(Emu->Stop()));
   EXPECT_FALSE(fs::exists(fs::symlink_status(Link)));
@@ -82,7 +82,7 @@ TEST_F(EmuPtyTest, HostMayCloseAndReopenThePort) {
   Cmd.ReplyText = Ask(kReadInfo);
   EXPECT_EQ(Cmd.ReplyText.size(), 46u);
   ASSERT_TRUE(Cmd.DecodeInfoReply());
-  EXPECT_EQ(Cmd.LogCount, 2000);
+  EXPECT_EQ(Cmd.Info.LogCount, 2000);
 }
 
 TEST_F(EmuPtyTest, HangUpDropsTheLineAndANewDeviceFollows) {

@@ -42,7 +42,7 @@ const std::vector<TRow>& Rows() {
        [](TSessionRig& r) { return r.View.Count("setup-info") == 1 && r.View.CurrentModel == 2; }},
       {"sync-time", ctSyncTime, ccSyncTime, "SynChroTime", [](TSessionRig& r) { r.Session.DoSyncTime(); },
        [](TSessionRig& r) { return std::abs(r.Line.Logger.State().ClockOffset) <= 2; }},
-      {"password", ctPassword, ccPassword, "ChangePwsCmd", [](TSessionRig& r) { r.Session.DoPassword(); },
+      {"password", ctPassword, ccPassword, "ChangePwsCmd", [](TSessionRig& r) { r.View.Password(); },
        [](TSessionRig& r) { return r.Cmd.Password == "123456"; }},
       {"read-offset", ctReadOffset, ccReadOffset, "", [](TSessionRig& r) { r.Session.DoReadOffset(); },
        [](TSessionRig& r) { return r.View.Count("setup-offsets") == 1 && r.View.Count("calib-offsets") == 1; }},
@@ -51,12 +51,12 @@ const std::vector<TRow>& Rows() {
       {"write-info", ctWriteInfo, ccWriteInfo, "CmdOk",
        [](TSessionRig& r) {
          r.View.UserName = QStringLiteral("NEWNAME");
-         r.View.PressButton(TSetupButton::WriteInfo);
+         r.View.WriteInfo();
        },
        [](TSessionRig& r) {
-         return r.Cmd.UserName == "NEWNAME" && EmuNameText(r.Line.Logger.State().Name) == "NEWNAME";
+         return r.Cmd.Info.UserName == "NEWNAME" && EmuNameText(r.Line.Logger.State().Name) == "NEWNAME";
        }},
-      {"restore", ctRestoreFactory, ccRestoreFactory, "CmdOk", [](TSessionRig& r) { r.Session.DoRestoreFactory(); },
+      {"restore", ctRestoreFactory, ccRestoreFactory, "CmdOk", [](TSessionRig& r) { r.View.RestoreFactory(); },
        [](TSessionRig& r) {
          TEmuState expected = LoggerWith(0);
          RestoreEmuDefaults(expected);
@@ -364,7 +364,7 @@ class TestSession : public QObject {
     TSessionRig rig(LoggerWith(3));
     QVERIFY(rig.Connect());
     rig.View.Answer = answer;
-    rig.Session.DeleteExecute();
+    rig.View.DeleteExecute();
     TSessionRig::Settle();
     QCOMPARE(rig.View.Count(QStringLiteral("ask:deleteQry")), 1);
     QCOMPARE(rig.Line.Count(ccDeleteData), answer == 1 ? 1 : 0);
@@ -376,7 +376,7 @@ class TestSession : public QObject {
     TSessionRig rig;
     QVERIFY(rig.Connect());
     rig.View.Answer = 2;
-    rig.Session.RestoryFactExecute();
+    rig.View.RestoreFactory();
     TSessionRig::Settle();
     QCOMPARE(rig.View.Count(QStringLiteral("ask:restoryfact")), 1);
     QCOMPARE(rig.Line.Count(ccRestoreFactory), 0);
@@ -388,7 +388,7 @@ class TestSession : public QObject {
     TSessionRig rig(LoggerWith(0));
     rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
-    rig.Session.DoRestoreFactory();
+    rig.View.RestoreFactory();
     QVERIFY(rig.WaitFinished(ctRestoreFactory));
     rig.Finished.clear();
     QVERIFY(rig.WaitFinished(ctReadInfo));
@@ -418,7 +418,7 @@ class TestSession : public QObject {
     rig.Session.SetFactoryMode(true);
     rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
-    rig.Session.DoFactoryReset();
+    rig.View.FactoryReset();
     QVERIFY(!rig.Session.ShowResult());
     QVERIFY(rig.WaitFinished(ctRestoreFactory));
     QVERIFY(!rig.Session.Connected());
@@ -454,7 +454,7 @@ class TestSession : public QObject {
     rig.View.OpenSetup(true);
     rig.Session.DoSyncTime();  // clock request pending: CmdIdle false refuses the next two
     rig.Session.DoWriteMfrOffset(1, 1, 1);
-    rig.Session.DoRestoreFactory();
+    rig.View.RestoreFactory();
     QVERIFY(rig.WaitFinished(ctSyncTime));
     QCOMPARE(rig.Line.Count(ccWriteMfrOffset), 0);
     QCOMPARE(rig.View.Count(QStringLiteral("ask:restoryfact")), 0);
@@ -667,7 +667,7 @@ class TestSession : public QObject {
     QVERIFY(rig.Connect());
     rig.Session.SetCmdIdle(true);
     rig.View.DuringQuestion = [&] { rig.Present = false; };
-    QVERIFY(!rig.Session.DoRestoreFactory());
+    QVERIFY(!rig.View.RestoreFactory());
     TSessionRig::Settle();
     QCOMPARE(rig.Line.Count(ccRestoreFactory), 0);
     QVERIFY(!rig.View.Busy);
@@ -689,16 +689,16 @@ class TestSession : public QObject {
     switch (path) {
       case 0:
         rig.View.DuringQuestion = [&] { rig.Session.SetConnected(false); };
-        rig.Session.DeleteExecute();
+        rig.View.DeleteExecute();
         QCOMPARE(rig.Line.Count(ccDeleteData), 0);
         break;
       case 1:
-        QVERIFY(!rig.Session.DoFactoryReset());
+        QVERIFY(!rig.View.FactoryReset());
         break;
       case 2:
         rig.View.OpenSetup(true);
         rig.View.Answer = 2;
-        QVERIFY(rig.Session.DoFactoryReset());
+        QVERIFY(rig.View.FactoryReset());
         QVERIFY(QTest::qWaitFor([&] { return rig.View.Count(QStringLiteral("ask:restoryfact")) == 1; }, 2000));
         TSessionRig::Settle();
         QCOMPARE(rig.Line.Count(ccRestoreFactory), 0);

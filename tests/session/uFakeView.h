@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -8,18 +9,20 @@
 #include <optional>
 
 #include "uComSession.h"
-#include "uSessionView.h"
+#include "uSessionTexts.h"
+#include "uSetupFields.h"
 
-/// A view that records what the session shows, as short event lines ("msg:CmdFail", "ask:deleteQry").
+/// A front end of the session that records what it would show, as short event lines
+/// ("msg:CmdFail", "ask:deleteQry"), from the session's signals.
 ///
 /// Language texts are their keys (with a placeholder for the two formatted ones), so tests read
-/// the events directly. It also plays the setup dialog and the calibration window, attached to the
-/// session while "open"; the setup dialog's buttons call the session as the real dialog does.
-/// With NestedMs set, every question and message runs a real nested event loop for that long, as
-/// a window's modal message box does, so the session's timers and replies run inside it.
-class TFakeView : public TSessionView, public TSetupForm, public TCalibForm {
+/// the events directly. It also plays the setup dialog and the calibration window while "open",
+/// and asks its questions before it calls the session, as the windows do. With NestedMs set,
+/// every question and message runs a real nested event loop for that long, as a window's modal
+/// message box does, so the session's timers and replies run inside it.
+class TFakeView {
  public:
-  TComSession* Session = nullptr;                  ///< for the setup dialog's buttons
+  TComSession* Session = nullptr;                  ///< the session listened to
   QStringList Events;                              ///< everything shown or reported, in order
   int Lang = 1033;                                 ///< language code
   int Answer = 1;                                  ///< answer to every question (1 OK, 2 Cancel)
@@ -27,11 +30,55 @@ class TFakeView : public TSessionView, public TSetupForm, public TCalibForm {
   int NestedMs = 0;                                ///< nested event loop in each question (0: none)
   std::function<void()> DuringQuestion;            ///< runs inside every question and message
   QString UserName = QStringLiteral("LOGGER");     ///< the setup dialog's edtUserName
-  QString ProductModel = QStringLiteral("R7052");  ///< the setup dialog's edtProductModel
   QString NewPassword = QStringLiteral("123456");  ///< the setup dialog's edtPWsA
   int CurrentModel = -1;                           ///< current model of the shared settings
   int RecordCount = -1;                            ///< Count of the last record set handed over
   bool Busy = false;                               ///< busy cursor
+  bool SetupOpen = false;                          ///< whether the setup dialog is open
+  bool CalibOpen = false;                          ///< whether the calibration window is open
+
+  /// Listens to session.
+  void Listen(TComSession& session) {
+    Session = &session;
+    TComSession* s = &session;
+    QObject::connect(s, &TComSession::PortOpened, s, [this](const QString& p) { Events << "opened:" + p; });
+    QObject::connect(s, &TComSession::PortClosed, s, [this] { Events << QStringLiteral("closed"); });
+    QObject::connect(s, &TComSession::ActionsChanged, s, [this](bool connected, bool allowed) {
+      Events << QStringLiteral("actions:%1,%2").arg(int(connected)).arg(int(allowed));
+    });
+    QObject::connect(s, &TComSession::ActionsSuspended, s,
+                     [this](bool on) { Events << QStringLiteral("suspend:%1").arg(int(on)); });
+    QObject::connect(s, &TComSession::BusyChanged, s, [this](bool on) { Busy = on; });
+    QObject::connect(s, &TComSession::ModelChanged, s, [this](int model) { CurrentModel = model; });
+    QObject::connect(s, &TComSession::HintChanged, s, [this](const TSessionHint& h) { OnHint(h); });
+    QObject::connect(s, &TComSession::Notice, s, [this](const TSessionMessage& m) { Show(m); });
+    QObject::connect(s, &TComSession::PortChoiceNeeded, s, [this](const QStringList& ports) {
+      Events << QStringLiteral("choose:") + ports.join(QLatin1Char(','));
+      Nest();
+      if (Choice)
+        Session->ConnectTo(*Choice);
+      else
+        Session->CancelPortChoice();
+    });
+    QObject::connect(s, &TComSession::DeviceInfoRead, s, [this](const TDeviceInfo&) {
+      if (SetupOpen) Events << QStringLiteral("setup-info");
+    });
+    QObject::connect(s, &TComSession::OffsetsRead, s, [this](const TDeviceOffsets&) {
+      if (SetupOpen) Events << QStringLiteral("setup-offsets");
+      if (CalibOpen) Events << QStringLiteral("calib-offsets");
+    });
+    QObject::connect(s, &TComSession::RecordSetReady, s, [this](int) {
+      RecordCount = static_cast<int>(Session->Cmd().AnalyRec.Count);
+      Events << QStringLiteral("records:%1").arg(RecordCount);
+    });
+    QObject::connect(s, &TComSession::RequestFinished, s,
+                     [this](int, bool, const TSessionMessage& m) { Show(m); });
+    QObject::connect(s, &TComSession::ResetChainFinished, s, [this](const TSessionMessage& m) { Show(m); });
+    QObject::connect(s, &TComSession::SetupCloseRequested, s, [this] {
+      if (SetupOpen) Events << QStringLiteral("setup-closed");
+      OpenSetup(false);
+    });
+  }
 
   /// Number of events equal to e.
   int Count(const QString& e) const { return static_cast<int>(Events.count(e)); }
@@ -50,99 +97,92 @@ class TFakeView : public TSessionView, public TSetupForm, public TCalibForm {
     return {};
   }
 
-  /// Opens (attaches) or closes (detaches) the setup dialog.
+  /// Opens or closes the setup dialog.
   void OpenSetup(bool open) {
-    if (open)
-      Session->AttachSetupForm(this);
-    else
-      Session->DetachSetupForm(this);
+    SetupOpen = open;
+    Session->SetSetupOpen(open);
   }
-  /// Opens (attaches) or closes (detaches) the calibration window.
-  void OpenCalib(bool open) {
-    if (open)
-      Session->AttachCalibForm(this);
-    else
-      Session->DetachCalibForm(this);
+  /// Opens or closes the calibration window.
+  void OpenCalib(bool open) { CalibOpen = open; }
+
+  // The front end's actions that ask first, as the windows have them
+
+  /// The delete action: the hot-plug check, the question, then the delete request.
+  void DeleteExecute() {
+    if (!Session->CheckPort()) return;
+    if (Ask(QStringLiteral("deleteQry")) == 1) Session->DoDeleteData();
   }
-  /// Runs a nested event loop when NestedMs is set.
+  /// The restore action: the question (when a restore is possible now), then the request.
+  bool RestoreFactory() {
+    if (!Session->CanRestoreFactory()) return false;
+    if (Ask(QStringLiteral("restoryfact")) != 1) return false;
+    return Session->DoRestoreFactory();
+  }
+  /// The factory reset button: the restore question, then the chain; false when the button could
+  /// not start anything (not connected, no setup dialog).
+  bool FactoryReset() {
+    if (!Session->CanFactoryReset()) return false;
+    if (Ask(QStringLiteral("restoryfact")) == 1) Session->DoFactoryReset();
+    return true;
+  }
+  /// The setup dialog's Write Info button with the dialog's user name.
+  bool WriteInfo() {
+    TSetupFields f;
+    f.UserName = UserName.toStdString();
+    f.LogInterval = "300";
+    f.StartMode = 0;
+    f.DelayTimer = "0";
+    f.Ch1High = "40";
+    f.Ch1Low = "-10";
+    f.Ch2High = "80";
+    f.Ch2Low = "20";
+    if (const std::string key = CheckSetupFields(f); !key.empty()) {
+      Events << QStringLiteral("msg:") + QString::fromStdString(key);
+      return false;
+    }
+    return Session->DoWriteInfo(f);
+  }
+  /// The setup dialog's password button with the dialog's new password.
+  bool Password() { return Session->DoPassword(NewPassword.toStdString()); }
+
+ private:
+  QString Text(const TSessionMessage& m) const {
+    return SessionMessageText(m, Lang, [](const QString& key) {
+      if (key == QLatin1String("DownLoadCount")) return QStringLiteral("DownLoadCount %d");
+      if (key == QLatin1String("Analysis")) return QStringLiteral("Analysis %s");
+      return key;
+    });
+  }
   void Nest() const {
     if (NestedMs <= 0) return;
     QEventLoop loop;
     QTimer::singleShot(NestedMs, &loop, &QEventLoop::quit);
     loop.exec();
   }
-
-  int LangCode() const override { return Lang; }
-  QString LangText(const QString& key) const override {
-    if (key == QLatin1String("DownLoadCount")) return QStringLiteral("DownLoadCount %d");
-    if (key == QLatin1String("Analysis")) return QStringLiteral("Analysis %s");
-    return key;
-  }
-  int ShowMessageHint(const QString& text, bool withCancel) override {
-    Events << (withCancel ? QStringLiteral("ask:") : QStringLiteral("msg:")) + text;
+  void Show(const TSessionMessage& m) {
+    const QString text = Text(m);
+    if (text.isEmpty()) return;
+    Events << (m.WithCancel ? QStringLiteral("ask:") : QStringLiteral("msg:")) + text;
     if (DuringQuestion) DuringQuestion();
     Nest();
-    return withCancel ? Answer : 1;
   }
-  void ShowStatusHint(const QString& text) override { Events << QStringLiteral("status:") + text; }
-  void ShowProgressHint(const QString& text, int position) override {
-    Events << QStringLiteral("hint:%1:%2").arg(text).arg(position);
-  }
-  void CloseProgressHint() override { Events << QStringLiteral("close-hint"); }
-  void SetBusy(bool on) override { Busy = on; }
-
-  std::optional<QString> ChoosePort(const QStringList& ports) override {
-    Events << QStringLiteral("choose:") + ports.join(QLatin1Char(','));
+  int Ask(const QString& key) {
+    Events << QStringLiteral("ask:") + key;
+    if (DuringQuestion) DuringQuestion();
     Nest();
-    return Choice;
+    return Answer;
   }
-  void PortOpened(const QString& portName) override { Events << QStringLiteral("opened:") + portName; }
-  void PortClosed() override { Events << QStringLiteral("closed"); }
-
-  void UpdateActions(bool connected, bool connectAllowed) override {
-    Events << QStringLiteral("actions:%1,%2").arg(int(connected)).arg(int(connectAllowed));
-  }
-  void SuspendActions(bool suspended) override { Events << QStringLiteral("suspend:%1").arg(int(suspended)); }
-  void SetCurrentModel(int model) override { CurrentModel = model; }
-
-  void ShowDeviceInfo(const TDeviceInfo&) override { Events << QStringLiteral("setup-info"); }
-  void ShowOffsets(const TDeviceOffsets&) override { Events << QStringLiteral("setup-offsets"); }
-  void ShowMfrOffsets(const TDeviceOffsets&) override { Events << QStringLiteral("calib-offsets"); }
-  QString NewPasswordText() const override { return NewPassword; }
-  QString UserNameText() const override { return UserName; }
-  void CopyModelToUserName() override { UserName = ProductModel; }
-  void PressButton(TSetupButton button) override {
-    switch (button) {
-      case TSetupButton::Read:
-        Session->DoReadInfo();
+  void OnHint(const TSessionHint& h) {
+    switch (h.Kind) {
+      case TSessionHint::TKind::Progress:
+        Events << QStringLiteral("hint:%1:%2").arg(Text(h.Text)).arg(h.Position);
         break;
-      case TSetupButton::WriteInfo:
-        Session->DoWriteInfo(UserName.toStdString(), "300", 0, 0, "0", "40", "-10", "80", "20");
+      case TSessionHint::TKind::Status:
+        Events << QStringLiteral("status:") + Text(h.Text);
         break;
-      case TSetupButton::WriteTime:
-        Session->DoSyncTime();
-        break;
-      case TSetupButton::Restore:
-        Session->DoRestoreFactory();
+      case TSessionHint::TKind::Close:
+        Events << QStringLiteral("close-hint");
         break;
     }
-  }
-  void CloseForm() override {
-    if (Session->SetupForm() == this) Events << QStringLiteral("setup-closed");
-    OpenSetup(false);
-  }
-
-  TDecodeContext DecodeContext() override {
-    TDecodeContext ctx;
-    ctx.Model = CurrentModel;
-    ctx.ShortText = [](const std::string& text, std::size_t maxBytes) { return text.substr(0, maxBytes); };
-    ctx.ProgressSetup = [](int32_t) {};
-    ctx.BusyCursor = [](bool) {};
-    return ctx;
-  }
-  void ShowRecordSet(TAnalyRec& rec) override {
-    RecordCount = static_cast<int>(rec.Count);
-    Events << QStringLiteral("records:%1").arg(rec.Count);
-    CloseProgressHint();
   }
 };

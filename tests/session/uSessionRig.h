@@ -18,14 +18,14 @@ struct TSessionRig {
   TEmuLine Line;
   TComPortCmd Cmd;
   TFakeView View;
-  TComSession Session{Cmd, View, kSilenceMs, kStepMs};
+  TComSession Session{Cmd, kSilenceMs, kStepMs};
   bool Present = true;          ///< whether the port's node exists
   QPointer<TEmuDevice> Device;  ///< the device of the open port
   QSignalSpy Finished{&Session, &TComSession::RequestFinished};
 
   /// A rig whose logger starts from state.
   explicit TSessionRig(TEmuState state = {}) : Line(std::move(state)) {
-    View.Session = &Session;
+    View.Listen(Session);
     // The link state is the session's signal; it is recorded among the view's events.
     QObject::connect(&Session, &TComSession::LinkStateChanged, &Session,
                      [this](TLinkState state) { View.Events << QStringLiteral("state:%1").arg(int(state)); });

@@ -15,7 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "uAppContext.h"
+#include "uAppServices.h"
 #include "uCalibDeviation.h"
 #include "uComSession.h"
 #include "uDateTimeEdit.h"
@@ -29,6 +29,7 @@
 #include "uQtDateTime.h"
 #include "uRecordGrid.h"
 #include "uRecordSetAnalysis.h"
+#include "uRecordSetStore.h"
 #include "uSetupFields.h"
 #include "uStdInstrumentData.h"
 #include "uStdParaObj.h"
@@ -60,10 +61,12 @@ void Judge(QLabel* label, bool pass) {
 
 }  // namespace
 
-TfastOffsetFrm::TfastOffsetFrm(TComSession& session, TShownValues shownValues, QWidget* parent)
+TfastOffsetFrm::TfastOffsetFrm(const TAppServices& services, TComSession& session, const TRecordSetStore& store,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FServices(services),
       FSession(session),
-      FShownValues(std::move(shownValues)) {
+      FStore(store) {
   setObjectName(QStringLiteral("fastOffsetFrm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("fastOffsetFrm"));
@@ -106,12 +109,11 @@ TfastOffsetFrm::TfastOffsetFrm(TComSession& session, TShownValues shownValues, Q
   // The design size where the screen holds it, else scrolling: every group and button in reach.
   FitFixedSizeWindow(*this, QSize(kWidth, kHeight));
 
-  FSession.AttachCalibForm(this);
+  // The manufacturer offsets follow every read of the offsets while the window exists.
+  connect(&FSession, &TComSession::OffsetsRead, this, &TfastOffsetFrm::ShowMfrOffsets);
 }
 
-TfastOffsetFrm::~TfastOffsetFrm() {
-  FSession.DetachCalibForm(this);
-}
+TfastOffsetFrm::~TfastOffsetFrm() = default;
 
 QLineEdit* TfastOffsetFrm::MakeEdit(const char* name, bool deviation) {
   auto* e = new QLineEdit(this);
@@ -262,18 +264,13 @@ void TfastOffsetFrm::BuildBottomRow() {
 // -------------------------------------------------------------------------------------------------
 // Values
 
-char TfastOffsetFrm::DecimalSeparator() const {
-  const QString dp = QLocale().decimalPoint();
-  return dp.size() == 1 && dp[0].unicode() < 0x80 ? static_cast<char>(dp[0].unicode()) : '.';
-}
-
 double TfastOffsetFrm::Number(const QLineEdit* e) const {
   // The same lenient reading as the offsets page: not a number counts as 0.
-  return OffsetFieldValue(e->text().toStdString(), DecimalSeparator());
+  return OffsetFieldValue(e->text().toStdString(), FServices.DecimalSeparator());
 }
 
 QString TfastOffsetFrm::Tenth(double v) const {
-  return QString::fromStdString(FormatValue(v, DecimalSeparator()));
+  return QString::fromStdString(FormatValue(v, FServices.DecimalSeparator()));
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -290,8 +287,8 @@ void TfastOffsetFrm::showEvent(QShowEvent* event) {
 }
 
 void TfastOffsetFrm::FormShow() {
-  const TStdParaObj* para = AppContext().StdPara;
-  if (para != nullptr) {
+  {
+    const TStdParaObj* para = &FServices.StdPara();
     for (int g = 0; g < 6; ++g) {
       const auto i = static_cast<std::size_t>(g);
       TGroup& grp = Groups[i];
@@ -307,7 +304,7 @@ void TfastOffsetFrm::FormShow() {
     for (const auto& [edit, value] : limits) edit->setText(Tenth(value));
   }
   setWindowTitle(QStringLiteral("Fast Calibration"));
-  const int model = FSession.Cmd().Model;
+  const int model = FSession.Cmd().Info.Model;
   if (FSession.IsPortPresent() && model >= 0 && model <= 2) setWindowTitle(QStringLiteral("R7052"));
 }
 
@@ -321,8 +318,7 @@ void TfastOffsetFrm::ShowMfrOffsets(const TDeviceOffsets& o) {
 // Settings
 
 void TfastOffsetFrm::btnParaClick() {
-  TStdParaObj* para = AppContext().StdPara;
-  if (para == nullptr) return;
+  TStdParaObj* para = &FServices.StdPara();
   for (TGroup& grp : Groups)
     for (QLineEdit* e : {grp.edtStdT, grp.edtStdRH, grp.edtStdHpa})
       if (e->text().isEmpty()) e->setText(QStringLiteral("0"));
@@ -373,15 +369,17 @@ void TfastOffsetFrm::btn1Click() {
 // Deviations
 
 void TfastOffsetFrm::calcPcClick() {
-  const TStdParaObj* para = AppContext().StdPara;
-  const std::vector<TAnalyValueRec>* values = FShownValues ? FShownValues() : nullptr;
+  const TStdParaObj* para = &FServices.StdPara();
+  // The logger's records are those of the set on display; none has been downloaded or opened
+  // when there is none.
+  const TAnalyRec* shown = FStore.Current();
+  const std::vector<TAnalyValueRec>* values = shown != nullptr ? &shown->Values : nullptr;
   if (values == nullptr) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("R7052"), QStringLiteral("没有测量记录!"), QMessageBox::Ok,
                     this);
     ExecModal(box);
     return;
   }
-  if (para == nullptr) return;
   for (std::size_t i = 0; i < Groups.size(); ++i) {
     TGroup& grp = Groups[i];
     const TAnalyValueRec* record = FindRecordInMinute(*values, DateTimeOf(grp.dtpStdTime->dateTime()));
@@ -407,23 +405,24 @@ void TfastOffsetFrm::calcPcClick() {
 
 bool TfastOffsetFrm::AskMfrPassword() {
   QString typed;
-  if (!InputPassword(QStringLiteral("R7052"), QLatin1String(kMfrPasswordPrompt), QString(), typed, QLatin1Char('*')) ||
-      typed.isEmpty())
-    return false;
-  const TPubShareInfo* share = AppContext().Share;
-  if (share == nullptr || !TMfrPassword(share->SettingsDir).Check(typed.toStdString())) {
-    ShowMessageHint(QString::fromUtf8(kWrongMfrPasswordText), false);
-    return false;
+  const bool given =
+      InputPassword(QStringLiteral("R7052"), QLatin1String(kMfrPasswordPrompt), QString(), typed, QLatin1Char('*'));
+  switch (CheckMfrPassword(FServices.Share().SettingsDir,
+                           given ? std::optional<std::string>(typed.toStdString()) : std::nullopt)) {
+    case TMfrPasswordCheck::NotGiven:
+      return false;
+    case TMfrPasswordCheck::Wrong:
+      ShowMessageHint(QString::fromUtf8(kWrongMfrPasswordText), false);
+      return false;
+    case TMfrPasswordCheck::Accepted:
+      break;
   }
   return true;
 }
 
 void TfastOffsetFrm::oneKeyoffsetClick() {
   if (!AskMfrPassword()) return;
-  if (!FSession.IsPortPresent()) {
-    FSession.ShowHotPlugError();
-    return;
-  }
+  if (!FSession.CheckPort()) return;
   TOffsetTexts texts;
   const int item = rg1Items->checkedId();
   if (item >= 0 && item < 6) {
@@ -432,14 +431,13 @@ void TfastOffsetFrm::oneKeyoffsetClick() {
   } else if (item == 6) {
     texts = {edtPCT->text().toStdString(), edtPCRH->text().toStdString(), edtPCHPa->text().toStdString()};
   }
-  const char sep = DecimalSeparator();
-  if (const std::string key = CheckOffsetFields(texts, sep); !key.empty()) {
-    const TLangIniObj* lang = AppContext().Lang;
-    ShowMessageHint(lang != nullptr ? QString::fromStdString(lang->Text("message", key)) : QString(), false);
+  const TOffsetRequest request = OffsetRequestOf(texts, FServices.DecimalSeparator());
+  if (!request.ErrorKey.empty()) {
+    ShowMessageHint(FServices.Message(request.ErrorKey.c_str()), false);
     return;
   }
   // Empty fields go as 10.0: the logger keeps that channel's offset.
-  const std::array<double, 3> v = OffsetValuesToSend(texts, sep);
+  const std::array<double, 3>& v = request.Values;
   FSession.DoWriteMfrOffset(v[0], v[1], v[2]);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "uAnalyRec.h"
-#include "uSessionView.h"
+#include "uDeviceValues.h"
 
 class QButtonGroup;
 class QDateTimeEdit;
@@ -15,7 +15,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TAppServices;
 class TComSession;
+class TRecordSetStore;
 
 /// The fast calibration window: up to six moments with the standard instrument's readings, the
 /// logger's records of those minutes, the deviations judged against the pass limits, and the
@@ -24,18 +26,18 @@ class TComSession;
 /// Not modal, on top, freed when closed; attached to the session while it exists, so the
 /// session fills its offset fields after a read. The deviation, rounding and judgement are the
 /// core's (uCalibDeviation); the window only shows them.
-class TfastOffsetFrm : public QWidget, public TCalibForm {
+class TfastOffsetFrm : public QWidget {
   Q_OBJECT
 
  public:
-  /// The record set shown in the chart window; nullptr when there is no chart window.
-  using TShownValues = std::function<const std::vector<TAnalyValueRec>*()>;
-
-  /// The window working on session (not owned), reading the logger's records through shownValues.
-  TfastOffsetFrm(TComSession& session, TShownValues shownValues, QWidget* parent = nullptr);
+  /// The window working on session, reading the logger's records from the store's set on
+  /// display (none of them owned).
+  TfastOffsetFrm(const TAppServices& services, TComSession& session, const TRecordSetStore& store,
+                 QWidget* parent = nullptr);
   ~TfastOffsetFrm() override;
 
-  void ShowMfrOffsets(const TDeviceOffsets& offsets) override;
+  /// Fills the manufacturer offset fields from a read-offsets reply.
+  void ShowMfrOffsets(const TDeviceOffsets& offsets);
 
   /// Controls of one calibration group.
   struct TGroup {
@@ -78,9 +80,9 @@ class TfastOffsetFrm : public QWidget, public TCalibForm {
   QLineEdit* MakeEdit(const char* name, bool deviation);
   double Number(const QLineEdit* e) const;
   QString Tenth(double v) const;
-  char DecimalSeparator() const;
 
+  const TAppServices& FServices;
   TComSession& FSession;
-  TShownValues FShownValues;
+  const TRecordSetStore& FStore;
   bool FPlaced = false;  // centred on the main window at the first show
 };

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "uAppContext.h"
+#include "uAppServices.h"
+#include "uCaptions.h"
+#include "uRecordSetStore.h"
 #include "uBusyCursor.h"
 #include "uChartPlot.h"
 #include "uChartTitles.h"
@@ -30,36 +32,14 @@
 #include "uRecordSetName.h"
 #include "uSafeFormat.h"
 
-/// A record-set node of the tree (level 2); the node owns its record set.
+/// A record-set node of the tree (level 2); its set is the store's entry of the node's name.
 class TRecordSetNode : public QTreeWidgetItem {
  public:
   static constexpr int kType = QTreeWidgetItem::UserType + 1;
   TRecordSetNode(QTreeWidgetItem* device, const QString& name) : QTreeWidgetItem(device, QStringList{name}, kType) {}
-  TAnalyRec Set;
 };
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-// The language table; a table of empty texts while the main window has none.
-const TLangIniObj& LangTexts() {
-  static const TLangIniObj none;
-  return AppContext().Lang != nullptr ? *AppContext().Lang : none;
-}
-
-// The model in effect: the shared settings' model (model C without settings).
-int ModelNow() {
-  return AppContext().Share != nullptr ? AppContext().Share->Model : 2;
-}
-
-char DecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  const char c = point.isEmpty() ? '.' : point.at(0).toLatin1();
-  return c == 0 ? '.' : c;
-}
 
 // The series in their order: name, title, colour, and whether they are drawn on the right (pressure) axis.
 struct TSeriesLook {
@@ -76,14 +56,14 @@ const TSeriesLook kSeries[kSeriesCount] = {{"Series1", "°C", QColor(255, 0, 0),
 
 // Fonts of the chart: Times New Roman as designed (its metric twin where it is missing), a CJK
 // face of the language for the Chinese texts.
-QStringList SerifFamilies() {
-  const QString cjk = AppLangCode() == 1028 ? QStringLiteral("Noto Serif CJK TC") : QStringLiteral("Noto Serif CJK SC");
+QStringList SerifFamilies(int langCode) {
+  const QString cjk = langCode == 1028 ? QStringLiteral("Noto Serif CJK TC") : QStringLiteral("Noto Serif CJK SC");
   return {QStringLiteral("Times New Roman"), QStringLiteral("Nimbus Roman"), cjk};
 }
 
-QFont ChartFont(int pixels, bool bold = false) {
+QFont ChartFont(int langCode, int pixels, bool bold = false) {
   QFont f;
-  f.setFamilies(SerifFamilies());
+  f.setFamilies(SerifFamilies(langCode));
   f.setPixelSize(pixels);
   f.setBold(bold);
   return f;
@@ -91,10 +71,10 @@ QFont ChartFont(int pixels, bool bold = false) {
 
 // The subtitle's columns are padded with blanks, so it is set in a fixed-pitch face; the CJK
 // mono face keeps a Chinese character at two columns.
-QFont SubTitleFont() {
+QFont SubTitleFont(int langCode) {
   QFont f;
   const QString cjk =
-      AppLangCode() == 1028 ? QStringLiteral("Noto Sans Mono CJK TC") : QStringLiteral("Noto Sans Mono CJK SC");
+      langCode == 1028 ? QStringLiteral("Noto Sans Mono CJK TC") : QStringLiteral("Noto Sans Mono CJK SC");
   f.setFamilies({cjk, QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
   f.setStyleHint(QFont::Monospace);
   f.setPixelSize(13);
@@ -127,7 +107,8 @@ const QColor kFrameBlue(0, 128, 255);
 // -------------------------------------------------------------------------------------------------
 // Creation
 
-TDataChartFrm::TDataChartFrm(QWidget* parent) : QWidget(parent) {
+TDataChartFrm::TDataChartFrm(const TAppServices& services, TRecordSetStore& store, QWidget* parent)
+    : QWidget(parent), FServices(services), FStore(store) {
   setObjectName(QStringLiteral("DataChartFrm"));
   spl1 = new QSplitter(Qt::Horizontal, this);
   spl1->setObjectName(QStringLiteral("spl1"));
@@ -170,10 +151,18 @@ TDataChartFrm::TDataChartFrm(QWidget* parent) : QWidget(parent) {
   btnUnZoom->hide();
   SetCursorActive(true);
   chkViewTips->hide();
+
+  // The tree and the chart follow the store; what it holds already is shown at once.
+  connect(&FStore, &TRecordSetStore::EntryAdded, this, &TDataChartFrm::OnEntryAdded);
+  connect(&FStore, &TRecordSetStore::EntryRemoved, this, &TDataChartFrm::OnEntryRemoved);
+  connect(&FStore, &TRecordSetStore::CurrentChanged, this, &TDataChartFrm::OnCurrentChanged);
+  connect(&FStore, &TRecordSetStore::QueryApplied, this, &TDataChartFrm::OnQueryApplied);
+  for (const auto& e : FStore.Entries()) OnEntryAdded(e->Device, e->Name);
+  if (FStore.Current() != nullptr) OnCurrentChanged(true);
 }
 
 TDataChartFrm::~TDataChartFrm() {
-  // The chart and the grid read the record sets, which go with the tree: nothing reads them from here on.
+  // The chart and the grid read the store's sets: nothing reads them from here on.
   FData.Clear();
   FGridModel->Clear();
 }
@@ -188,7 +177,7 @@ void TDataChartFrm::CreateTree() {
   tv1->setSelectionMode(QAbstractItemView::SingleSelection);
   tv1->setAllColumnsShowFocus(true);
   tv1->setExpandsOnDoubleClick(false);
-  auto* root = new QTreeWidgetItem(QStringList{QStringLiteral("Log Files")});
+  auto* root = new QTreeWidgetItem(QStringList{TRecordSetStore::RootCaption});
   QFont bold = tv1->font();
   bold.setBold(true);
   root->setFont(0, bold);
@@ -197,7 +186,7 @@ void TDataChartFrm::CreateTree() {
 }
 
 void TDataChartFrm::CreateGrid() {
-  FGridModel = new TRecordGridModel(GridHeaderOf(LangTexts(), AppLangCode()), this);
+  FGridModel = new TRecordGridModel(GridHeaderOf(FServices.Lang(), FServices.LangCode()), this);
   StringGrid1 = new QTableView(pnlLeft);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   StringGrid1->setProperty("Tag", 1);
@@ -332,10 +321,10 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   // Title and subtitle above the plotting rectangle.
   FChart->plotLayout()->insertRow(0);
   FChart->plotLayout()->insertRow(0);
-  FTitle = new QCPTextElement(FChart, QString(), ChartFont(16));
+  FTitle = new QCPTextElement(FChart, QString(), ChartFont(FServices.LangCode(), 16));
   FTitle->setObjectName(QStringLiteral("Title"));
   FTitle->setTextColor(Qt::black);
-  FSubTitle = new TStatsText(FChart, SubTitleFont());
+  FSubTitle = new TStatsText(FChart, SubTitleFont(FServices.LangCode()));
   FSubTitle->setObjectName(QStringLiteral("SubTitle"));
   FSubTitle->setTextColor(Qt::black);
   FSubTitle->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
@@ -356,7 +345,7 @@ void TDataChartFrm::CreateChart(QWidget* area) {
     a->setBasePen(frame);
     a->setTickPen(QPen(Qt::black, 1));
     a->setSubTickPen(Qt::NoPen);
-    a->setTickLabelFont(ChartFont(13));
+    a->setTickLabelFont(ChartFont(FServices.LangCode(), 13));
     a->setTickLabelColor(Qt::black);
     a->grid()->setPen(grid);
     a->grid()->setZeroLinePen(Qt::NoPen);
@@ -392,7 +381,7 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   // The captions are painted over everything; the cursor has a buffer of its own, so moving it
   // repaints only the cursor, not a million records.
   FCaptions = new TAxisCaptions(FChart, rect);
-  FCaptions->SetFont(ChartFont(13, true));
+  FCaptions->SetFont(ChartFont(FServices.LangCode(), 13, true));
   FCaptions->setLayer(QStringLiteral("axes"));
   FChart->addLayer(QStringLiteral("cursor"), FChart->layer(QStringLiteral("main")), QCustomPlot::limAbove);
   FCursorLayer = FChart->layer(QStringLiteral("cursor"));
@@ -438,11 +427,11 @@ void TDataChartFrm::ApplyTexts() {
   auto set = [](const QString& text, const std::function<void(const QString&)>& apply) {
     if (!text.isEmpty()) apply(text);
   };
-  set(BuiltinText("全選", "Select All", "全选"), [this](const QString& t) { chkSelAll->setText(t); });
-  set(BuiltinText("全選顯示所有曲線", "Select All,View All Series", "全选显示所有曲线"),
+  set(FServices.BuiltinText("全選", "Select All", "全选"), [this](const QString& t) { chkSelAll->setText(t); });
+  set(FServices.BuiltinText("全選顯示所有曲線", "Select All,View All Series", "全选显示所有曲线"),
       [this](const QString& t) { chkSelAll->setToolTip(t); });
-  set(BuiltinText("移動標籤", "Move Tips", "移动标签"), [this](const QString& t) { chkViewTips->setText(t); });
-  set(BuiltinText("滑鼠移動顯示標籤", "Mouse Move,View Tips", "鼠标移动显示标签"),
+  set(FServices.BuiltinText("移動標籤", "Move Tips", "移动标签"), [this](const QString& t) { chkViewTips->setText(t); });
+  set(FServices.BuiltinText("滑鼠移動顯示標籤", "Mouse Move,View Tips", "鼠标移动显示标签"),
       [this](const QString& t) { chkViewTips->setToolTip(t); });
   const struct {
     QWidget* Control;
@@ -459,12 +448,12 @@ void TDataChartFrm::ApplyTexts() {
       {lblDp, "顯示露點曲線", "View DP Series", "显示露点曲线"},
       {lblPha, "顯示氣壓曲線", "View hPa Series", "显示气压曲线"},
   };
-  for (const auto& h : hints) set(BuiltinText(h.Tw, h.En, h.Cn), [&h](const QString& t) { h.Control->setToolTip(t); });
+  for (const auto& h : hints) set(FServices.BuiltinText(h.Tw, h.En, h.Cn), [&h](const QString& t) { h.Control->setToolTip(t); });
   // The buttons show pictures only: a screen reader names them by their hints.
   for (QToolButton* b : {btnOrg, btnZoom, btnUnZoom, btnRefesh, btnClose}) b->setAccessibleName(b->toolTip());
 
   QStringList left, right;
-  switch (AppLangCode()) {
+  switch (FServices.LangCode()) {
     case 1028:
       left = {" 左", " 軸", " ℃", " %RH", " DP", " ℉"};
       right = {" 右", " 軸", " hPa"};
@@ -511,70 +500,71 @@ TRecordSetNode* TDataChartFrm::FindRecordSetNode(const QString& name) const {
   return nullptr;
 }
 
-bool TDataChartFrm::IsRecordSetLoaded(const QString& name) const {
-  for (QTreeWidgetItemIterator it(tv1); *it != nullptr; ++it)
-    if ((*it)->text(0) == name) return true;
-  return false;
-}
-
-void TDataChartFrm::DropNode(QTreeWidgetItem* node) {
-  if (node == FCurrentNode) {
-    // Nothing may read the set once it is gone.
-    ClearChart();
-    FCurrentNode = nullptr;
-  }
-  delete node;
-}
-
-const TAnalyRec* TDataChartFrm::CurrentRecordSet() const {
-  return FCurrentNode != nullptr ? &FCurrentNode->Set : nullptr;
-}
-
-void TDataChartFrm::ShowRecordSet(TAnalyRec& rec, const QString& name) {
+void TDataChartFrm::OnEntryAdded(const QString& deviceName, const QString& name) {
   tv1->expandAll();
-  const QString entry =
-      name.isEmpty() ? Q(RecordSetName(rec.DeviceName, EncodeDateTime(LocalNow()).value_or(0))) : name;
-  // A set of the same name is replaced. Only record-set nodes are candidates: replacing a device
-  // node or "Log Files" would drop other sets or the tree's root.
-  if (TRecordSetNode* old = FindRecordSetNode(entry)) DropNode(old);
   // Filed under its device's node, made when missing; only device nodes are candidates, so a
   // set is never filed under a record-set node that happens to carry the device's name.
-  const QString deviceName = Q(rec.DeviceName);
   QTreeWidgetItem* device = FindDeviceNode(deviceName);
   if (device == nullptr) {
     device = new QTreeWidgetItem(tv1->topLevelItem(0), QStringList{deviceName});
     device->setIcon(0, NodeIcon(kImageDevice, kImageSelected));
   }
-  auto* node = new TRecordSetNode(device, entry);
+  auto* node = new TRecordSetNode(device, name);
   node->setIcon(0, NodeIcon(kImageRecordSet, kImageSelected));
-  // The entry takes the measurements over: the caller's set is not read again.
-  node->Set = MakeEntry(std::move(rec), entry.toStdString());
-  FCurrentName = entry;
-  FRange = RangeOf(node->Set.Values, FRange);
-  Filter.FilterActive = false;
-  FCurrentNode = node;
-  FillChart(node->Set);
-  ComputeStats(node->Set);
-  UpdateTitles(node->Set);
-  tv1->expandAll();
-  tv1->setFocus();
-  tv1->setCurrentItem(node);
+}
+
+void TDataChartFrm::OnEntryRemoved(const QString& name) {
+  // Nothing may read the set once it is gone.
+  if (name == FShownName) {
+    ClearChart();
+    FShownName.clear();
+  }
+  delete FindRecordSetNode(name);
+}
+
+void TDataChartFrm::OnCurrentChanged(bool fresh) {
+  TAnalyRec* rec = FStore.Current();
+  if (rec == nullptr) {
+    if (!FShownName.isEmpty()) ClearChart();
+    FShownName.clear();
+    return;
+  }
+  FShownName = FStore.CurrentName();
+  if (fresh) FRange = RangeOf(rec->Values, FRange);
+  FillChart(*rec);
+  // The stored statistics may describe an earlier query; the subtitle describes what is shown.
+  ComputeStats(*rec);
+  if (!fresh) FRange = {rec->FirstTime, rec->LastTime};
+  UpdateTitles(*rec);
+  if (fresh) {
+    tv1->expandAll();
+    tv1->setFocus();
+    tv1->setCurrentItem(FindRecordSetNode(FShownName));
+  }
   FChart->replot();
+}
+
+void TDataChartFrm::OnQueryApplied() {
+  TAnalyRec* rec = FStore.Current();
+  if (rec == nullptr) return;
+  FillChart(*rec);
+  ComputeStats(*rec);
+  UpdateTitles(*rec);
+  FChart->replot();
+}
+
+const TAnalyRec* TDataChartFrm::CurrentRecordSet() const {
+  return FStore.Current();
+}
+
+const QString& TDataChartFrm::CurrentName() const {
+  return FStore.CurrentName();
 }
 
 void TDataChartFrm::tv1DblClick() {
   QTreeWidgetItem* item = tv1->currentItem();
-  if (item == nullptr || item->type() != TRecordSetNode::kType || item->text(0) == FCurrentName) return;
-  auto* node = static_cast<TRecordSetNode*>(item);
-  FCurrentName = node->text(0);
-  Filter.FilterActive = false;
-  FCurrentNode = node;
-  FillChart(node->Set);
-  // The stored statistics may describe an earlier query; the subtitle describes what is shown.
-  ComputeStats(node->Set);
-  FRange = {node->Set.FirstTime, node->Set.LastTime};
-  UpdateTitles(node->Set);
-  FChart->replot();
+  if (item == nullptr || item->type() != TRecordSetNode::kType) return;
+  FStore.SetCurrent(item->text(0));
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -593,7 +583,7 @@ void TDataChartFrm::ClearChart() {
 }
 
 void TDataChartFrm::FillChart(TAnalyRec& rec) {
-  const TLangIniObj& lang = LangTexts();
+  const TLangIniObj& lang = FServices.Lang();
   BusyCursorOn();
   ::ShowProgressHint(Q(lang.clearChartDB), -1);
   auto finish = [this] {
@@ -602,7 +592,7 @@ void TDataChartFrm::FillChart(TAnalyRec& rec) {
     // The series the model in effect measures; the boxes follow their series.
     TSeriesStates on{};
     for (int s = 0; s < kSeriesCount; ++s) on[static_cast<std::size_t>(s)] = SeriesActive(s);
-    on = SeriesStatesForModel(ModelNow(), on);
+    on = SeriesStatesForModel(FServices.Model(), on);
     for (int s = 0; s < kSeriesCount; ++s)
       Series[static_cast<std::size_t>(s)]->setVisible(on[static_cast<std::size_t>(s)]);
     SetSeriesBoxes();
@@ -611,11 +601,11 @@ void TDataChartFrm::FillChart(TAnalyRec& rec) {
     ClearChart();
     ::ShowProgressHint(Q(SafeFormat(lang.upChartdb, {std::to_string(rec.Values.size())})), -1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    FShown.Fill(rec.Values, Filter);
+    FShown.Fill(rec.Values, FStore.Filter());
     // The cursor's readout reads the shown times; the statistics and the grid need positions only.
     FShown.FillChartArrays(rec.Values);
     FData.Set(rec.Values, FShown.Positions);
-    FGridModel->SetRecords(rec.Values, FShown.Positions, DecimalSeparator());
+    FGridModel->SetRecords(rec.Values, FShown.Positions, FServices.DecimalSeparator());
     // Longer numbers than the column holds widen it (a full logger memory has five digits).
     const int numbers =
         QFontMetrics(StringGrid1->font()).horizontalAdvance(QStringLiteral("  ") + QString::number(FShown.Count())) +
@@ -642,7 +632,7 @@ void TDataChartFrm::ComputeStats(TAnalyRec& rec) {
 void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
   try {
     const TChartTitles t =
-        ::UpdateTitles(rec, FCurrentName.toStdString(), LangTexts(), AppLangCode(), DecimalSeparator());
+        ::UpdateTitles(rec, FShownName.toStdString(), FServices.Lang(), FServices.LangCode(), FServices.DecimalSeparator());
     FTitle->setText(ShownCaption(Q(t.Title), 200));
     // Language texts make the lines: each field is cut for display, as a caption is.
     std::vector<TStatsText::TRow> rows;
@@ -661,18 +651,9 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
   ::CloseProgressHint();
 }
 
-void TDataChartFrm::ApplyQuery() {
-  Filter.FilterActive = true;
-  if (FCurrentNode == nullptr) return;
-  FillChart(FCurrentNode->Set);
-  ComputeStats(FCurrentNode->Set);
-  UpdateTitles(FCurrentNode->Set);
-  FChart->replot();
-}
-
 const TAnalyValueRec* TDataChartFrm::FindRecordInMinute(double t) const {
-  if (FCurrentNode == nullptr) return nullptr;
-  return ::FindRecordInMinute(FCurrentNode->Set.Values, t);
+  const TAnalyRec* rec = FStore.Current();
+  return rec != nullptr ? ::FindRecordInMinute(rec->Values, t) : nullptr;
 }
 
 const TRecordGridTexts& TDataChartFrm::GridTexts() const {
@@ -828,7 +809,7 @@ void TDataChartFrm::CursorChanged(int index) {
     }
     const std::size_t k = static_cast<std::size_t>(index);
     const TCursorReadout read =
-        CursorReadout(FData.Values()[FShown.Positions[k]], FShown.ShownTimes[k], on, checked, DecimalSeparator());
+        CursorReadout(FData.Values()[FShown.Positions[k]], FShown.ShownTimes[k], on, checked, FServices.DecimalSeparator());
     FCursorDate = Q(read.Date);
     if (OnCursorRead) OnCursorRead(FCursorDate, Q(read.Data));
     QStringList lines{FCursorDate};

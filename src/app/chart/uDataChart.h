@@ -23,42 +23,37 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TAppServices;
 class TAxisCaptions;
 class TChartPlot;
 class TStatsText;
 class TRecordGridModel;
 class TRecordSetNode;
+class TRecordSetStore;
 
 /// The chart window embedded in the main window: the tree of the run's record sets or the record
 /// grid on the left, the chart of the record set on display on the right.
 ///
-/// It owns every record set it was handed, one per tree node. The chart and the grid show the
-/// records that pass the time filter; the statistics in the subtitle describe exactly those.
+/// It shows what the record-set store holds and follows its signals: a node per set, the set on
+/// display charted. The chart and the grid show the records that pass the store's time filter;
+/// the statistics in the subtitle describe exactly those.
 class TDataChartFrm : public QWidget {
   Q_OBJECT
 
  public:
-  /// An empty chart window inside parent: only "Log Files" in the tree, empty chart and grid.
-  explicit TDataChartFrm(QWidget* parent = nullptr);
+  /// A chart window inside parent over store (both services and store outlive it); with an
+  /// empty store only "Log Files" in the tree, empty chart and grid.
+  TDataChartFrm(const TAppServices& services, TRecordSetStore& store, QWidget* parent = nullptr);
   ~TDataChartFrm() override;
 
   // Operations of the main window
 
   /// Shows the file list (0: the tree) or the data list (1: the grid) in the left pane.
   void ShowLeftPane(int tag);
-  /// Files a record set under its device and shows it; name empty = a generated name.
-  ///
-  /// The set is taken over (its measurements are moved, not copied): rec is left empty. A node of
-  /// the same name is replaced. Closes the hint window.
-  void ShowRecordSet(TAnalyRec& rec, const QString& name = {});
   /// Repaints the chart.
   void RefreshChart();
   /// Undoes every zoom step: the full time range of the shown records.
   void RestoreView();
-  /// Whether any node of the tree has exactly this text (case-sensitive).
-  bool IsRecordSetLoaded(const QString& name) const;
-  /// Shows the current record set again through Filter (set FilterFrom and FilterTo first).
-  void ApplyQuery();
   /// The first record of the set on display stamped inside the minute of t, or null.
   const TAnalyValueRec* FindRecordInMinute(double t) const;
   /// Sets the vertical axes to their fixed ranges (left -60..220 by 20, right 700..1400 by 100).
@@ -68,10 +63,10 @@ class TDataChartFrm : public QWidget {
 
   // State read by the main window
 
-  /// The record set on display, or null.
+  /// The record set on display (the store's current one), or null.
   const TAnalyRec* CurrentRecordSet() const;
-  /// The name of the record set on display (the default file name for saving and exporting).
-  const QString& CurrentName() const { return FCurrentName; }
+  /// The name of the record set on display.
+  const QString& CurrentName() const;
   /// Time of the first element of the set on display (the query dialog's initial start).
   double RangeFirst() const { return FRange.RangeFirst; }
   /// Time of the last element of the set on display (the query dialog's initial end).
@@ -92,10 +87,6 @@ class TDataChartFrm : public QWidget {
   QString SubTitleText() const;
   /// The subtitle's element, which lines the statistics up in columns.
   const TStatsText& SubTitle() const { return *FSubTitle; }
-
-  /// The time filter of the query; the main window sets it before ApplyQuery and switches it off
-  /// when the query is cancelled or a file is opened.
-  TTimeFilter Filter;
 
   /// Called when the close button is pressed (the main window asks and frees the window).
   std::function<void()> OnCloseRequest;
@@ -138,11 +129,16 @@ class TDataChartFrm : public QWidget {
   void MoveCursor(const QPoint& pos);
   void HideTip();
   void tv1DblClick();
-  void DropNode(QTreeWidgetItem* node);
+  void OnEntryAdded(const QString& device, const QString& name);
+  void OnEntryRemoved(const QString& name);
+  void OnCurrentChanged(bool fresh);
+  void OnQueryApplied();
   QTreeWidgetItem* FindDeviceNode(const QString& device) const;
   TRecordSetNode* FindRecordSetNode(const QString& name) const;
   QCheckBox* SeriesBox(int series) const;
 
+  const TAppServices& FServices;
+  TRecordSetStore& FStore;
   TChartPlot* FChart = nullptr;
   QCPTextElement* FTitle = nullptr;
   TStatsText* FSubTitle = nullptr;
@@ -153,8 +149,7 @@ class TDataChartFrm : public QWidget {
   TRecordGridModel* FGridModel = nullptr;
   TChartData FData;
   TShownRecords FShown;
-  TRecordSetNode* FCurrentNode = nullptr;
-  QString FCurrentName;
+  QString FShownName;  // the set the chart and the grid show now
   TTimeRange FRange;
   std::vector<QCPRange> FZoomHistory;
   QString FCursorDate;

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-#include "uAppContext.h"
+#include "uAppServices.h"
 #include "uCommandImages.h"
 #include "uDateTime.h"
 #include "uDateTimeEdit.h"
@@ -32,7 +32,7 @@ double DoubleOfDateTime(const QDateTime& dt) {
   return EncodeDateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()}).value_or(0);
 }
 
-TFilterFrm::TFilterFrm(QWidget* parent) : QDialog(parent) {
+TFilterFrm::TFilterFrm(const TAppServices& services, QWidget* parent) : QDialog(parent), FServices(services) {
   setObjectName(QStringLiteral("TFilterFrm"));
   setWindowTitle(QStringLiteral("Filter..."));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -81,17 +81,15 @@ TFilterFrm::TFilterFrm(QWidget* parent) : QDialog(parent) {
 }
 
 void TFilterFrm::ApplyTexts() {
-  if (const TLangIniObj* lang = AppContext().Lang) {
-    Label1->setText(QString::fromStdString(lang->lblStartDate));
-    Label2->setText(QString::fromStdString(lang->lblEndDate));
-  }
+  Label1->setText(Q(FServices.Lang().lblStartDate));
+  Label2->setText(Q(FServices.Lang().lblEndDate));
   Label1->adjustSize();
   Label2->adjustSize();
-  const QString filter = BuiltinText("過濾", "Filter", "过滤");
+  const QString filter = FServices.BuiltinText("過濾", "Filter", "过滤");
   if (filter.isEmpty()) return;  // other codes keep the design texts
   btnFilter->setText(filter);
-  btnCancel->setText(BuiltinText("取消", "Cancel", "取消"));
-  setWindowTitle(BuiltinText("過濾選項...", "Filter...", "过滤选项..."));
+  btnCancel->setText(FServices.BuiltinText("取消", "Cancel", "取消"));
+  setWindowTitle(FServices.BuiltinText("過濾選項...", "Filter...", "过滤选项..."));
 }
 
 void TFilterFrm::SetSpan(double from, double to) {

@@ -7,6 +7,7 @@ class QDateTimeEdit;
 class QLabel;
 class QPushButton;
 class QWidget;
+class TAppServices;
 
 /// The query dialog: the time span to which the chart and the grid are limited.
 ///
@@ -18,7 +19,7 @@ class TFilterFrm : public QDialog {
 
  public:
   /// The dialog with the 24 hours up to now and the texts of the language in effect.
-  explicit TFilterFrm(QWidget* parent = nullptr);
+  explicit TFilterFrm(const TAppServices& services, QWidget* parent = nullptr);
 
   /// Offers the span from .. to.
   void SetSpan(double from, double to);
@@ -35,6 +36,7 @@ class TFilterFrm : public QDialog {
  private:
   void ApplyTexts();
 
+  const TAppServices& FServices;
   double FFrom = 0, FTo = 0;
   bool FFromEdited = false, FToEdited = false;
 };

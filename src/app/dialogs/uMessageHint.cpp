@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "uAppContext.h"
+#include "uCaptions.h"
 #include "uModal.h"
 
 namespace {
@@ -21,6 +21,8 @@ constexpr int kClientHeight = 222;
 constexpr int kButtonPanelHeight = 41;
 
 QPointer<TMessageHintFrm> gHintWindow;
+// The language of the hint window's captions; 0 (none) keeps the design captions.
+int gHintLangCode = 0;
 
 QFont FontOfPixelSize(int pixels) {
   QFont f(QStringLiteral("Tahoma"));
@@ -122,11 +124,11 @@ TMessageHintFrm::TMessageHintFrm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(main, 1);
   layout->addWidget(bottom);
 
-  const int lang = AppLangCode();
-  if (lang == 1028 || lang == 1033 || lang == 2052) {
-    setWindowTitle(BuiltinText("提示資訊", "Message Hint", "提示信息"));
-    btn1->setText(BuiltinText("確定", "Ok", "确定"));
-    btn2->setText(BuiltinText("取消", "Cancel", "取消"));
+  const int lang = gHintLangCode;
+  if (IsKnownLanguage(lang)) {
+    setWindowTitle(QString::fromUtf8(LangChoiceOf(lang, "提示資訊", "Message Hint", "提示信息")));
+    btn1->setText(QString::fromUtf8(LangChoiceOf(lang, "確定", "Ok", "确定")));
+    btn2->setText(QString::fromUtf8(LangChoiceOf(lang, "取消", "Cancel", "取消")));
   } else {
     setWindowTitle(QStringLiteral("Veltro Message Hint"));
     btn1->setText(QStringLiteral("OK"));
@@ -213,6 +215,10 @@ void CloseProgressHint() {
   if (!gHintWindow) return;
   gHintWindow->AllowClose = true;
   gHintWindow->close();
+}
+
+void SetHintLanguage(int langCode) {
+  gHintLangCode = langCode;
 }
 
 TMessageHintFrm* HintWindow() {

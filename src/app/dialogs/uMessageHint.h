@@ -58,6 +58,9 @@ void SetProgressHintMaximum(int maximum);
 /// Closes the shared hint window, if there is one.
 void CloseProgressHint();
 
+/// Sets the language of the hint window's captions (set by the main window; 0 for none).
+void SetHintLanguage(int langCode);
+
 /// The shared hint window, or null before its first use.
 TMessageHintFrm* HintWindow();
 

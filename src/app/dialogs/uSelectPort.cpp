@@ -6,11 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "uAppContext.h"
 #include "uModal.h"
 #include "uSessionTexts.h"
 
-TSelectPortFrm::TSelectPortFrm(QWidget* parent) : QDialog(parent) {
+TSelectPortFrm::TSelectPortFrm(int langCode, QWidget* parent) : QDialog(parent), FLangCode(langCode) {
   setObjectName(QStringLiteral("SelectPortFrm"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(SelectPortCaption());
@@ -41,7 +40,7 @@ TSelectPortFrm::TSelectPortFrm(QWidget* parent) : QDialog(parent) {
 }
 
 void TSelectPortFrm::showEvent(QShowEvent* event) {
-  lbl1->setText(SelectPortLabel(AppLangCode()));
+  lbl1->setText(SelectPortLabel(FLangCode));
   QDialog::showEvent(event);
 }
 
@@ -49,7 +48,7 @@ std::optional<QString> TSelectPortFrm::Choose(const QStringList& ports) {
   cbb1->clear();
   cbb1->addItems(ports);
   cbb1->setCurrentIndex(-1);
-  lbl1->setText(SelectPortLabel(AppLangCode()));
+  lbl1->setText(SelectPortLabel(FLangCode));
   if (ExecModal(*this) != QDialog::Accepted) return std::nullopt;
   return cbb1->currentText();
 }

@@ -14,8 +14,8 @@ class TSelectPortFrm : public QDialog {
   Q_OBJECT
 
  public:
-  /// The dialog, centred on parent.
-  explicit TSelectPortFrm(QWidget* parent = nullptr);
+  /// The dialog in the language langCode, centred on parent.
+  explicit TSelectPortFrm(int langCode, QWidget* parent = nullptr);
 
   QLabel* lbl1 = nullptr;       ///< "Please Select CommPort:"
   QComboBox* cbb1 = nullptr;    ///< the ports, in device order
@@ -27,4 +27,7 @@ class TSelectPortFrm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  int FLangCode;
 };

@@ -6,6 +6,7 @@
 
 #include "uAppOptions.h"
 #include "uAppStart.h"
+#include "uEmuPlatform.h"
 #include "uSysFunc.h"
 
 int main(int argc, char** argv) {
@@ -24,5 +25,7 @@ int main(int argc, char** argv) {
   const TAppArgs args = ParseAppArguments(QApplication::arguments());
   for (const QString& name : args.Unknown)
     std::fprintf(stderr, "lgr47abc: unknown option %s ignored (see lgr47abc --help)\n", name.toLocal8Bit().constData());
-  return RunApplication(ExecutablePath(), args.Files);
+  // Emulated loggers ("emu:C" in LGR47_BRIDGES) are offered beside the real bridges: the demo and
+  // a trial without a logger run on them.
+  return RunApplication(ExecutablePath(), args.Files, [](TSessionPlatform& p) { UseEmulatedBridges(p); });
 }

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "uAppContext.h"
+#include "uAppServices.h"
 #include "uCommandImages.h"
 #include "uLangIniObj.h"
 
@@ -37,7 +37,7 @@ QPixmap Banner() {
 
 }  // namespace
 
-TAboutBoxFrm::TAboutBoxFrm(QWidget* parent) : QDialog(parent) {
+TAboutBoxFrm::TAboutBoxFrm(const TAppServices& services, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBoxFrm"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(kWidth, kHeight);
@@ -46,10 +46,8 @@ TAboutBoxFrm::TAboutBoxFrm(QWidget* parent) : QDialog(parent) {
   picture->setGeometry(0, 0, kWidth, kPictureHeight);
   picture->setPixmap(Banner());
 
-  const TLangIniObj* lang = AppContext().Lang;
-  auto text = [lang](const std::string TLangIniObj::*field) {
-    return lang != nullptr ? QString::fromStdString(lang->*field) : QString();
-  };
+  const TLangIniObj& lang = services.Lang();
+  auto text = [&lang](const std::string TLangIniObj::*field) { return Q(lang.*field); };
   auto label = [this](const char* name, int y, int h) {
     auto* l = new QLabel(this);
     l->setObjectName(QLatin1String(name));
@@ -63,7 +61,7 @@ TAboutBoxFrm::TAboutBoxFrm(QWidget* parent) : QDialog(parent) {
   lblProduct->setFont(bold);
   lblProduct->setText(text(&TLangIniObj::KQBrand));
   lblVersion = label("lblVersion", kPictureHeight + 30, 18);
-  lblVersion->setText(lang != nullptr ? QString::fromStdString(lang->VersionText) : QString());
+  lblVersion->setText(Q(lang.VersionText));
   lblCopyright = label("lblCopyright", kPictureHeight + 50, 18);
   lblCopyright->setText(text(&TLangIniObj::KQCopyright));
   lblComments = label("lblComments", kPictureHeight + 70, 40);
@@ -76,8 +74,8 @@ TAboutBoxFrm::TAboutBoxFrm(QWidget* parent) : QDialog(parent) {
   OKButton->setDefault(true);
   OKButton->setGeometry(kWidth / 2 - 38, kHeight - 34, 75, 25);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-  const QString caption = BuiltinText("關於...", "About...", "关于...");
-  const QString ok = BuiltinText("確定", "OK", "确定");
+  const QString caption = services.BuiltinText("關於...", "About...", "关于...");
+  const QString ok = services.BuiltinText("確定", "OK", "确定");
   setWindowTitle(caption.isEmpty() ? QStringLiteral("About") : caption);
   OKButton->setText(ok.isEmpty() ? QStringLiteral("OK") : ok);
 }

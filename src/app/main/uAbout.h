@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class TAppServices;
 
 /// The about box: a picture across the top, the product, version, copyright and comments.
 class TAboutBoxFrm : public QDialog {
@@ -11,7 +12,7 @@ class TAboutBoxFrm : public QDialog {
 
  public:
   /// Fills the labels from the language table and the captions from the language in effect.
-  explicit TAboutBoxFrm(QWidget* parent = nullptr);
+  explicit TAboutBoxFrm(const TAppServices& services, QWidget* parent = nullptr);
 
   QLabel* lblProduct = nullptr;    ///< `sys`/`KQBrand`
   QLabel* lblVersion = nullptr;    ///< the program's four-part version

@@ -67,7 +67,8 @@ class TEndSignals {
 
 }  // namespace
 
-int RunApplication(const std::string& exePath, const QStringList& files) {
+int RunApplication(const std::string& exePath, const QStringList& files,
+                   std::function<void(TSessionPlatform&)> platform) {
   // One look on every desktop; the four bar styles are drawn over it.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
   QApplication::setWindowIcon(ApplicationIcon());
@@ -77,6 +78,7 @@ int RunApplication(const std::string& exePath, const QStringList& files) {
   TDMFrm dm;
   TMainFrm::TOptions options;
   options.ExePath = exePath;
+  options.Platform = std::move(platform);
   TMainFrm main(options);
   if (main.StartFailed()) return 1;
   const TEndSignals endSignals(main);

@@ -25,7 +25,8 @@
 #include <exception>
 
 #include "uAbout.h"
-#include "uAppContext.h"
+#include "uAppServices.h"
+#include "uCaptions.h"
 #include "uBusyCursor.h"
 #include "uChartOutput.h"
 #include "uChartPlot.h"
@@ -57,10 +58,6 @@ namespace {
 
 constexpr int kStartWidth = 1100;
 constexpr int kStartHeight = 700;
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 }  // namespace
 
@@ -101,29 +98,27 @@ bool TMainFrm::CreateSharedObjects() {
     FShare = std::make_unique<TPubShareInfo>(FOptions.ExePath);
     const QString locale = FOptions.LocaleName.isEmpty() ? QLocale::system().name() : FOptions.LocaleName;
     FShare->FollowDesktopLanguage(locale.toStdString());
-    AppContext().Share = FShare.get();
+    SetHintLanguage(FShare->LangCode);
     // Qt's own dialogs and buttons speak the program's language too.
     FQtTexts = std::make_unique<TQtTexts>(FShare->LangCode);
     FLang = std::make_unique<TLangIniObj>(*FShare);
     FLang->Load();
-    AppContext().Lang = FLang.get();
     FCmd = std::make_unique<TComPortCmd>();
-    TRegionalFormat regional;
-    regional.DecimalSeparator = QLocale::system().decimalPoint().at(0).toLatin1();
-    if (regional.DecimalSeparator == 0) regional.DecimalSeparator = '.';
+    const TRegionalFormat regional = SystemRegionalFormat();
     FStdPara = std::make_unique<TStdParaObj>(FShare->Folders, regional);
-    AppContext().StdPara = FStdPara.get();
+    FServices = std::make_unique<TAppServices>(*FShare, *FLang, *FStdPara, regional);
   } catch (const std::exception& e) {
     const QString start = FLang ? Q(FLang->StartError) : QStringLiteral("Hint message not exist");
     ::ShowMessageHint(start + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()), true);
     return false;
   }
-  FSession = std::make_unique<TComSession>(*FCmd, *this, FOptions.SilenceMs, FOptions.StepMs);
+  FSession = std::make_unique<TComSession>(*FCmd, FOptions.SilenceMs, FOptions.StepMs);
   if (FOptions.Platform) {
     TSessionPlatform platform = TSessionPlatform::System();
     FOptions.Platform(platform);
     FSession->SetPlatform(std::move(platform));
   }
+  ListenToSession();
   return true;
 }
 
@@ -131,9 +126,12 @@ TMainFrm::~TMainFrm() {
   // The end of the run, in order: calibration window, the port, the language table, the shared
   // settings (which write the settings file), the command object, the calibration standards.
   delete FFastOffsetFrm.data();
+  // The chart window shows the store's sets with the services' texts: it goes before them.
+  delete FChartFrm.data();
   if (FSession) FSession.reset();
   delete FSelectPortFrm;
-  AppContext().Lang = nullptr;
+  FStore.Clear();
+  FServices.reset();
   FLang.reset();
   if (FShare) {
     std::string error;
@@ -146,11 +144,10 @@ TMainFrm::~TMainFrm() {
         ::ShowMessageHint(Q(error), false);
     }
   }
-  AppContext().Share = nullptr;
   FShare.reset();
   FCmd.reset();
-  AppContext().StdPara = nullptr;
   FStdPara.reset();
+  SetHintLanguage(0);
   FreeHintWindow();
 }
 
@@ -325,7 +322,7 @@ void TMainFrm::CreateCommandBar() {
     for (QAction* a : groups[g]) dxToolBar->addAction(a);
   }
   // A window narrower than the bar offers the buttons that do not fit behind an overflow button.
-  const QString more = BuiltinText("更多命令", "More commands", "更多命令");
+  const QString more = FServices->BuiltinText("更多命令", "More commands", "更多命令");
   MakeOverflowVisible(*dxToolBar, more.isEmpty() ? QStringLiteral("More commands") : more);
 }
 
@@ -389,7 +386,7 @@ void TMainFrm::EndOfSession() {
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
   if (!FEndingSession && IsKnownLanguage(FShare ? FShare->LangCode : 0)) {
-    const QString question = BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
+    const QString question = FServices->BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
     if (::ShowMessageHint(question, true) != 1) {
       event->ignore();
       return;
@@ -519,7 +516,7 @@ void TMainFrm::memLangcnClick(QAction* item) {
   if (item == nullptr || !FLangGroup->actions().contains(item)) return;
   FShare->NewLangCode = item->data().toInt();
   const QString notice =
-      BuiltinText("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
+      FServices->BuiltinText("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
                   "语言切换,下次启动后生效!");
   ::ShowMessageHint(notice, false);
   // The menu keeps showing the language in effect.
@@ -592,27 +589,31 @@ void TMainFrm::actDisConnExecute() {
 }
 
 void TMainFrm::actDownLoadExecute() {
+  // Painting and timers run first; clicks wait, so no command starts in the middle of another.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   FSession->DownLoadExecute();
 }
 
 void TMainFrm::actDeleteExecute() {
-  FSession->DeleteExecute();
+  if (!FSession->CheckPort()) return;
+  BusyCursorOn();
+  const bool yes = Ask("deleteQry");
+  BusyCursorOff();
+  if (yes) FSession->DoDeleteData();
 }
 
 void TMainFrm::actRestoryFactExecute() {
-  FSession->RestoryFactExecute();
+  if (!FSession->CanRestoreFactory() || !Ask("restoryfact")) return;
+  FSession->DoRestoreFactory();
 }
 
 void TMainFrm::actSetupExecute() {
-  if (!FSession->IsPortPresent()) {
-    FSession->ShowHotPlugError();
-    return;
-  }
+  if (!FSession->CheckPort()) return;
   if (!FSession->Connected()) return;
-  auto* dlg = new TDeviceSetupFrm(*FSession, this);
+  auto* dlg = new TDeviceSetupFrm(*FServices, *FSession, this);
   FSetupFrm = dlg;
-  const QString prefix = BuiltinText("設備設置: ", "Device Setup: ", "设备设置: ");
-  if (IsKnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->UserName));
+  const QString prefix = FServices->BuiltinText("設備設置: ", "Device Setup: ", "设备设置: ");
+  if (IsKnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->Info.UserName));
   FSession->SetCmdIdle(true);
   ExecModal(*dlg);
   // Freed however the modal loop ended.
@@ -622,23 +623,15 @@ void TMainFrm::actSetupExecute() {
 
 void TMainFrm::actFastOffSetExecute() {
   if (!FFastOffsetFrm) {
-    // The calibration looks up the logger's records in the set the chart window shows.
-    FFastOffsetFrm = new TfastOffsetFrm(
-        *FSession,
-        [this]() -> const std::vector<TAnalyValueRec>* {
-          static const std::vector<TAnalyValueRec> kNone;
-          if (!FChartFrm) return nullptr;
-          const TAnalyRec* shown = FChartFrm->CurrentRecordSet();
-          return shown != nullptr ? &shown->Values : &kNone;
-        },
-        this);
+    // The calibration looks up the logger's records in the set on display.
+    FFastOffsetFrm = new TfastOffsetFrm(*FServices, *FSession, FStore, this);
   }
   FFastOffsetFrm->show();
   FFastOffsetFrm->raise();
 }
 
 void TMainFrm::actAboutExecute() {
-  TAboutBoxFrm about(this);
+  TAboutBoxFrm about(*FServices, this);
   ExecModal(about);
   RefreshChart();
 }
@@ -650,9 +643,9 @@ void TMainFrm::actHelpExecute() {
   if (exists && QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile))) return;
   QString text;
   if (!exists)
-    text = BuiltinText("找不到使用手冊: %1", "The manual was not found: %1", "找不到使用手册: %1");
+    text = FServices->BuiltinText("找不到使用手冊: %1", "The manual was not found: %1", "找不到使用手册: %1");
   else
-    text = BuiltinText("無法打開使用手冊 %1:需要一個 PDF 閱讀器(例如 Evince 或 Okular)和 xdg-utils。",
+    text = FServices->BuiltinText("無法打開使用手冊 %1:需要一個 PDF 閱讀器(例如 Evince 或 Okular)和 xdg-utils。",
                        "The manual %1 could not be opened: a PDF viewer (such as Evince or Okular) and xdg-utils "
                        "are needed.",
                        "无法打开使用手册 %1:需要一个 PDF 阅读器(例如 Evince 或 Okular)和 xdg-utils。");
@@ -665,7 +658,7 @@ void TMainFrm::actHelpExecute() {
 
 void TMainFrm::ShowChartWindow(int page) {
   if (!FChartFrm) {
-    FChartFrm = new TDataChartFrm(this);
+    FChartFrm = new TDataChartFrm(*FServices, FStore, this);
     FChartFrm->OnCloseRequest = [this] { CloseChartWindow(); };
     FChartFrm->OnCursorRead = [this](const QString& date, const QString& data) {
       stadateHint->setText(date);
@@ -682,7 +675,7 @@ void TMainFrm::ShowChartWindow(int page) {
 void TMainFrm::CloseChartWindow() {
   if (!FChartFrm) return;
   const QString question =
-      BuiltinText("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
+      FServices->BuiltinText("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
   if (::ShowMessageHint(question, true) != 1) return;
   // Freed once its close button's handler has returned.
   TDataChartFrm* chart = FChartFrm;
@@ -690,6 +683,8 @@ void TMainFrm::CloseChartWindow() {
   takeCentralWidget();
   chart->hide();
   chart->deleteLater();
+  // The run's history entries go with the chart window.
+  FStore.Clear();
   if (FBlank) {
     setCentralWidget(FBlank);
     FBlank->show();
@@ -711,17 +706,14 @@ void TMainFrm::actDataListExecute() {
 
 void TMainFrm::actQueryExecute() {
   ShowChartWindow(1);
-  TFilterFrm dlg(this);
-  // With two or more records shown the dialog offers their span, otherwise the last 24 hours.
+  TFilterFrm dlg(*FServices, this);
+  // With two or more records shown the dialog offers the chart's span, otherwise the last 24 hours.
   if (FChartFrm->GridTexts().RowCount() > 3) dlg.SetSpan(FChartFrm->RangeFirst(), FChartFrm->RangeLast());
   if (ExecModal(dlg) == QDialog::Accepted) {
-    FChartFrm->Filter.FilterActive = true;
-    FChartFrm->Filter.FilterFrom = dlg.FilterFrom();
-    FChartFrm->Filter.FilterTo = dlg.FilterTo();
-    ShowOnChart([this] { FChartFrm->ApplyQuery(); });
+    ShowOnChart([this, &dlg] { FStore.ApplyQuery(dlg.FilterFrom(), dlg.FilterTo()); });
   } else {
     // Nothing is analysed again: the chart keeps what it shows.
-    FChartFrm->Filter.FilterActive = false;
+    FStore.DropQuery();
   }
   RefreshChart();
 }
@@ -755,11 +747,11 @@ void TMainFrm::OpenHistoryFiles(const QStringList& paths) {
 
 void TMainFrm::OpenHistoryFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
-  if (FChartFrm->IsRecordSetLoaded(name)) {
+  if (FStore.IsLoaded(name)) {
     ::ShowMessageHint(name + QStringLiteral(" File has been loaded!"), false);
     return;
   }
-  FChartFrm->Filter.FilterActive = false;
+  FStore.DropQuery();
   ::ShowProgressHint(Q(FLang->loadingFile), -1);
   BusyCursorOn();
   TAnalyRec rec;
@@ -785,7 +777,7 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   }
   // The chart shows the series of the file's model.
   FShare->Model = rec.Model;
-  ShowOnChart([&] { FChartFrm->ShowRecordSet(rec, name); });
+  ShowOnChart([&] { FStore.Add(std::move(rec), name); });
   BusyCursorOff();
   if (extra.UnknownBytes > 0)
     ::ShowMessageHint(Q(UnknownBytesNotice(name.toStdString(), extra.UnknownBytes, FShare->LangCode)), false);
@@ -798,13 +790,13 @@ QString TMainFrm::LogFileErrorText() const {
 }
 
 void TMainFrm::actSaveExecute() {
-  const TAnalyRec* rec = FChartFrm ? FChartFrm->CurrentRecordSet() : nullptr;
+  const TAnalyRec* rec = FChartFrm ? FStore.Current() : nullptr;
   if (rec == nullptr) return;
   QFileDialog* dlg = DMFrm()->dlgSave1();
   dlg->setDefaultSuffix(QStringLiteral("log"));
   dlg->setNameFilter(QStringLiteral("log (*.log)"));
   dlg->setDirectory(DataFolder());
-  dlg->selectFile(FChartFrm->CurrentName());
+  dlg->selectFile(FStore.CurrentName());
   // An existing name is refused below: the dialog must not offer to replace it first.
   dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
   if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
@@ -853,7 +845,7 @@ void TMainFrm::actExportExecute() {
   dlg->setNameFilters(filters);
   dlg->selectNameFilter(filters.first());
   dlg->setDirectory(ProgramFolder());
-  dlg->selectFile(FChartFrm->CurrentName());
+  dlg->selectFile(FStore.CurrentName());
   // An export replaces a file of the same name, so the dialog asks first.
   dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
   if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
@@ -877,7 +869,7 @@ void TMainFrm::actExpBMPExecute() {
   if (!FChartFrm) return;
   QFileDialog* dlg = DMFrm()->dlgSave1();
   dlg->setNameFilters({QStringLiteral("BMP (*.bmp *.BMP)")});
-  dlg->selectFile(FChartFrm->CurrentName());
+  dlg->selectFile(FStore.CurrentName());
   dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
   if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return;
   const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), "bmp");
@@ -896,7 +888,7 @@ bool TMainFrm::PrinterAvailable() {
   QPrinter* printer = DMFrm()->Printer();
   if (!printer->printerName().isEmpty() || !printer->outputFileName().isEmpty()) return true;
   ::ShowMessageHint(
-      BuiltinText("沒有可用的印表機,請先安裝印表機!", "No printer is available: please set up a printer first.",
+      FServices->BuiltinText("沒有可用的印表機,請先安裝印表機!", "No printer is available: please set up a printer first.",
                   "没有可用的打印机,请先安装打印机!"),
       false);
   return false;
@@ -928,45 +920,65 @@ void TMainFrm::actPrtViewExecute() {
 // -------------------------------------------------------------------------------------------------
 // The session's view
 
-int TMainFrm::LangCode() const {
-  return FShare->LangCode;
+// -------------------------------------------------------------------------------------------------
+// Listening to the session
+
+void TMainFrm::ListenToSession() {
+  TComSession* s = FSession.get();
+  const int lang = FShare->LangCode;
+  // A downloaded set's device name is cut as the language's code page keeps it.
+  s->SetShortText([lang](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, lang); });
+  connect(s, &TComSession::PortOpened, this, &TMainFrm::PortOpened);
+  connect(s, &TComSession::PortClosed, this, &TMainFrm::PortClosed);
+  connect(s, &TComSession::ActionsChanged, this,
+          [this](bool connected, bool allowed) { UpdateActions(connected, allowed); });
+  connect(s, &TComSession::ActionsSuspended, this, &TMainFrm::SuspendActions);
+  connect(s, &TComSession::BusyChanged, this, [](bool busy) {
+    if (busy)
+      BusyCursorOn();
+    else
+      BusyCursorOff();
+  });
+  connect(s, &TComSession::ModelChanged, this, [this](int model) { FShare->Model = model; });
+  connect(s, &TComSession::HintChanged, this, &TMainFrm::ShowSessionHint);
+  connect(s, &TComSession::DecodeStarted, this, [](int records) { SetProgressHintMaximum(records); });
+  connect(s, &TComSession::Notice, this, &TMainFrm::ShowSessionMessage);
+  connect(s, &TComSession::PortChoiceNeeded, this, &TMainFrm::ChoosePort);
+  connect(s, &TComSession::RecordSetReady, this, &TMainFrm::TakeDownloadedSet);
+  connect(s, &TComSession::RequestFinished, this,
+          [this](int, bool, const TSessionMessage& message) { ShowSessionMessage(message); });
+  connect(s, &TComSession::ResetChainFinished, this, &TMainFrm::ShowSessionMessage);
 }
 
-QString TMainFrm::LangText(const QString& key) const {
-  return Q(FLang->Text("message", key.toStdString()));
+void TMainFrm::ShowSessionMessage(const TSessionMessage& message) {
+  const QString text = FServices->SessionText(message);
+  if (!text.isEmpty()) ::ShowMessageHint(text, message.WithCancel);
 }
 
-int TMainFrm::ShowMessageHint(const QString& text, bool withCancel) {
-  return ::ShowMessageHint(text, withCancel);
+bool TMainFrm::Ask(const char* key) {
+  return ::ShowMessageHint(FServices->SessionText(TSessionMessage::Table(key)), true) == 1;
 }
 
-void TMainFrm::ShowStatusHint(const QString& text) {
-  ::ShowStatusHint(text);
+void TMainFrm::ShowSessionHint(const TSessionHint& hint) {
+  switch (hint.Kind) {
+    case TSessionHint::TKind::Progress:
+      ::ShowProgressHint(FServices->SessionText(hint.Text), hint.Position);
+      break;
+    case TSessionHint::TKind::Status:
+      ::ShowStatusHint(FServices->SessionText(hint.Text));
+      break;
+    case TSessionHint::TKind::Close:
+      ::CloseProgressHint();
+      break;
+  }
 }
 
-void TMainFrm::ShowProgressHint(const QString& text, int position) {
-  ::ShowProgressHint(text, position);
-}
-
-void TMainFrm::CloseProgressHint() {
-  ::CloseProgressHint();
-}
-
-void TMainFrm::SetBusy(bool on) {
-  if (on)
-    BusyCursorOn();
+void TMainFrm::ChoosePort(const QStringList& ports) {
+  if (FSelectPortFrm == nullptr) FSelectPortFrm = new TSelectPortFrm(FShare->LangCode, this);
+  if (const std::optional<QString> chosen = FSelectPortFrm->Choose(ports))
+    FSession->ConnectTo(*chosen);
   else
-    BusyCursorOff();
-}
-
-void TMainFrm::ProcessPendingEvents() {
-  // Painting and timers run; clicks wait, so no command starts in the middle of another.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-std::optional<QString> TMainFrm::ChoosePort(const QStringList& ports) {
-  if (FSelectPortFrm == nullptr) FSelectPortFrm = new TSelectPortFrm(this);
-  return FSelectPortFrm->Choose(ports);
+    FSession->CancelPortChoice();
 }
 
 void TMainFrm::PortOpened(const QString& portName) {
@@ -979,21 +991,7 @@ void TMainFrm::PortClosed() {
   setWindowTitle(ShownCaption(Q(FLang->SoftCaption)));
 }
 
-void TMainFrm::SetCurrentModel(int model) {
-  FShare->Model = model;
-}
-
-TDecodeContext TMainFrm::DecodeContext() {
-  TDecodeContext ctx;
-  ctx.Model = FShare->Model;
-  const int lang = FShare->LangCode;
-  ctx.ShortText = [lang](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, lang); };
-  ctx.ProgressSetup = [](int32_t maximum) { SetProgressHintMaximum(maximum); };
-  ctx.BusyCursor = [this](bool on) { SetBusy(on); };
-  return ctx;
-}
-
-void TMainFrm::ShowRecordSet(TAnalyRec& rec) {
+void TMainFrm::TakeDownloadedSet() {
   ShowChartWindow(0);
-  ShowOnChart([&] { FChartFrm->ShowRecordSet(rec); });
+  ShowOnChart([this] { FStore.Add(FSession->TakeRecordSet()); });
 }

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "uComSession.h"
-#include "uSessionView.h"
+#include "uRecordSetStore.h"
 
 class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TAppServices;
 class TDataChartFrm;
 class TDeviceSetupFrm;
 class TfastOffsetFrm;
@@ -25,10 +26,11 @@ class TQtTexts;
 class TSelectPortFrm;
 class TStdParaObj;
 
-/// The application's main window: it owns the shared objects and the session with the logger,
-/// carries the command bar, hosts the chart window and asks before the program ends. It is the
-/// session's view: the session's messages, questions, hints and action states appear here.
-class TMainFrm : public QMainWindow, public TSessionView {
+/// The application's main window: it owns the shared objects, the services the windows share, the
+/// record-set store and the session with the logger; it carries the command bar, hosts the chart
+/// window and asks before the program ends. It listens to the session: the session's messages,
+/// hints and action states appear here, and the actions ask their questions before they call it.
+class TMainFrm : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -80,6 +82,10 @@ class TMainFrm : public QMainWindow, public TSessionView {
   TDataChartFrm* ChartFrm() const;
   /// The session with the logger.
   TComSession& Session() { return *FSession; }
+  /// The record sets of the run.
+  TRecordSetStore& Store() { return FStore; }
+  /// What the windows share (settings, texts, regional format).
+  const TAppServices& Services() const { return *FServices; }
   /// The device command object.
   TComPortCmd& Cmd() { return *FCmd; }
   /// The shared settings.
@@ -112,23 +118,10 @@ class TMainFrm : public QMainWindow, public TSessionView {
   QAction *memLangcn, *memLangTw, *memLangEng;
   QToolBar* dxToolBar;
 
-  // TSessionView
-  int LangCode() const override;
-  QString LangText(const QString& key) const override;
-  int ShowMessageHint(const QString& text, bool withCancel) override;
-  void ShowStatusHint(const QString& text) override;
-  void ShowProgressHint(const QString& text, int position) override;
-  void CloseProgressHint() override;
-  void SetBusy(bool on) override;
-  void ProcessPendingEvents() override;
-  std::optional<QString> ChoosePort(const QStringList& ports) override;
-  void PortOpened(const QString& portName) override;
-  void PortClosed() override;
-  void UpdateActions(bool connected, bool connectAllowed) override;
-  void SuspendActions(bool suspended) override;
-  void SetCurrentModel(int model) override;
-  TDecodeContext DecodeContext() override;
-  void ShowRecordSet(TAnalyRec& rec) override;
+  /// Enables the actions for the connection state; connectAllowed is false once the logger was removed.
+  void UpdateActions(bool connected, bool connectAllowed);
+  /// Suspends every action (true) during a download, or puts them back to normal (false).
+  void SuspendActions(bool suspended);
 
  public slots:
   void actConnExecute();
@@ -163,6 +156,21 @@ class TMainFrm : public QMainWindow, public TSessionView {
 
  private:
   bool CreateSharedObjects();
+  // Connects the session's signals to what shows them.
+  void ListenToSession();
+  // Shows a message of the session (nothing when it has no text in the language in effect).
+  void ShowSessionMessage(const TSessionMessage& message);
+  // Shows the hint window as the session reports it.
+  void ShowSessionHint(const TSessionHint& hint);
+  // Lets the user choose among several bridges; connects to the chosen one.
+  void ChoosePort(const QStringList& ports);
+  // The port was opened or closed: the connection caption and the window caption.
+  void PortOpened(const QString& portName);
+  void PortClosed();
+  // A downloaded set is decoded: it goes into the store and onto the chart.
+  void TakeDownloadedSet();
+  // Asks the question of a session message key with OK and Cancel; true for OK.
+  bool Ask(const char* key);
   void CreateActions();
   void CreateCommandBar();
   void CreateStatusBar();
@@ -190,6 +198,8 @@ class TMainFrm : public QMainWindow, public TSessionView {
   std::unique_ptr<TLangIniObj> FLang;
   std::unique_ptr<TComPortCmd> FCmd;
   std::unique_ptr<TStdParaObj> FStdPara;
+  std::unique_ptr<TAppServices> FServices;
+  TRecordSetStore FStore;
   std::unique_ptr<TComSession> FSession;
   QPointer<TDataChartFrm> FChartFrm;
   QPointer<QWidget> FBlank;  // the client area without a chart window

@@ -21,10 +21,12 @@
 #include <array>
 #include <tuple>
 
-#include "uAppContext.h"
+#include "uAppServices.h"
+#include "uCaptions.h"
 #include "uComSession.h"
 #include "uCommandImages.h"
 #include "uLangIniObj.h"
+#include "uLoggerModel.h"
 #include "uMessageHint.h"
 #include "uMfrPassword.h"
 #include "uMyDialogs.h"
@@ -36,10 +38,6 @@ namespace {
 
 constexpr int kClientWidth = 792;
 constexpr int kClientHeight = 463;
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QLabel* UnitLabel(const char* text, QWidget* parent) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -55,7 +53,8 @@ QGroupBox* Group(const char* name, const char* design, QWidget* parent) {
 
 }  // namespace
 
-TDeviceSetupFrm::TDeviceSetupFrm(TComSession& session, QWidget* parent) : QDialog(parent), FSession(session) {
+TDeviceSetupFrm::TDeviceSetupFrm(const TAppServices& services, TComSession& session, QWidget* parent)
+    : QDialog(parent), FServices(services), FSession(session) {
   setObjectName(QStringLiteral("DeviceSetupFrm"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("DeviceSetupFrm"));
@@ -96,10 +95,17 @@ TDeviceSetupFrm::TDeviceSetupFrm(TComSession& session, QWidget* parent) : QDialo
   for (QLineEdit* e : findChildren<QLineEdit*>()) e->clear();
   PageControl1->setCurrentIndex(0);
   FitFixedSizeWindow(*this, QSize(kClientWidth, kClientHeight));
+
+  // What the session reads is shown while the dialog is open; a restore closes it.
+  connect(&FSession, &TComSession::DeviceInfoRead, this, &TDeviceSetupFrm::ShowDeviceInfo);
+  connect(&FSession, &TComSession::OffsetsRead, this, &TDeviceSetupFrm::ShowOffsets);
+  connect(&FSession, &TComSession::SetupCloseRequested, this, [this] {
+    if (isVisible()) reject();
+  });
 }
 
 TDeviceSetupFrm::~TDeviceSetupFrm() {
-  FSession.DetachSetupForm(this);
+  if (FOpen) FSession.SetSetupOpen(false);
 }
 
 QToolButton* TDeviceSetupFrm::MakeButton(const char* name, const char* design, int image) {
@@ -398,30 +404,30 @@ void TDeviceSetupFrm::showEvent(QShowEvent* event) {
 }
 
 void TDeviceSetupFrm::done(int result) {
-  // Once closed, the session's replies no longer reach the dialog.
-  FSession.DetachSetupForm(this);
+  // Once closed, the session drops the replies only the dialog takes.
+  FOpen = false;
+  FSession.SetSetupOpen(false);
   QDialog::done(result);
 }
 
 void TDeviceSetupFrm::FormShow() {
-  FSession.AttachSetupForm(this);
+  FOpen = true;
+  FSession.SetSetupOpen(true);
   ApplyTexts();
   edtProductType->clear();
-  const TPubShareInfo* share = AppContext().Share;
-  const int model = share != nullptr ? share->Model : 2;
   // Channel 2 (humidity) exists on models B and C, the pressure channel on model C only; the
   // fields of missing channels stay visible, disabled.
-  const bool ch2 = model == 1 || model == 2;
-  edtCH2High->setEnabled(ch2);
-  edtCH2Low->setEnabled(ch2);
-  edtHOffset->setEnabled(ch2);
-  edtPOffset->setEnabled(model == 2);
+  const TChannels channels = ChannelsOf(FServices.Model());
+  edtCH2High->setEnabled(channels.Humidity);
+  edtCH2Low->setEnabled(channels.Humidity);
+  edtHOffset->setEnabled(channels.Humidity);
+  edtPOffset->setEnabled(channels.Pressure);
   _edtHOffset->setEnabled(edtHOffset->isEnabled());
   _edtPOffset->setEnabled(edtPOffset->isEnabled());
   // The password page is not offered: hidden, and disabled so that Ctrl+Tab skips it too.
   PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
   PageControl1->setTabEnabled(PageControl1->indexOf(TabSheet2), false);
-  const bool mfr = share != nullptr && share->MfrMode;
+  const bool mfr = FServices.MfrMode();
   _grpCH2OffSet->setVisible(mfr);
   btnFactoryReSet->setVisible(mfr);
   // Each opening reads the logger's information afresh.
@@ -429,27 +435,25 @@ void TDeviceSetupFrm::FormShow() {
 }
 
 void TDeviceSetupFrm::ApplyTexts() {
-  if (IsKnownLanguage(AppLangCode())) {
-    grp1->setTitle(BuiltinText("配置資訊", "Configuration", "配置信息"));
-    grp2->setTitle(BuiltinText("啟動模式", "StartModel", "启动模式"));
-    grp3->setTitle(BuiltinText("報警值", "Alarming ThresHold", "报警值"));
-    grp4->setTitle(BuiltinText("當前資料", "Current Data", "当前数据"));
-    grpCH2OffSet->setTitle(BuiltinText("偏移量設置", "User OffSet", "偏移量设置"));
-    _grpCH2OffSet->setTitle(BuiltinText("出廠偏移設置", "Manufacturer OffSet", "出厂偏移设置"));
+  if (IsKnownLanguage(FServices.LangCode())) {
+    grp1->setTitle(FServices.BuiltinText("配置資訊", "Configuration", "配置信息"));
+    grp2->setTitle(FServices.BuiltinText("啟動模式", "StartModel", "启动模式"));
+    grp3->setTitle(FServices.BuiltinText("報警值", "Alarming ThresHold", "报警值"));
+    grp4->setTitle(FServices.BuiltinText("當前資料", "Current Data", "当前数据"));
+    grpCH2OffSet->setTitle(FServices.BuiltinText("偏移量設置", "User OffSet", "偏移量设置"));
+    _grpCH2OffSet->setTitle(FServices.BuiltinText("出廠偏移設置", "Manufacturer OffSet", "出厂偏移设置"));
     const int index = cbbStartModel->currentIndex();
     cbbStartModel->clear();
-    cbbStartModel->addItems({BuiltinText("無延時", "No Delay", "无延时"), BuiltinText("延時", "Delay", "延时")});
+    cbbStartModel->addItems({FServices.BuiltinText("無延時", "No Delay", "无延时"), FServices.BuiltinText("延時", "Delay", "延时")});
     cbbStartModel->setCurrentIndex(index);
-    PageControl1->setTabText(0, BuiltinText("設備參數", "Device Info", "设备参数"));
-    PageControl1->setTabText(1, BuiltinText("設備密碼", "PassWord", "设备密码"));
-    PageControl1->setTabText(2, BuiltinText("偏移設置", "OffSet", "偏移设置"));
-    btnresetOffSet->setText(BuiltinText("恢復默認", "Reset OffSet", "恢复默认"));
+    PageControl1->setTabText(0, FServices.BuiltinText("設備參數", "Device Info", "设备参数"));
+    PageControl1->setTabText(1, FServices.BuiltinText("設備密碼", "PassWord", "设备密码"));
+    PageControl1->setTabText(2, FServices.BuiltinText("偏移設置", "OffSet", "偏移设置"));
+    btnresetOffSet->setText(FServices.BuiltinText("恢復默認", "Reset OffSet", "恢复默认"));
     _btnresetOffSet->setText(btnresetOffSet->text());
-    btnFactoryReSet->setText(BuiltinText("廠商出廠設置", "Factory ReSet", "厂商出厂设置"));
+    btnFactoryReSet->setText(FServices.BuiltinText("廠商出廠設置", "Factory ReSet", "厂商出厂设置"));
   }
-  const TLangIniObj* lang = AppContext().Lang;
-  if (lang == nullptr) return;
-  const TLangIniObj& l = *lang;
+  const TLangIniObj& l = FServices.Lang();
   // A button's text is its caption and its hint.
   auto button = [](QToolButton* b, const std::string& text) {
     b->setText(ShownCaption(Q(text)));
@@ -519,7 +523,7 @@ void TDeviceSetupFrm::ShowDeviceInfo(const TDeviceInfo& info) {
 }
 
 void TDeviceSetupFrm::ShowOffsets(const TDeviceOffsets& o) {
-  const char sep = DecimalSeparator();
+  const char sep = FServices.DecimalSeparator();
   auto put = [sep](QLineEdit* e, double v) { e->setText(Q(FormatValue(v, sep))); };
   put(edtCurT, o.CurTemp);
   put(edtCurH, o.CurHumidity);
@@ -532,50 +536,15 @@ void TDeviceSetupFrm::ShowOffsets(const TDeviceOffsets& o) {
   put(_edtPOffset, o.MfrPOffset);
 }
 
-QString TDeviceSetupFrm::NewPasswordText() const {
-  return edtPWsA->text();
-}
-
-QString TDeviceSetupFrm::UserNameText() const {
-  return edtUserName->text();
-}
-
-void TDeviceSetupFrm::CopyModelToUserName() {
-  edtUserName->setText(edtProductModel->text());
-}
-
-void TDeviceSetupFrm::PressButton(TSetupButton button) {
-  switch (button) {
-    case TSetupButton::Read:
-      btnRead->click();
-      break;
-    case TSetupButton::WriteInfo:
-      btnWriteInfo->click();
-      break;
-    case TSetupButton::WriteTime:
-      btnWriteTime->click();
-      break;
-    case TSetupButton::Restore:
-      btnRest->click();
-      break;
-  }
-}
-
-void TDeviceSetupFrm::CloseForm() {
-  reject();
-}
-
 // -------------------------------------------------------------------------------------------------
 // Buttons
 
 QString TDeviceSetupFrm::Message(const char* key) const {
-  const TLangIniObj* lang = AppContext().Lang;
-  return lang != nullptr ? Q(lang->Text("message", key)) : QString();
+  return FServices.Message(key);
 }
 
-char TDeviceSetupFrm::DecimalSeparator() const {
-  const QString dp = QLocale().decimalPoint();
-  return dp.size() == 1 && dp[0].unicode() < 0x80 ? static_cast<char>(dp[0].unicode()) : '.';
+bool TDeviceSetupFrm::Ask(const char* key) const {
+  return ShowMessageHint(FServices.SessionText(TSessionMessage::Table(key)), true) == 1;
 }
 
 TSetupFields TDeviceSetupFrm::Fields() const {
@@ -603,9 +572,7 @@ void TDeviceSetupFrm::btnWriteInfoClick() {
     ShowMessageHint(Message(key.c_str()), false);
     return;
   }
-  FSession.DoWriteInfo(edtUserName->text().trimmed().toStdString(), edtLogInterval->text().trimmed().toStdString(),
-                       f.RecordMode ? 1 : 0, f.StartMode < 0 ? 0 : f.StartMode, f.DelayTimer, f.Ch1High, f.Ch1Low,
-                       f.Ch2High, f.Ch2Low);
+  FSession.DoWriteInfo(f);
 }
 
 void TDeviceSetupFrm::btnWriteTimeClick() {
@@ -613,19 +580,19 @@ void TDeviceSetupFrm::btnWriteTimeClick() {
 }
 
 void TDeviceSetupFrm::btnRestClick() {
+  if (!FSession.CanRestoreFactory() || !Ask("restoryfact")) return;
   FSession.DoRestoreFactory();
 }
 
 void TDeviceSetupFrm::btnSendPwsClick() {
-  const TPubShareInfo* share = AppContext().Share;
-  const std::string known = share != nullptr ? share->DevicePassword : std::string();
+  const std::string known = FServices.Share().DevicePassword;
   // The old password must be the one the program knows, which is always empty.
   if (edtDeviceoldPws->text().toStdString() != known ||
       !CheckPasswordFields(std::string(), edtPWsA->text().toStdString(), edtPwsB->text().toStdString()).empty()) {
     ShowMessageHint(Message("PwsError"), false);
     return;
   }
-  FSession.DoPassword();
+  FSession.DoPassword(edtPWsA->text().toStdString());
 }
 
 void TDeviceSetupFrm::btnReadOffSetClick() {
@@ -634,29 +601,32 @@ void TDeviceSetupFrm::btnReadOffSetClick() {
 
 void TDeviceSetupFrm::btnWriteoffsetClick() {
   if (!FSession.Connected()) return;
-  const TPubShareInfo* share = AppContext().Share;
-  const bool mfr = share != nullptr && share->MfrMode;
+  const bool mfr = FServices.MfrMode();
   if (mfr) {
     QString typed;
-    if (!InputPassword(QString(), QLatin1String(kMfrPasswordPrompt), QString(), typed, QLatin1Char('*')) ||
-        typed.isEmpty())
-      return;
-    if (!TMfrPassword(share->SettingsDir).Check(typed.toStdString())) {
-      ShowMessageHint(QString::fromUtf8(kWrongMfrPasswordText), false);
-      return;
+    const bool given = InputPassword(QString(), QLatin1String(kMfrPasswordPrompt), QString(), typed, QLatin1Char('*'));
+    switch (CheckMfrPassword(FServices.Share().SettingsDir,
+                             given ? std::optional<std::string>(typed.toStdString()) : std::nullopt)) {
+      case TMfrPasswordCheck::NotGiven:
+        return;
+      case TMfrPasswordCheck::Wrong:
+        ShowMessageHint(QString::fromUtf8(kWrongMfrPasswordText), false);
+        return;
+      case TMfrPasswordCheck::Accepted:
+        break;
     }
   }
   const TOffsetTexts texts = mfr ? TOffsetTexts{_edtTOffset->text().toStdString(), _edtHOffset->text().toStdString(),
                                                 _edtPOffset->text().toStdString()}
                                  : TOffsetTexts{edtTOffset->text().toStdString(), edtHOffset->text().toStdString(),
                                                 edtPOffset->text().toStdString()};
-  const char sep = DecimalSeparator();
-  if (const std::string key = CheckOffsetFields(texts, sep); !key.empty()) {
-    ShowMessageHint(Message(key.c_str()), false);
+  const TOffsetRequest request = OffsetRequestOf(texts, FServices.DecimalSeparator());
+  if (!request.ErrorKey.empty()) {
+    ShowMessageHint(Message(request.ErrorKey.c_str()), false);
     return;
   }
   // An empty field is sent as 10.0: the logger keeps that channel's offset.
-  const std::array<double, 3> v = OffsetValuesToSend(texts, sep);
+  const std::array<double, 3>& v = request.Values;
   if (mfr)
     FSession.DoWriteMfrOffset(v[0], v[1], v[2]);
   else
@@ -672,6 +642,8 @@ void TDeviceSetupFrm::_btnresetOffSetClick() {
 }
 
 void TDeviceSetupFrm::btnFactoryReSetClick() {
+  // The chain begins with a restore, so its question comes first.
+  if (!FSession.CanFactoryReset() || !Ask("restoryfact")) return;
   FSession.DoFactoryReset();
 }
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "uSessionView.h"
+#include "uDeviceValues.h"
 #include "uSetupFields.h"
 
 class QCheckBox;
@@ -16,31 +16,27 @@ class QProgressBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TAppServices;
 class TComSession;
 
 /// The device setup dialog: the logger's identity, logging parameters, alarm thresholds and clock
 /// (first page), a password page that is never shown, and the offsets page with the manufacturer
 /// offsets and the factory setup sequence in manufacturer mode.
 ///
-/// The dialog never touches the port: its buttons call the session, and the session fills the
-/// dialog (it is attached to the session while it is shown) and presses its buttons itself for the
-/// Write Info retry and the factory setup sequence.
-class TDeviceSetupFrm : public QDialog, public TSetupForm {
+/// The dialog never touches the port: its buttons ask their questions and call the session, and
+/// it shows what the session's signals report while it is open (the session knows it is open).
+class TDeviceSetupFrm : public QDialog {
   Q_OBJECT
 
  public:
-  /// The dialog working on session (not owned); mfrMode shows the manufacturer controls.
-  TDeviceSetupFrm(TComSession& session, QWidget* parent = nullptr);
+  /// The dialog working on session (not owned); the manufacturer controls show in manufacturer mode.
+  TDeviceSetupFrm(const TAppServices& services, TComSession& session, QWidget* parent = nullptr);
   ~TDeviceSetupFrm() override;
 
-  // TSetupForm
-  void ShowDeviceInfo(const TDeviceInfo& info) override;
-  void ShowOffsets(const TDeviceOffsets& offsets) override;
-  QString NewPasswordText() const override;
-  QString UserNameText() const override;
-  void CopyModelToUserName() override;
-  void PressButton(TSetupButton button) override;
-  void CloseForm() override;
+  /// Fills the form from a device-information reply.
+  void ShowDeviceInfo(const TDeviceInfo& info);
+  /// Fills the reading and offset fields from a read-offsets reply.
+  void ShowOffsets(const TDeviceOffsets& offsets);
 
   /// The fields of the first page as the Write Info checks read them.
   TSetupFields Fields() const;
@@ -107,7 +103,10 @@ class TDeviceSetupFrm : public QDialog, public TSetupForm {
   QToolButton* MakeButton(const char* name, const char* design, int image);
   void ShowHint(const QString& key);
   QString Message(const char* key) const;
-  char DecimalSeparator() const;
+  // Asks the question of a message key with OK and Cancel; true for OK.
+  bool Ask(const char* key) const;
 
+  const TAppServices& FServices;
   TComSession& FSession;
+  bool FOpen = false;  // shown and not yet closed
 };

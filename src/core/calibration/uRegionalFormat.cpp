@@ -104,3 +104,9 @@ std::optional<double> ParseShortDateTime(std::string_view text, std::string_view
   }
   return EncodeDateTime(t);  // nullopt for 31 April, 25:00 and the like
 }
+
+char DecimalSeparatorOf(std::string_view decimalPoint) {
+  if (decimalPoint.size() != 1) return '.';
+  const auto c = static_cast<unsigned char>(decimalPoint.front());
+  return c > 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
+}

@@ -18,3 +18,7 @@ struct TRegionalFormat {
 /// time "H:mm" or "H:mm:ss". Years of one or two digits are taken within 50 years before and
 /// 49 after currentYear. nullopt when the text does not convert wholly or names no real date.
 std::optional<double> ParseShortDateTime(std::string_view text, std::string_view shortDateFormat, int currentYear);
+
+/// The one rule for the decimal separator of a locale: its decimal point (UTF-8) when that is a
+/// single ASCII character, '.' otherwise (the files and grids take one byte).
+char DecimalSeparatorOf(std::string_view decimalPoint);

@@ -7,6 +7,7 @@
 
 #include "uIntText.h"
 #include "uLittleEndian.h"
+#include "uLoggerModel.h"
 #include "uSysFunc.h"
 #include "uUserName.h"
 #include "uUtf8.h"
@@ -198,6 +199,50 @@ bool TComPortCmd::CheckCrcFrame(bool checkCount) {
   return crc == ReadU16LE(t, n - 2);
 }
 
+namespace {
+
+// The information of a checked information reply of 46 bytes or more.
+TDeviceInfo InfoOfReply(const std::vector<uint8_t>& t) {
+  TDeviceInfo i;
+  i.UserName = DecodeName(t);
+  i.Model = t[15];
+  char serial[9];
+  std::snprintf(serial, sizeof serial, "%02X%02X%02X%02X", t[16], t[17], t[18], t[19]);
+  i.IdSerial = serial;
+  i.LogInterval = static_cast<int32_t>(ReadLE(t, 20, 3));
+  i.LogCount = ReadU16LE(t, 23);
+  i.LogCapacity = ReadU16LE(t, 25);
+  i.FlashTime = t[27];
+  i.RecordMode = t[28];
+  i.StartMode = t[29];
+  i.DelayTime = static_cast<int32_t>(ReadU32LE(t, 30));
+  i.Ch1High = S8(t[34]);
+  i.Ch1Low = S8(t[35]);
+  i.Ch2High = t[36];
+  i.Ch2Low = t[37];
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t[38] + 2000, t[39], t[40], t[41], t[42], t[43]);
+  i.DeviceTime = clock;
+  return i;
+}
+
+// The readings and offsets of a checked read-offsets reply of 18 bytes or more.
+TDeviceOffsets OffsetsOfReply(const std::vector<uint8_t>& t) {
+  TDeviceOffsets o;
+  o.CurTemp = ReadS16LE(t, 4) * 0.1;
+  o.UserTOffset = S8(t[6]) * 0.1;
+  o.CurHumidity = ReadU16LE(t, 7) * 0.1;
+  o.UserHOffset = S8(t[9]) * 0.1;
+  o.CurPressure = ReadS16LE(t, 10) * 0.1;
+  o.UserPOffset = S8(t[12]) * 0.1;
+  o.MfrTOffset = S8(t[13]) * 0.1;
+  o.MfrHOffset = S8(t[14]) * 0.1;
+  o.MfrPOffset = S8(t[15]) * 0.1;
+  return o;
+}
+
+}  // namespace
+
 bool TComPortCmd::DecodeAck() {
   const auto& t = ReplyText;
   if (t.size() != 7 || t[0] != 0xAB || t[1] != 0xCD || t[4] != 0) return Fail();
@@ -207,47 +252,19 @@ bool TComPortCmd::DecodeAck() {
 bool TComPortCmd::DecodeConnectReply() {
   // A frame too short for the ten name bytes would hand its CRC bytes over as the name.
   if (!CheckCrcFrame(true) || ReplyText.size() < kConnectReplyBytes) return Fail();
-  UserName = DecodeName(ReplyText);
+  Info.UserName = DecodeName(ReplyText);
   return true;
 }
 
 bool TComPortCmd::DecodeInfoReply() {
   if (!CheckCrcFrame(false) || ReplyText.size() < 46) return Fail();
-  const auto& t = ReplyText;
-  UserName = DecodeName(t);
-  Model = t[15];
-  char serial[9];
-  std::snprintf(serial, sizeof serial, "%02X%02X%02X%02X", t[16], t[17], t[18], t[19]);
-  IdSerial = serial;
-  LogInterval = static_cast<int32_t>(ReadLE(t, 20, 3));
-  LogCount = ReadU16LE(t, 23);
-  LogCapacity = ReadU16LE(t, 25);
-  FlashTime = t[27];
-  RecordMode = t[28];
-  StartMode = t[29];
-  DelayTime = static_cast<int32_t>(ReadU32LE(t, 30));
-  Ch1High = S8(t[34]);
-  Ch1Low = S8(t[35]);
-  Ch2High = t[36];
-  Ch2Low = t[37];
-  char clock[32];
-  std::snprintf(clock, sizeof clock, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t[38] + 2000, t[39], t[40], t[41], t[42], t[43]);
-  DeviceTime = clock;
+  Info = InfoOfReply(ReplyText);
   return true;
 }
 
 bool TComPortCmd::DecodeOffsetReply() {
   if (!CheckCrcFrame(false) || ReplyText.size() < 18) return Fail();
-  const auto& t = ReplyText;
-  CurTemp = ReadS16LE(t, 4) * 0.1;
-  UserTOffset = S8(t[6]) * 0.1;
-  CurHumidity = ReadU16LE(t, 7) * 0.1;
-  UserHOffset = S8(t[9]) * 0.1;
-  CurPressure = ReadS16LE(t, 10) * 0.1;
-  UserPOffset = S8(t[12]) * 0.1;
-  MfrTOffset = S8(t[13]) * 0.1;
-  MfrHOffset = S8(t[14]) * 0.1;
-  MfrPOffset = S8(t[15]) * 0.1;
+  Offsets = OffsetsOfReply(ReplyText);
   return true;
 }
 
@@ -274,9 +291,9 @@ void TComPortCmd::DecodeRecords(const TDecodeContext& ctx) {
   const int32_t count = RecordCount > 0 ? RecordCount : 0;
   AnalyRec.Values.assign(static_cast<std::size_t>(count), TAnalyValueRec{});
   AnalyRec.Count = count;
-  AnalyRec.DeviceName = ctx.ShortText ? ctx.ShortText(UserName, 10) : CutUtf8(UserName, 10);
+  AnalyRec.DeviceName = ctx.ShortText ? ctx.ShortText(Info.UserName, 10) : CutUtf8(Info.UserName, 10);
   AnalyRec.Model = ctx.Model;
-  const bool hasHumidity = ctx.Model == 1 || ctx.Model == 2;
+  const bool hasHumidity = ChannelsOf(ctx.Model).Humidity;
   const auto& t = DownloadItems;
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
     const std::size_t p = 8 + 12 * i;
@@ -298,36 +315,3 @@ void TComPortCmd::DecodeRecords(const TDecodeContext& ctx) {
   if (ctx.BusyCursor) ctx.BusyCursor(false);
 }
 
-TDeviceInfo TComPortCmd::Info() const {
-  TDeviceInfo i;
-  i.UserName = UserName;
-  i.Model = Model;
-  i.IdSerial = IdSerial;
-  i.LogInterval = LogInterval;
-  i.LogCount = LogCount;
-  i.LogCapacity = LogCapacity;
-  i.FlashTime = FlashTime;
-  i.RecordMode = RecordMode;
-  i.StartMode = StartMode;
-  i.DelayTime = DelayTime;
-  i.DeviceTime = DeviceTime;
-  i.Ch1High = Ch1High;
-  i.Ch1Low = Ch1Low;
-  i.Ch2High = Ch2High;
-  i.Ch2Low = Ch2Low;
-  return i;
-}
-
-TDeviceOffsets TComPortCmd::Offsets() const {
-  TDeviceOffsets o;
-  o.CurTemp = CurTemp;
-  o.CurHumidity = CurHumidity;
-  o.CurPressure = CurPressure;
-  o.UserTOffset = UserTOffset;
-  o.UserHOffset = UserHOffset;
-  o.UserPOffset = UserPOffset;
-  o.MfrTOffset = MfrTOffset;
-  o.MfrHOffset = MfrHOffset;
-  o.MfrPOffset = MfrPOffset;
-  return o;
-}

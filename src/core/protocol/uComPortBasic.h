@@ -70,23 +70,9 @@ class TComPortCmd {
   std::vector<uint8_t> TxBytes;  ///< the request while it is being built
   TComPortIntf* Port = nullptr;  ///< not owned; builders do nothing while unset
   int32_t ReplyLength = 0;       ///< length byte of the last reply whose header passed
-  std::string UserName;          ///< device user name (UTF-8)
   std::string Password;          ///< current device password as known to the session
-  int16_t Model = 0;
-  std::string IdSerial;
-  int32_t LogInterval = 0;
-  int32_t LogCount = 0;
-  int32_t LogCapacity = 0;
-  int32_t FlashTime = 0;
-  int16_t RecordMode = 0;
-  int32_t StartMode = 0;
-  int32_t DelayTime = 0;
-  std::string DeviceTime;  ///< "yyyy-mm-dd hh:nn:ss"
-  int32_t Ch1High = 0, Ch1Low = 0;
-  int32_t Ch2High = 0, Ch2Low = 0;
-  double CurTemp = 0, UserTOffset = 0, MfrTOffset = 0;
-  double CurHumidity = 0, UserPOffset = 0, MfrPOffset = 0;
-  double CurPressure = 0, UserHOffset = 0, MfrHOffset = 0;
+  TDeviceInfo Info;              ///< what the last accepted information reply (or connect reply: the name) gave
+  TDeviceOffsets Offsets;        ///< what the last accepted read-offsets reply gave
   TAnalyRec AnalyRec;
   std::vector<uint8_t> DownloadItems;  ///< items of the last download reply
   int32_t RecordCount = 0;             ///< records announced by the last download reply
@@ -122,11 +108,6 @@ class TComPortCmd {
   bool CheckDownloadReply();
   /// Rebuilds AnalyRec from DownloadItems and RecordCount.
   void DecodeRecords(const TDecodeContext& ctx);
-
-  /// The decoded device information, as a value.
-  TDeviceInfo Info() const;
-  /// The decoded readings and offsets, as a value.
-  TDeviceOffsets Offsets() const;
 
  private:
   enum class TPurge { None, TxOnly, Both };

@@ -126,3 +126,8 @@ bool TMfrPassword::Change(std::string_view newPassword, std::string* error) {
     return fail(writeError.empty() ? "Cannot write " + FFileName : writeError);
   return true;
 }
+
+TMfrPasswordCheck CheckMfrPassword(const std::string& settingsDir, const std::optional<std::string>& typed) {
+  if (!typed || typed->empty()) return TMfrPasswordCheck::NotGiven;
+  return TMfrPassword(settingsDir).Check(*typed) ? TMfrPasswordCheck::Accepted : TMfrPasswordCheck::Wrong;
+}

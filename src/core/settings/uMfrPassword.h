@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,3 +48,14 @@ class TMfrPassword {
   std::string FSettingsDir;
   std::string FFileName;
 };
+
+/// What a typed manufacturer password allows.
+enum class TMfrPasswordCheck {
+  NotGiven,  ///< the prompt was cancelled or left empty: nothing happens, nothing is said
+  Wrong,     ///< not the password: the wrong-password message, nothing happens
+  Accepted,  ///< the manufacturer offsets may be written
+};
+
+/// The one check of a typed manufacturer password (the setup dialog, the fast calibration window
+/// and `lgr47` alike); typed is nullopt when the prompt was cancelled.
+TMfrPasswordCheck CheckMfrPassword(const std::string& settingsDir, const std::optional<std::string>& typed);

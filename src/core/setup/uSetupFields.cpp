@@ -164,3 +164,26 @@ std::array<double, 3> OffsetValuesToSend(const TOffsetTexts& texts, char decimal
     values[i] = texts[i].empty() ? 10.0 : OffsetFieldValue(texts[i], decimalSeparator);
   return values;
 }
+
+TWriteInfoValues WriteInfoValuesOf(const TSetupFields& f) {
+  // The checks and the write read a field alike: blanks and tabs around it dropped.
+  const auto trimmed = [](const std::string& text) { return std::string(Trimmed(text)); };
+  TWriteInfoValues v;
+  v.UserName = trimmed(f.UserName);
+  v.LogInterval = trimmed(f.LogInterval);
+  v.RecordMode = f.RecordMode ? 1 : 0;
+  v.StartMode = f.StartMode < 0 ? 0 : f.StartMode;
+  v.DelayTimer = f.DelayTimer;
+  v.Ch1High = f.Ch1High;
+  v.Ch1Low = f.Ch1Low;
+  v.Ch2High = f.Ch2High;
+  v.Ch2Low = f.Ch2Low;
+  return v;
+}
+
+TOffsetRequest OffsetRequestOf(const TOffsetTexts& texts, char decimalSeparator) {
+  TOffsetRequest r;
+  r.ErrorKey = CheckOffsetFields(texts, decimalSeparator);
+  if (r.ErrorKey.empty()) r.Values = OffsetValuesToSend(texts, decimalSeparator);
+  return r;
+}

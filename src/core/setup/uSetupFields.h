@@ -71,6 +71,18 @@ std::optional<int32_t> FieldValue(std::string_view text);
 /// Language key (section "message") of the first failed Write Info check; empty when all pass.
 std::string CheckSetupFields(const TSetupFields& f);
 
+/// The values a parameter write sends, as the request builder takes them.
+struct TWriteInfoValues {
+  std::string UserName;     ///< without blanks around it
+  std::string LogInterval;  ///< without blanks around it
+  int RecordMode = 0;       ///< 0 or 1
+  int StartMode = 0;        ///< the item chosen; 0 when none is
+  std::string DelayTimer, Ch1High, Ch1Low, Ch2High, Ch2Low;  ///< as typed
+};
+
+/// The one Write Info normaliser: the fields (checked by CheckSetupFields) as they are sent.
+TWriteInfoValues WriteInfoValuesOf(const TSetupFields& f);
+
 /// Language key of the first failed check of the (hidden) password page; empty when all pass.
 /// oldPassword must equal the device password known to the program, which is always empty.
 std::string CheckPasswordFields(std::string_view oldPassword, std::string_view newA, std::string_view newB);
@@ -86,6 +98,16 @@ std::string CheckOffsetFields(const TOffsetTexts& texts, char decimalSeparator =
 
 /// The values to send: each field's value, and 10.0 (channel left unchanged) for an empty field.
 std::array<double, 3> OffsetValuesToSend(const TOffsetTexts& texts, char decimalSeparator = '.');
+
+/// An offset write as the offsets page prepares it: the range check's message, or the values.
+struct TOffsetRequest {
+  std::string ErrorKey;           ///< "offSetValueError" when a value is out of range; empty otherwise
+  std::array<double, 3> Values{};  ///< what is sent (an empty field as 10.0) when ErrorKey is empty
+};
+
+/// The one preparation of an offset write from the page's three fields (the dialog, the
+/// calibration window and `lgr47 offsets --set` alike): the range check, then the values.
+TOffsetRequest OffsetRequestOf(const TOffsetTexts& texts, char decimalSeparator = '.');
 
 /// Message of a wrong manufacturer password, the same in every language.
 inline constexpr const char* kWrongMfrPasswordText = "密码错误！";

@@ -41,34 +41,35 @@ class ViewTest : public ::testing::Test {
   FILE* FIn = nullptr;
 };
 
-TEST_F(ViewTest, OnlyArmedQuestionsAreAsked) {
+TEST_F(ViewTest, OnlyQuestionsAreAsked) {
   auto view = Make(false);
   // A notice that carries a Cancel button (no bridge, logger removed) is shown, not asked.
-  EXPECT_EQ(view->ShowMessageHint("no bridge", true), 1);
+  TSessionMessage notice = TSessionMessage::Table("no bridge");
+  notice.WithCancel = true;
+  view->ShowMessage(notice);
   EXPECT_FALSE(view->QuestionDeclined());
   // A question without --yes and without a terminal to ask on is answered Cancel.
-  view->ExpectQuestion();
-  EXPECT_EQ(view->ShowMessageHint("delete?", true), 2);
+  EXPECT_FALSE(view->Ask("delete?"));
   EXPECT_TRUE(view->QuestionDeclined());
-  // The question was used up: the next notice is shown again.
-  EXPECT_EQ(view->ShowMessageHint("later notice", true), 1);
+  // The next notice is shown again.
+  view->ShowMessage(notice);
   const std::string out = Written();
-  EXPECT_NE(out.find("no bridge"), std::string::npos);
+  EXPECT_NE(out.find("<no bridge>"), std::string::npos);
   EXPECT_NE(out.find("delete?"), std::string::npos);
   EXPECT_NE(out.find("--yes"), std::string::npos);
+  EXPECT_EQ(out.rfind("<no bridge>"), out.find("<no bridge>", out.find("delete?")));
 }
 
 TEST_F(ViewTest, YesAnswersTheQuestion) {
   auto view = Make(true);
-  view->ExpectQuestion();
-  EXPECT_EQ(view->ShowMessageHint("restore?", true), 1);
+  EXPECT_TRUE(view->Ask("restore?"));
   EXPECT_FALSE(view->QuestionDeclined());
 }
 
 TEST_F(ViewTest, MutedViewShowsNothing) {
   auto view = Make(false);
   view->SetMuted(true);
-  EXPECT_EQ(view->ShowMessageHint("CmdFail", false), 1);
+  view->ShowMessage(TSessionMessage::Table("CmdFail"));
   EXPECT_EQ(Written(), "");
 }
 
@@ -84,26 +85,22 @@ TEST_F(ViewTest, ByteCountIsThrottledButTheLastOneIsShown) {
   EXPECT_GE(view->LastChunkMs(), 0);
 }
 
-TEST_F(ViewTest, SetupFormIsAttachedOnlyWhileOpen) {
+TEST_F(ViewTest, SetupFormIsOpenOnlyWhileOpen) {
   auto view = Make(false);
   TComPortCmd cmd;
-  TComSession session(cmd, *view);
-  view->SetSession(&session);
+  TComSession session(cmd);
+  view->Listen(session);
   EXPECT_FALSE(session.IsSetupOpen());
   view->SetSetupOpen(true);
-  EXPECT_EQ(session.SetupForm(), view.get());
-  view->CloseForm();
+  EXPECT_TRUE(session.IsSetupOpen());
+  view->SetSetupOpen(false);
   EXPECT_FALSE(session.IsSetupOpen());
 
-  cmd.UserName = "LAB1";
-  cmd.LogInterval = 60;
-  view->ShowDeviceInfo(cmd.Info());
+  cmd.Info.UserName = "LAB1";
+  cmd.Info.LogInterval = 60;
+  emit session.DeviceInfoRead(cmd.Info);
   EXPECT_EQ(view->SetupFields().UserName, "LAB1");
   EXPECT_EQ(view->SetupFields().LogInterval, "60");
-  EXPECT_EQ(view->UserNameText(), "LAB1");
-  view->SetCurrentModel(1);
-  view->CopyModelToUserName();
-  EXPECT_EQ(view->SetupFields().UserName, "R7052");
 }
 
 TEST_F(ViewTest, WriteInfoShowsTheFailedCheck) {

@@ -182,21 +182,21 @@ TEST(DecodeInfoReply, Fields) {
   ASSERT_EQ(cmd.ReplyText.size(), 46u);
   ASSERT_TRUE(cmd.DecodeInfoReply());
   EXPECT_EQ(cmd.ReplyLength, 0x2B);
-  EXPECT_EQ(cmd.UserName, "LOGGER0001");
-  EXPECT_EQ(cmd.Model, 1);
-  EXPECT_EQ(cmd.IdSerial, "12345678");
-  EXPECT_EQ(cmd.LogInterval, 60);
-  EXPECT_EQ(cmd.LogCount, 10000);
-  EXPECT_EQ(cmd.LogCapacity, 65535);
-  EXPECT_EQ(cmd.FlashTime, 7);
-  EXPECT_EQ(cmd.RecordMode, 1);
-  EXPECT_EQ(cmd.StartMode, 1);
-  EXPECT_EQ(cmd.DelayTime, 3600);
-  EXPECT_EQ(cmd.Ch1High, -5);
-  EXPECT_EQ(cmd.Ch1Low, -40);
-  EXPECT_EQ(cmd.Ch2High, 90);
-  EXPECT_EQ(cmd.Ch2Low, 10);
-  EXPECT_EQ(cmd.DeviceTime, "2024-05-06 13:45:30");
+  EXPECT_EQ(cmd.Info.UserName, "LOGGER0001");
+  EXPECT_EQ(cmd.Info.Model, 1);
+  EXPECT_EQ(cmd.Info.IdSerial, "12345678");
+  EXPECT_EQ(cmd.Info.LogInterval, 60);
+  EXPECT_EQ(cmd.Info.LogCount, 10000);
+  EXPECT_EQ(cmd.Info.LogCapacity, 65535);
+  EXPECT_EQ(cmd.Info.FlashTime, 7);
+  EXPECT_EQ(cmd.Info.RecordMode, 1);
+  EXPECT_EQ(cmd.Info.StartMode, 1);
+  EXPECT_EQ(cmd.Info.DelayTime, 3600);
+  EXPECT_EQ(cmd.Info.Ch1High, -5);
+  EXPECT_EQ(cmd.Info.Ch1Low, -40);
+  EXPECT_EQ(cmd.Info.Ch2High, 90);
+  EXPECT_EQ(cmd.Info.Ch2Low, 10);
+  EXPECT_EQ(cmd.Info.DeviceTime, "2024-05-06 13:45:30");
   EXPECT_EQ(cmd.ReplyHexText(), frame);
 }
 
@@ -212,12 +212,12 @@ TEST(DecodeInfoReply, FailuresKeepFields) {
   const auto shortFrame = BuildFrame(0x11, shortPayload);
   for (const auto& bytes : {badCrc, badHeader, shortFrame, std::vector<uint8_t>{}, std::vector<uint8_t>{0xAB}}) {
     TComPortCmd cmd;
-    cmd.UserName = "KEEP";
-    cmd.Model = 2;
+    cmd.Info.UserName = "KEEP";
+    cmd.Info.Model = 2;
     cmd.ReplyText = bytes;
     EXPECT_FALSE(cmd.DecodeInfoReply()) << BytesToHexText(bytes);
-    EXPECT_EQ(cmd.UserName, "KEEP");
-    EXPECT_EQ(cmd.Model, 2);
+    EXPECT_EQ(cmd.Info.UserName, "KEEP");
+    EXPECT_EQ(cmd.Info.Model, 2);
     EXPECT_TRUE(cmd.ReplyText.empty());
   }
 }
@@ -228,7 +228,7 @@ TEST(DecodeConnectReply, NameAndCountCheck) {
   cmd.ReplyText = BuildFrame(0x51, {' ', 0x41, 0x00, 0x42, ' ', 0x09, 0, 0, 0, 0});
   ASSERT_EQ(cmd.ReplyText.size(), 16u);
   ASSERT_TRUE(cmd.DecodeConnectReply());
-  EXPECT_EQ(cmd.UserName, "AB");
+  EXPECT_EQ(cmd.Info.UserName, "AB");
   EXPECT_EQ(cmd.ReplyLength, 0x0D);
 
   // Length byte that does not match the number of bytes.
@@ -236,7 +236,7 @@ TEST(DecodeConnectReply, NameAndCountCheck) {
   wrong.push_back(0x00);
   cmd.ReplyText = wrong;
   EXPECT_FALSE(cmd.DecodeConnectReply());
-  EXPECT_EQ(cmd.UserName, "AB");
+  EXPECT_EQ(cmd.Info.UserName, "AB");
 }
 
 // A frame whose length byte and CRC hold but that is too short for the ten name bytes is refused:
@@ -244,10 +244,10 @@ TEST(DecodeConnectReply, NameAndCountCheck) {
 TEST(DecodeConnectReply, FrameTooShortForTheNameFails) {
   for (std::size_t nameBytes : {0u, 2u, 9u}) {
     TComPortCmd cmd;
-    cmd.UserName = "KEEP";
+    cmd.Info.UserName = "KEEP";
     cmd.ReplyText = BuildFrame(0x51, std::vector<uint8_t>(nameBytes, 0x41));
     EXPECT_FALSE(cmd.DecodeConnectReply()) << nameBytes;
-    EXPECT_EQ(cmd.UserName, "KEEP");
+    EXPECT_EQ(cmd.Info.UserName, "KEEP");
     EXPECT_TRUE(cmd.ReplyText.empty());
   }
 }
@@ -256,19 +256,19 @@ TEST(DecodeOffsetReply, SignedTenths) {
   TComPortCmd cmd;
   cmd.ReplyText = BuildFrame(0x17, {0x38, 0xFF, 0xFB, 0x58, 0x02, 0x05, 0x94, 0x27, 0x64, 0x01, 0xFF, 0x9C});
   ASSERT_TRUE(cmd.DecodeOffsetReply());
-  EXPECT_DOUBLE_EQ(cmd.CurTemp, -20.0);
-  EXPECT_DOUBLE_EQ(cmd.UserTOffset, -0.5);
-  EXPECT_DOUBLE_EQ(cmd.CurHumidity, 60.0);
-  EXPECT_DOUBLE_EQ(cmd.UserHOffset, 0.5);
-  EXPECT_DOUBLE_EQ(cmd.CurPressure, 1013.2);
-  EXPECT_DOUBLE_EQ(cmd.UserPOffset, 10.0);
-  EXPECT_DOUBLE_EQ(cmd.MfrTOffset, 0.1);
-  EXPECT_DOUBLE_EQ(cmd.MfrHOffset, -0.1);
-  EXPECT_DOUBLE_EQ(cmd.MfrPOffset, -10.0);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.CurTemp, -20.0);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserTOffset, -0.5);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.CurHumidity, 60.0);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserHOffset, 0.5);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.CurPressure, 1013.2);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserPOffset, 10.0);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.MfrTOffset, 0.1);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.MfrHOffset, -0.1);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.MfrPOffset, -10.0);
 
   cmd.ReplyText = BuildFrame(0x17, {0x10, 0x00});  // too short for the layout
   EXPECT_FALSE(cmd.DecodeOffsetReply());
-  EXPECT_DOUBLE_EQ(cmd.CurTemp, -20.0);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.CurTemp, -20.0);
 }
 
 TEST(DecodeAck, Table) {

@@ -80,7 +80,7 @@ TEST(CheckDownloadReply, ChecksumIsModulo65536) {
 
 TAnalyRec Decode(const std::vector<Record>& records, int model, const std::string& user = "LGR") {
   TComPortCmd cmd;
-  cmd.UserName = user;
+  cmd.Info.UserName = user;
   cmd.ReplyText = DownloadReply(records);
   EXPECT_TRUE(cmd.CheckDownloadReply());
   int progressMax = -1;
@@ -165,7 +165,7 @@ TEST(DecodeRecords, BadRecordsDoNotShiftOthers) {
 TEST(DecodeRecords, DeviceNameCutToTenBytes) {
   EXPECT_EQ(Decode({kRecB}, 1, "ABCDEFGHIJKLMN").DeviceName, "ABCDEFGHIJ");
   TComPortCmd cmd;
-  cmd.UserName = "NAME";
+  cmd.Info.UserName = "NAME";
   cmd.SetReplyText("AB CD 00 19 02 00 00 00 12 34");
   ASSERT_TRUE(cmd.CheckDownloadReply());
   TDecodeContext ctx;

@@ -194,16 +194,16 @@ TEST(SetupFields, ValuesSentAreTheValuesChecked) {
 
 TEST(SetupFields, FilledFromTheDeviceInformation) {
   TComPortCmd cmd;
-  cmd.UserName = "LAB1";
-  cmd.LogInterval = 60;
-  cmd.RecordMode = 1;
-  cmd.StartMode = 7;  // outside the list: nothing selected, sent as 0
-  cmd.DelayTime = 3600;
-  cmd.Ch1High = 35;
-  cmd.Ch1Low = -5;
-  cmd.Ch2High = 90;
-  cmd.Ch2Low = 10;
-  const TSetupFields f = SetupFieldsOf(cmd.Info());
+  cmd.Info.UserName = "LAB1";
+  cmd.Info.LogInterval = 60;
+  cmd.Info.RecordMode = 1;
+  cmd.Info.StartMode = 7;  // outside the list: nothing selected, sent as 0
+  cmd.Info.DelayTime = 3600;
+  cmd.Info.Ch1High = 35;
+  cmd.Info.Ch1Low = -5;
+  cmd.Info.Ch2High = 90;
+  cmd.Info.Ch2Low = 10;
+  const TSetupFields f = SetupFieldsOf(cmd.Info);
   EXPECT_EQ(f.UserName, "LAB1");
   EXPECT_EQ(f.LogInterval, "60");
   EXPECT_TRUE(f.RecordMode);

@@ -1,0 +1,43 @@
+#include "uAppServices.h"
+
+#include <QLocale>
+
+#include "uCaptions.h"
+#include "uLangIniObj.h"
+#include "uPubShareInfo.h"
+#include "uSessionTexts.h"
+
+TAppServices::TAppServices(TPubShareInfo& share, const TLangIniObj& lang, TStdParaObj& stdPara,
+                           TRegionalFormat regional)
+    : FShare(share), FLang(lang), FStdPara(stdPara), FRegional(std::move(regional)) {}
+
+int TAppServices::LangCode() const {
+  return FShare.LangCode;
+}
+
+int TAppServices::Model() const {
+  return FShare.Model;
+}
+
+bool TAppServices::MfrMode() const {
+  return FShare.MfrMode;
+}
+
+QString TAppServices::Message(const char* key) const {
+  return Q(FLang.Text("message", key));
+}
+
+QString TAppServices::SessionText(const TSessionMessage& message) const {
+  return SessionMessageText(message, FShare.LangCode,
+                            [this](const QString& key) { return Q(FLang.Text("message", key.toStdString())); });
+}
+
+QString TAppServices::BuiltinText(const char* tw1028, const char* en1033, const char* cn2052) const {
+  return QString::fromUtf8(LangChoiceOf(FShare.LangCode, tw1028, en1033, cn2052));
+}
+
+TRegionalFormat SystemRegionalFormat() {
+  TRegionalFormat regional;
+  regional.DecimalSeparator = DecimalSeparatorOf(QLocale::system().decimalPoint().toStdString());
+  return regional;
+}

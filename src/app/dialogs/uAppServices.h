@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "uRegionalFormat.h"
+
+class TLangIniObj;
+class TPubShareInfo;
+class TStdParaObj;
+struct TSessionMessage;
+
+/// A text of the core as Qt shows it.
+inline QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+/// What the windows share: the settings, the language texts, the calibration standards and the
+/// regional format. The main window builds it once and hands it to every window it makes; it
+/// outlives them all. Nothing else holds these objects for the windows.
+class TAppServices {
+ public:
+  /// Services over objects the main window owns (not owned here).
+  TAppServices(TPubShareInfo& share, const TLangIniObj& lang, TStdParaObj& stdPara, TRegionalFormat regional);
+
+  /// The shared settings (language, style, model, modes, folders).
+  TPubShareInfo& Share() const { return FShare; }
+  /// The language table.
+  const TLangIniObj& Lang() const { return FLang; }
+  /// The calibration standards.
+  TStdParaObj& StdPara() const { return FStdPara; }
+  /// The regional format in effect.
+  const TRegionalFormat& Regional() const { return FRegional; }
+  /// The decimal separator of every number the windows show or read.
+  char DecimalSeparator() const { return FRegional.DecimalSeparator; }
+  /// The language code in effect.
+  int LangCode() const;
+  /// The model in effect (the last one a logger reported or a file held).
+  int Model() const;
+  /// Whether the program runs in manufacturer mode.
+  bool MfrMode() const;
+  /// Text of the language table's "message" section by key (empty when the table has none).
+  QString Message(const char* key) const;
+  /// The text of a session message in the language in effect (empty for nothing to show).
+  QString SessionText(const TSessionMessage& message) const;
+  /// The built-in text of the language in effect; empty for other codes.
+  QString BuiltinText(const char* tw1028, const char* en1033, const char* cn2052) const;
+
+ private:
+  TPubShareInfo& FShare;
+  const TLangIniObj& FLang;
+  TStdParaObj& FStdPara;
+  TRegionalFormat FRegional;
+};
+
+/// The regional format of the desktop's locale (decimal separator by DecimalSeparatorOf).
+TRegionalFormat SystemRegionalFormat();

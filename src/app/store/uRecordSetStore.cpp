@@ -1,0 +1,86 @@
+#include "uRecordSetStore.h"
+
+#include <algorithm>
+
+#include "uDateTime.h"
+#include "uRecordSetAnalysis.h"
+#include "uRecordSetName.h"
+
+const QString TRecordSetStore::RootCaption = QStringLiteral("Log Files");
+
+TRecordSetStore::TRecordSetStore(QObject* parent) : QObject(parent) {}
+
+TRecordSetStore::~TRecordSetStore() = default;
+
+TRecordSetStore::TEntry* TRecordSetStore::Find(const QString& name) const {
+  for (const auto& e : FEntries)
+    if (e->Name == name) return e.get();
+  return nullptr;
+}
+
+QString TRecordSetStore::Add(TAnalyRec&& rec, const QString& name) {
+  const QString entryName =
+      name.isEmpty() ? QString::fromStdString(RecordSetName(rec.DeviceName, EncodeDateTime(LocalNow()).value_or(0)))
+                     : name;
+  // A set of the same name is replaced. Its viewers hear of it while it still exists, so nothing
+  // reads it once it is gone.
+  if (TEntry* old = Find(entryName)) {
+    if (old == FCurrent) {
+      FCurrent = nullptr;
+      FCurrentName.clear();
+    }
+    emit EntryRemoved(entryName);
+    std::erase_if(FEntries, [old](const auto& e) { return e.get() == old; });
+  }
+  auto entry = std::make_unique<TEntry>();
+  entry->Name = entryName;
+  entry->Device = QString::fromStdString(rec.DeviceName);
+  entry->Set = MakeEntry(std::move(rec), entryName.toStdString());
+  FCurrent = entry.get();
+  FCurrentName = entryName;
+  FFilter.FilterActive = false;
+  FEntries.push_back(std::move(entry));
+  emit EntryAdded(FCurrent->Device, entryName);
+  emit CurrentChanged(true);
+  return entryName;
+}
+
+void TRecordSetStore::SetCurrent(const QString& name) {
+  TEntry* e = Find(name);
+  if (e == nullptr || name == FCurrentName) return;
+  FCurrent = e;
+  FCurrentName = name;
+  FFilter.FilterActive = false;
+  emit CurrentChanged(false);
+}
+
+void TRecordSetStore::Clear() {
+  const bool hadCurrent = FCurrent != nullptr;
+  FCurrent = nullptr;
+  FCurrentName.clear();
+  FFilter.FilterActive = false;
+  // The entries still exist while their viewers hear of their going.
+  std::vector<std::unique_ptr<TEntry>> gone;
+  gone.swap(FEntries);
+  for (const auto& e : gone) emit EntryRemoved(e->Name);
+  if (hadCurrent) emit CurrentChanged(false);
+}
+
+bool TRecordSetStore::IsLoaded(const QString& name) const {
+  if (name == RootCaption) return true;
+  return std::any_of(FEntries.begin(), FEntries.end(),
+                     [&](const auto& e) { return e->Name == name || e->Device == name; });
+}
+
+TAnalyRec* TRecordSetStore::Current() {
+  return FCurrent != nullptr ? &FCurrent->Set : nullptr;
+}
+
+const TAnalyRec* TRecordSetStore::Current() const {
+  return FCurrent != nullptr ? &FCurrent->Set : nullptr;
+}
+
+void TRecordSetStore::ApplyQuery(double from, double to) {
+  FFilter = {true, from, to};
+  emit QueryApplied();
+}

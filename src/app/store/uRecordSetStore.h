@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "uAnalyRec.h"
+#include "uShownRecords.h"
+
+/// The record sets of the run (the history entries), the one on display and its time filter.
+///
+/// It owns every set it was handed; the chart window, the grid and the tree show what it holds
+/// and follow its signals, and save, export, print and calibration read its current set. The
+/// sets live until Clear (the chart window's close command) or the end of the program.
+class TRecordSetStore : public QObject {
+  Q_OBJECT
+
+ public:
+  /// The caption of the tree's root; a set cannot be loaded under it either.
+  static const QString RootCaption;
+
+  /// One history entry: its name, the device it is filed under and its records.
+  struct TEntry {
+    QString Name;
+    QString Device;
+    TAnalyRec Set;
+  };
+
+  /// An empty store.
+  explicit TRecordSetStore(QObject* parent = nullptr);
+  ~TRecordSetStore() override;
+
+  /// Files rec under name (a name from the device and the moment when empty) and makes it the one
+  /// on display with the filter off. The set is taken over (its measurements are moved, not
+  /// copied). A set of the same name is replaced. Returns the entry's name.
+  QString Add(TAnalyRec&& rec, const QString& name = {});
+  /// Makes the set of that name the one on display, the filter off; nothing when it is already
+  /// on display or there is no such set.
+  void SetCurrent(const QString& name);
+  /// Drops every set (the chart window's close command).
+  void Clear();
+
+  /// Whether the name is taken: a set, a device or the root carries it.
+  bool IsLoaded(const QString& name) const;
+  /// The set on display, or null.
+  TAnalyRec* Current();
+  /// The set on display, or null.
+  const TAnalyRec* Current() const;
+  /// The name of the set on display (empty when none).
+  const QString& CurrentName() const { return FCurrentName; }
+  /// Every entry, in the order they were filed.
+  const std::vector<std::unique_ptr<TEntry>>& Entries() const { return FEntries; }
+
+  /// The time filter of the query.
+  const TTimeFilter& Filter() const { return FFilter; }
+  /// Shows the set on display through the span from..to (the query).
+  void ApplyQuery(double from, double to);
+  /// Switches the filter off without showing anything again (a cancelled query, an opened file).
+  void DropQuery() { FFilter.FilterActive = false; }
+
+ signals:
+  /// An entry was filed under device.
+  void EntryAdded(const QString& device, const QString& name);
+  /// An entry was dropped (replaced by one of the same name, or cleared).
+  void EntryRemoved(const QString& name);
+  /// The set on display changed; fresh when it was just filed.
+  void CurrentChanged(bool fresh);
+  /// The query's filter was applied to the set on display.
+  void QueryApplied();
+
+ private:
+  TEntry* Find(const QString& name) const;
+
+  std::vector<std::unique_ptr<TEntry>> FEntries;
+  TEntry* FCurrent = nullptr;
+  QString FCurrentName;
+  TTimeFilter FFilter;
+};
