@@ -196,10 +196,10 @@ void BM_DownloadToChart65535(benchmark::State& state) {
   }
   TGuiRig& rig = *DownloadRig();
   Clock::time_point finished;
-  const auto connection =
-      QObject::connect(&rig.Main->Session(), &TComSession::RequestFinished, [&finished](int type, bool, const TSessionMessage&) {
-        if (type == ctDownload) finished = Clock::now();
-      });
+  const auto connection = QObject::connect(&rig.Main->Session(), &TComSession::RequestFinished,
+                                           [&finished](int type, bool, const TSessionMessage&) {
+                                             if (type == ctDownload) finished = Clock::now();
+                                           });
   for (auto _ : state) {
     rig.Finished->clear();
     rig.Main->actDownLoad->trigger();

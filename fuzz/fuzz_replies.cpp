@@ -13,11 +13,13 @@ void Mark(TComPortCmd& c) {
   c.Info.UserName = "\x01unset";
   c.Info.Model = -7;
   c.Info.IdSerial = "unset";
-  c.Info.LogInterval = c.Info.LogCount = c.Info.LogCapacity = c.Info.FlashTime = c.Info.StartMode = c.Info.DelayTime = -7;
+  c.Info.LogInterval = c.Info.LogCount = c.Info.LogCapacity = c.Info.FlashTime = c.Info.StartMode = c.Info.DelayTime =
+      -7;
   c.Info.RecordMode = -7;
   c.Info.DeviceTime = "unset";
   c.Info.Ch1High = c.Info.Ch1Low = c.Info.Ch2High = c.Info.Ch2Low = -7777;
-  c.Offsets.CurTemp = c.Offsets.UserTOffset = c.Offsets.MfrTOffset = c.Offsets.CurHumidity = c.Offsets.UserPOffset = c.Offsets.MfrPOffset = -7777;
+  c.Offsets.CurTemp = c.Offsets.UserTOffset = c.Offsets.MfrTOffset = c.Offsets.CurHumidity = c.Offsets.UserPOffset =
+      c.Offsets.MfrPOffset = -7777;
   c.Offsets.CurPressure = c.Offsets.UserHOffset = c.Offsets.MfrHOffset = -7777;
   c.ReplyLength = -7;
 }

@@ -23,6 +23,7 @@
 #include "uCliOutput.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
+#include "uRegionalFormat.h"
 #include "uSysFunc.h"
 
 namespace {
@@ -67,13 +68,6 @@ QString UsageText() {
       "no bridge was found, 2 usage error, 3 a file that cannot be read or written (a damaged history\n"
       "file, an output file that already exists).\n");
   return s;
-}
-
-char DecimalSeparatorOfLocale() {
-  const QString dp = QLocale::system().decimalPoint();
-  // Separators outside ASCII would not survive every code page; they fall back to the point.
-  if (dp.size() == 1 && dp[0].unicode() > 0x20 && dp[0].unicode() < 0x7F) return static_cast<char>(dp[0].unicode());
-  return '.';
 }
 
 }  // namespace
@@ -152,7 +146,7 @@ int main(int argc, char** argv) {
   share.FollowDesktopLanguage(QLocale::system().name().toStdString());
   env.SettingsDir = share.SettingsDir;
   env.LangCode = langCode.value_or(share.LangCode);
-  env.DecimalSeparator = DecimalSeparatorOfLocale();
+  env.DecimalSeparator = DecimalSeparatorOf(QLocale::system().decimalPoint().toStdString());
 
   TLangIniObj lang;
   lang.BuildFileName(env.SettingsDir, env.LangCode, env.ExePath);

@@ -163,10 +163,7 @@ QString PortPath(const QString& given) {
 class TDeviceRun : public QObject {
  public:
   TDeviceRun(const TCliEnv& env, const TCliArgs& args)
-      : FEnv(env),
-        FView(ViewOptions(env, args)),
-        FSession(FCmd),
-        FPort(PortPath(args.Value(QStringLiteral("port")))) {
+      : FEnv(env), FView(ViewOptions(env, args)), FSession(FCmd), FPort(PortPath(args.Value(QStringLiteral("port")))) {
     FView.Listen(FSession);
     // The tool stands in for the open setup dialog, so the replies that only the dialog takes
     // (clock, parameters) are handled.
@@ -357,8 +354,9 @@ void PrintInfo(const TComPortCmd& c) {
     return QStringLiteral("%1 (%2)").arg(v).arg(QString::fromUtf8(v == 0 ? off : on));
   };
   PrintTable({{"name", VisibleText(QString::fromStdString(c.Info.UserName))},
-              {"model", c.Info.Model >= 0 && c.Info.Model <= 2 ? QStringLiteral("%1 (%2)").arg(QChar('A' + c.Info.Model)).arg(c.Info.Model)
-                                                     : QString::number(c.Info.Model)},
+              {"model", c.Info.Model >= 0 && c.Info.Model <= 2
+                            ? QStringLiteral("%1 (%2)").arg(QChar('A' + c.Info.Model)).arg(c.Info.Model)
+                            : QString::number(c.Info.Model)},
               {"serial", VisibleText(QString::fromStdString(c.Info.IdSerial))},
               {"interval", with(c.Info.LogInterval, "s")},
               {"records", QStringLiteral("%1 of %2").arg(c.Info.LogCount).arg(c.Info.LogCapacity)},

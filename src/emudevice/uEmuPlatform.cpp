@@ -14,7 +14,5 @@ void UseEmulatedBridges(TSessionPlatform& platform) {
     return open ? open(name, error) : nullptr;
   };
   auto denied = platform.AccessDenied;
-  platform.AccessDenied = [denied](const QString& name) {
-    return !IsEmulatedPortName(name) && denied && denied(name);
-  };
+  platform.AccessDenied = [denied](const QString& name) { return !IsEmulatedPortName(name) && denied && denied(name); };
 }

@@ -412,9 +412,8 @@ void TComSession::OnReadyRead() {
   FRxBuffer.append(chunk);
   if (FCmd.CmdType == ctDownload) {
     FRxTotal += chunk.size();
-    ShowHint(TSessionHint::TKind::Status,
-             TSessionMessage::Table("DownLoadCount", {static_cast<long long>(FRxTotal)},
-                                    "Current Download data,receive %d byte"));
+    ShowHint(TSessionHint::TKind::Status, TSessionMessage::Table("DownLoadCount", {static_cast<long long>(FRxTotal)},
+                                                                 "Current Download data,receive %d byte"));
   }
   FReplyTimer.start();
 }

@@ -363,7 +363,7 @@ class TestDesktops : public QObject {
 
     // A query that leaves the read-out's record out: tip and read-out are cleared.
     m.Store().ApplyQuery(set.Values.empty() ? 0 : c.CurrentRecordSet()->Values[0].DateTime,
-                c.CurrentRecordSet()->Values[10].DateTime);
+                         c.CurrentRecordSet()->Values[10].DateTime);
     QVERIFY(!c.TipLabel->isVisible());
     QCOMPARE(m.StatusText(QStringLiteral("stadateHint")), QStringLiteral("0000-00-00 00:00:00"));
     QCOMPARE(m.StatusText(QStringLiteral("StaDataHint")), QStringLiteral("0.0"));

@@ -84,7 +84,7 @@ class TestDeviceSetup : public QObject {
     d.PageControl1->setFocus();
     QTest::keyClick(d.PageControl1, Qt::Key_Tab, Qt::ControlModifier);
     QVERIFY(d.PageControl1->currentIndex() != 1);  // not even by the keyboard
-    QVERIFY(d._grpCH2OffSet->isHidden());       // not in manufacturer mode
+    QVERIFY(d._grpCH2OffSet->isHidden());          // not in manufacturer mode
     QVERIFY(!d.btnFactoryReSet->isVisible());
     QVERIFY(d.btnconn->isHidden() && d.btndisconn->isHidden());
     QCOMPARE(d.grp1->title(), QStringLiteral("Configuration"));

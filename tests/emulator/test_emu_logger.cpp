@@ -202,7 +202,8 @@ TEST_F(EmuLoggerTest, OffsetOutOfRangeIsRefusedForAllThreeChannels) {
     EXPECT_FALSE(Acked());
   }
   ReadOffsets();
-  for (double v : {Cmd.Offsets.UserTOffset, Cmd.Offsets.UserHOffset, Cmd.Offsets.UserPOffset, Cmd.Offsets.MfrTOffset, Cmd.Offsets.MfrHOffset, Cmd.Offsets.MfrPOffset})
+  for (double v : {Cmd.Offsets.UserTOffset, Cmd.Offsets.UserHOffset, Cmd.Offsets.UserPOffset, Cmd.Offsets.MfrTOffset,
+                   Cmd.Offsets.MfrHOffset, Cmd.Offsets.MfrPOffset})
     EXPECT_EQ(v, 0.0);
 }
 

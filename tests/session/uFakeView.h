@@ -71,8 +71,7 @@ class TFakeView {
       RecordCount = static_cast<int>(Session->Cmd().AnalyRec.Count);
       Events << QStringLiteral("records:%1").arg(RecordCount);
     });
-    QObject::connect(s, &TComSession::RequestFinished, s,
-                     [this](int, bool, const TSessionMessage& m) { Show(m); });
+    QObject::connect(s, &TComSession::RequestFinished, s, [this](int, bool, const TSessionMessage& m) { Show(m); });
     QObject::connect(s, &TComSession::ResetChainFinished, s, [this](const TSessionMessage& m) { Show(m); });
     QObject::connect(s, &TComSession::SetupCloseRequested, s, [this] {
       if (SetupOpen) Events << QStringLiteral("setup-closed");

@@ -17,9 +17,8 @@
 #include <exception>
 
 #include "uAppServices.h"
-#include "uCaptions.h"
-#include "uRecordSetStore.h"
 #include "uBusyCursor.h"
+#include "uCaptions.h"
 #include "uChartPlot.h"
 #include "uChartTitles.h"
 #include "uCommandImages.h"
@@ -30,6 +29,7 @@
 #include "uRecordGridModel.h"
 #include "uRecordSetAnalysis.h"
 #include "uRecordSetName.h"
+#include "uRecordSetStore.h"
 #include "uSafeFormat.h"
 
 /// A record-set node of the tree (level 2); its set is the store's entry of the node's name.
@@ -430,7 +430,8 @@ void TDataChartFrm::ApplyTexts() {
   set(FServices.BuiltinText("全選", "Select All", "全选"), [this](const QString& t) { chkSelAll->setText(t); });
   set(FServices.BuiltinText("全選顯示所有曲線", "Select All,View All Series", "全选显示所有曲线"),
       [this](const QString& t) { chkSelAll->setToolTip(t); });
-  set(FServices.BuiltinText("移動標籤", "Move Tips", "移动标签"), [this](const QString& t) { chkViewTips->setText(t); });
+  set(FServices.BuiltinText("移動標籤", "Move Tips", "移动标签"),
+      [this](const QString& t) { chkViewTips->setText(t); });
   set(FServices.BuiltinText("滑鼠移動顯示標籤", "Mouse Move,View Tips", "鼠标移动显示标签"),
       [this](const QString& t) { chkViewTips->setToolTip(t); });
   const struct {
@@ -448,7 +449,8 @@ void TDataChartFrm::ApplyTexts() {
       {lblDp, "顯示露點曲線", "View DP Series", "显示露点曲线"},
       {lblPha, "顯示氣壓曲線", "View hPa Series", "显示气压曲线"},
   };
-  for (const auto& h : hints) set(FServices.BuiltinText(h.Tw, h.En, h.Cn), [&h](const QString& t) { h.Control->setToolTip(t); });
+  for (const auto& h : hints)
+    set(FServices.BuiltinText(h.Tw, h.En, h.Cn), [&h](const QString& t) { h.Control->setToolTip(t); });
   // The buttons show pictures only: a screen reader names them by their hints.
   for (QToolButton* b : {btnOrg, btnZoom, btnUnZoom, btnRefesh, btnClose}) b->setAccessibleName(b->toolTip());
 
@@ -631,8 +633,8 @@ void TDataChartFrm::ComputeStats(TAnalyRec& rec) {
 
 void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
   try {
-    const TChartTitles t =
-        ::UpdateTitles(rec, FShownName.toStdString(), FServices.Lang(), FServices.LangCode(), FServices.DecimalSeparator());
+    const TChartTitles t = ::UpdateTitles(rec, FShownName.toStdString(), FServices.Lang(), FServices.LangCode(),
+                                          FServices.DecimalSeparator());
     FTitle->setText(ShownCaption(Q(t.Title), 200));
     // Language texts make the lines: each field is cut for display, as a caption is.
     std::vector<TStatsText::TRow> rows;
@@ -808,8 +810,8 @@ void TDataChartFrm::CursorChanged(int index) {
       checked[static_cast<std::size_t>(s)] = SeriesBox(s)->isChecked();
     }
     const std::size_t k = static_cast<std::size_t>(index);
-    const TCursorReadout read =
-        CursorReadout(FData.Values()[FShown.Positions[k]], FShown.ShownTimes[k], on, checked, FServices.DecimalSeparator());
+    const TCursorReadout read = CursorReadout(FData.Values()[FShown.Positions[k]], FShown.ShownTimes[k], on, checked,
+                                              FServices.DecimalSeparator());
     FCursorDate = Q(read.Date);
     if (OnCursorRead) OnCursorRead(FCursorDate, Q(read.Data));
     QStringList lines{FCursorDate};

@@ -26,8 +26,8 @@
 
 #include "uAbout.h"
 #include "uAppServices.h"
-#include "uCaptions.h"
 #include "uBusyCursor.h"
+#include "uCaptions.h"
 #include "uChartOutput.h"
 #include "uChartPlot.h"
 #include "uCodePage.h"
@@ -386,7 +386,8 @@ void TMainFrm::EndOfSession() {
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
   if (!FEndingSession && IsKnownLanguage(FShare ? FShare->LangCode : 0)) {
-    const QString question = FServices->BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
+    const QString question =
+        FServices->BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
     if (::ShowMessageHint(question, true) != 1) {
       event->ignore();
       return;
@@ -517,7 +518,7 @@ void TMainFrm::memLangcnClick(QAction* item) {
   FShare->NewLangCode = item->data().toInt();
   const QString notice =
       FServices->BuiltinText("語言切換,下次啟動後生效!", "The language switching,the next time you start after effect",
-                  "语言切换,下次启动后生效!");
+                             "语言切换,下次启动后生效!");
   ::ShowMessageHint(notice, false);
   // The menu keeps showing the language in effect.
   switch (FShare->LangCode) {
@@ -645,10 +646,11 @@ void TMainFrm::actHelpExecute() {
   if (!exists)
     text = FServices->BuiltinText("找不到使用手冊: %1", "The manual was not found: %1", "找不到使用手册: %1");
   else
-    text = FServices->BuiltinText("無法打開使用手冊 %1:需要一個 PDF 閱讀器(例如 Evince 或 Okular)和 xdg-utils。",
-                       "The manual %1 could not be opened: a PDF viewer (such as Evince or Okular) and xdg-utils "
-                       "are needed.",
-                       "无法打开使用手册 %1:需要一个 PDF 阅读器(例如 Evince 或 Okular)和 xdg-utils。");
+    text = FServices->BuiltinText(
+        "無法打開使用手冊 %1:需要一個 PDF 閱讀器(例如 Evince 或 Okular)和 xdg-utils。",
+        "The manual %1 could not be opened: a PDF viewer (such as Evince or Okular) and xdg-utils "
+        "are needed.",
+        "无法打开使用手册 %1:需要一个 PDF 阅读器(例如 Evince 或 Okular)和 xdg-utils。");
   if (text.isEmpty()) text = exists ? QStringLiteral("%1: a PDF viewer is needed.") : QStringLiteral("%1: not found.");
   ::ShowMessageHint(text.arg(QDir::toNativeSeparators(FHelpFile)), false);
 }
@@ -674,8 +676,8 @@ void TMainFrm::ShowChartWindow(int page) {
 
 void TMainFrm::CloseChartWindow() {
   if (!FChartFrm) return;
-  const QString question =
-      FServices->BuiltinText("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ", "确定要关闭图表窗口吗？");
+  const QString question = FServices->BuiltinText("確定要關閉圖表視窗嗎？", "Are you Sure to Close TChart form ? ",
+                                                  "确定要关闭图表窗口吗？");
   if (::ShowMessageHint(question, true) != 1) return;
   // Freed once its close button's handler has returned.
   TDataChartFrm* chart = FChartFrm;
@@ -887,10 +889,10 @@ void TMainFrm::actExpBMPExecute() {
 bool TMainFrm::PrinterAvailable() {
   QPrinter* printer = DMFrm()->Printer();
   if (!printer->printerName().isEmpty() || !printer->outputFileName().isEmpty()) return true;
-  ::ShowMessageHint(
-      FServices->BuiltinText("沒有可用的印表機,請先安裝印表機!", "No printer is available: please set up a printer first.",
-                  "没有可用的打印机,请先安装打印机!"),
-      false);
+  ::ShowMessageHint(FServices->BuiltinText("沒有可用的印表機,請先安裝印表機!",
+                                           "No printer is available: please set up a printer first.",
+                                           "没有可用的打印机,请先安装打印机!"),
+                    false);
   return false;
 }
 

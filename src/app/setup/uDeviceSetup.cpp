@@ -444,7 +444,8 @@ void TDeviceSetupFrm::ApplyTexts() {
     _grpCH2OffSet->setTitle(FServices.BuiltinText("出廠偏移設置", "Manufacturer OffSet", "出厂偏移设置"));
     const int index = cbbStartModel->currentIndex();
     cbbStartModel->clear();
-    cbbStartModel->addItems({FServices.BuiltinText("無延時", "No Delay", "无延时"), FServices.BuiltinText("延時", "Delay", "延时")});
+    cbbStartModel->addItems(
+        {FServices.BuiltinText("無延時", "No Delay", "无延时"), FServices.BuiltinText("延時", "Delay", "延时")});
     cbbStartModel->setCurrentIndex(index);
     PageControl1->setTabText(0, FServices.BuiltinText("設備參數", "Device Info", "设备参数"));
     PageControl1->setTabText(1, FServices.BuiltinText("設備密碼", "PassWord", "设备密码"));

@@ -314,4 +314,3 @@ void TComPortCmd::DecodeRecords(const TDecodeContext& ctx) {
   }
   if (ctx.BusyCursor) ctx.BusyCursor(false);
 }
-

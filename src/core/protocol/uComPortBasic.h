@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "uAnalyRec.h"
-#include "uUnits.h"
 #include "uComPortIntf.h"
 #include "uDateTime.h"
 #include "uDeviceValues.h"
+#include "uUnits.h"
 
 /// Codes of the outstanding request (TComPortCmd::CmdType).
 enum TCmdType : int32_t {
@@ -125,4 +125,3 @@ std::vector<uint8_t> BuildFrame(uint8_t cmd, std::span<const uint8_t> payload);
 inline std::vector<uint8_t> BuildFrame(uint8_t cmd, std::initializer_list<uint8_t> payload) {
   return BuildFrame(cmd, std::span<const uint8_t>(payload.begin(), payload.size()));
 }
-

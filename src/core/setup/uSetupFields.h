@@ -73,10 +73,10 @@ std::string CheckSetupFields(const TSetupFields& f);
 
 /// The values a parameter write sends, as the request builder takes them.
 struct TWriteInfoValues {
-  std::string UserName;     ///< without blanks around it
-  std::string LogInterval;  ///< without blanks around it
-  int RecordMode = 0;       ///< 0 or 1
-  int StartMode = 0;        ///< the item chosen; 0 when none is
+  std::string UserName;                                      ///< without blanks around it
+  std::string LogInterval;                                   ///< without blanks around it
+  int RecordMode = 0;                                        ///< 0 or 1
+  int StartMode = 0;                                         ///< the item chosen; 0 when none is
   std::string DelayTimer, Ch1High, Ch1Low, Ch2High, Ch2Low;  ///< as typed
 };
 
@@ -101,7 +101,7 @@ std::array<double, 3> OffsetValuesToSend(const TOffsetTexts& texts, char decimal
 
 /// An offset write as the offsets page prepares it: the range check's message, or the values.
 struct TOffsetRequest {
-  std::string ErrorKey;           ///< "offSetValueError" when a value is out of range; empty otherwise
+  std::string ErrorKey;            ///< "offSetValueError" when a value is out of range; empty otherwise
   std::array<double, 3> Values{};  ///< what is sent (an empty field as 10.0) when ErrorKey is empty
 };
 

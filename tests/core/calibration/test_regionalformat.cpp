@@ -50,3 +50,14 @@ TEST(ShortDateTime, Patterns) {
 }
 
 }  // namespace
+
+TEST(DecimalSeparatorOf, OneAsciiCharacterOrThePoint) {
+  const struct {
+    const char* Point;
+    char Expected;
+  } cases[] = {
+      {".", '.'},  {",", ','}, {"", '.'},     {"\xD9\xAB", '.'},  // U+066B, the Arabic decimal separator
+      {",,", '.'}, {" ", '.'}, {"\x7F", '.'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecimalSeparatorOf(c.Point), c.Expected) << c.Point;
+}
