@@ -7,10 +7,12 @@
 // names its options, which may stand before or after the command's name.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "uCliFileCmds.h"
 #include "uCliOptions.h"
 #include "uCliOutput.h"
+#include "uCliReportCmd.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 #include "uRegionalFormat.h"
@@ -31,7 +34,7 @@ namespace {
 // Every command the tool knows; a new family of commands adds its table here.
 std::vector<const TCliCommand*> Commands() {
   std::vector<const TCliCommand*> all;
-  for (const auto& table : {FileCommands(), DeviceCommands()})
+  for (const auto& table : {FileCommands(), ReportCommands(), DeviceCommands()})
     for (const TCliCommand& c : table) all.push_back(&c);
   return all;
 }
@@ -73,7 +76,16 @@ QString UsageText() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A report's PDF is drawn with Qt's painter and fonts, which need a GUI application; the tool
+  // never shows a window, so it draws on the offscreen platform, display or not.
+  std::unique_ptr<QCoreApplication> application;
+  if (CommandLineDraws(argc, argv)) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication& app = *application;
   // Qt sets the C locale from the environment; numbers are formatted with the separator taken
   // from QLocale instead, so printf-style calls must keep the point.
   std::setlocale(LC_NUMERIC, "C");

@@ -4,10 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "uMfrPassword.h"
 #include "uRecordSetName.h"
 #include "uTerminalView.h"
+#include "uTripReport.h"
 
 namespace {
 
@@ -185,6 +188,8 @@ class TDeviceRun : public QObject {
   TComPortCmd& Cmd() { return FCmd; }
   TTerminalView& View() { return FView; }
   const TCliEnv& Env() const { return FEnv; }
+  /// Local date-time at which the logger's information (with its clock) was last read.
+  double InfoReadAt() const { return FInfoReadAt; }
 
   /// Replies handled after the logger's information was read (retries are not reported).
   std::function<void(int cmdType, bool ok)> OnFinished;
@@ -248,6 +253,7 @@ class TDeviceRun : public QObject {
   }
 
   void OnRequestFinished(int cmdType, bool ok) {
+    if (cmdType == ctReadInfo && ok) FInfoReadAt = EncodeDateTime(LocalNow()).value_or(0);
     switch (FPhase) {
       case TPhase::Leaving:
         if (cmdType == ctDisconnect) FLoop.quit();
@@ -284,6 +290,7 @@ class TDeviceRun : public QObject {
   TPhase FPhase = TPhase::Connecting;
   int FExit = kExitDevice;
   std::function<void()> FReady;
+  double FInfoReadAt = 0;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -418,6 +425,10 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
     // files a download: named after the logger and the moment, every record shown.
     const double now = EncodeDateTime(LocalNow()).value_or(0.0);
     const std::string name = RecordSetName(rec.DeviceName, now);
+    // The trip block: the logger and its configuration as read at the connect, and this moment.
+    rec.Trip =
+        TripInfoOfDownload(run.Cmd().Info, run.InfoReadAt(), nullptr, now, QDateTime::currentDateTime().offsetFromUtc(),
+                           QTimeZone::systemTimeZoneId().toStdString());
     saved = WriteRecordSet(FileRecordSet(std::move(rec), name), out.toStdString(), *kind, env);
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));

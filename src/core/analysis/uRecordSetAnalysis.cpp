@@ -66,6 +66,7 @@ TAnalyRec MakeEntry(const TAnalyRec& source, const std::string& name) {
   copy.DeviceName = source.DeviceName;
   copy.Count = source.Count;
   copy.Model = source.Model;
+  copy.Trip = source.Trip;
   return MakeEntry(std::move(copy), name);
 }
 
@@ -75,23 +76,22 @@ TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name) {
   entry.Count = source.Count;
   entry.Model = source.Model;
   entry.Values = std::move(source.Values);
+  entry.Trip = std::move(source.Trip);
   entry.FileName = FirstChars(name, 30);
   return entry;
 }
 
-TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
-  TNoValueStats noValue;
-  rec.Count = 0;
-  rec.Stats.fill(0);
-  if (shown.Count() == 0) return noValue;
-  rec.Count = static_cast<int32_t>(shown.Count());
+TShownStats StatsOfShown(const std::vector<TAnalyValueRec>& values, const TShownRecords& shown) {
+  TShownStats out;
+  if (shown.Count() == 0) return out;
+  out.Count = static_cast<int32_t>(shown.Count());
   // One pass over the shown measurements themselves, in tenths as the chart holds them.
   std::array<TTenthsStat, 5> stats{};
   const TAnalyValueRec* first = nullptr;
   const TAnalyValueRec* last = nullptr;
-  const TAnalyValueRec* const values = rec.Values.data();
+  const TAnalyValueRec* const data = values.data();
   for (const uint32_t p : shown.Positions) {
-    const TAnalyValueRec& r = values[p];
+    const TAnalyValueRec& r = data[p];
     if (!HasKnownTime(r.DateTime)) continue;
     if (first == nullptr) first = &r;
     last = &r;
@@ -102,18 +102,30 @@ TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
     stats[4].Add(r.TempF);
   }
   if (first != nullptr) {
-    rec.FirstTime = first->DateTime;
-    rec.LastTime = last->DateTime;
+    out.HasTime = true;
+    out.FirstTime = first->DateTime;
+    out.LastTime = last->DateTime;
   }
   for (std::size_t q = 0; q < 5; ++q) {
     const TTenthsStat& s = stats[q];
-    noValue.Quantity[q] = s.Values == 0;
+    out.NoValue.Quantity[q] = s.Values == 0;
     if (s.Values == 0) continue;
-    rec.Stats[q * 3] = s.MaxValue();
-    rec.Stats[q * 3 + 1] = s.MinValue();
-    rec.Stats[q * 3 + 2] = s.Average();
+    out.Stats[q * 3] = s.MaxValue();
+    out.Stats[q * 3 + 1] = s.MinValue();
+    out.Stats[q * 3 + 2] = s.Average();
   }
-  return noValue;
+  return out;
+}
+
+TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
+  const TShownStats s = StatsOfShown(rec.Values, shown);
+  rec.Count = s.Count;
+  rec.Stats = s.Stats;
+  if (s.HasTime) {
+    rec.FirstTime = s.FirstTime;
+    rec.LastTime = s.LastTime;
+  }
+  return s.NoValue;
 }
 
 const TAnalyValueRec* FindRecordInMinute(const std::vector<TAnalyValueRec>& values, double t) {

@@ -48,6 +48,19 @@ TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name);
 /// their quantity's statistics, and records of unknown time in any.
 TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown);
 
+/// The statistics ComputeStats stores, of values at the shown positions, without a set to store
+/// them in.
+struct TShownStats {
+  std::array<double, 15> Stats{};  ///< as TAnalyRec::Stats
+  int32_t Count = 0;               ///< shown records
+  bool HasTime = false;            ///< whether a shown record has a known time
+  double FirstTime = 0, LastTime = 0;
+  TNoValueStats NoValue;
+};
+
+/// ComputeStats' figures for values at shown's positions.
+TShownStats StatsOfShown(const std::vector<TAnalyValueRec>& values, const TShownRecords& shown);
+
 /// The first measurement stamped inside the minute of t (hh:mm:00 included, the next minute
 /// excluded), whatever the filter shows; nullptr when there is none. Records of unknown time
 /// lie in no minute.

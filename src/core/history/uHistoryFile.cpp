@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "uFileStore.h"
 #include "uFileStream.h"
 #include "uQvDynamic.h"
+#include "uTripBlock.h"
 
 // Both directions go straight between the file and the record's memory: the measurements are
 // one block transfer, without a second copy of the file in memory.
@@ -29,7 +32,15 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
       throw EHistoryTooLarge(path);
     }
     if (ok) {
-      if (extra != nullptr) *extra = THistoryFileExtra{stream.Remaining()};
+      // What follows the record: the trip block, perhaps, and bytes nobody here knows. The size
+      // check above bounds them.
+      std::vector<uint8_t> after(static_cast<std::size_t>(stream.Remaining()));
+      if (!after.empty()) stream.ReadBuffer(after.data(), after.size());
+      THistoryFileExtra found;
+      found.Trip = ReadTripBlock(after);
+      found.UnknownBytes = after.size() - found.Trip.Used;
+      read.Trip = found.Trip.Info;
+      if (extra != nullptr) *extra = std::move(found);
       rec = std::move(read);
     }
     ::close(fd);
@@ -43,6 +54,10 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
 void SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode) {
   SaveFileAtomicWith(path, TSaveMode::KeepExisting, [&](TStream& stream) {
     TQvDynamic::WriteRecord(stream, rec, kHistoryDataVersion, kHistoryFileOptions, true, langCode);
+    if (rec.Trip) {
+      const std::string block = TripBlockBytes(*rec.Trip);
+      stream.WriteBuffer(block.data(), block.size());
+    }
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "uAnalyRec.h"
 #include "uFileAccess.h"
+#include "uTripBlock.h"
 
 /// Data version of the record type stored in history files.
 inline constexpr uint16_t kHistoryDataVersion = 1;
@@ -20,10 +21,13 @@ class EHistoryTooLarge : public EFileError {
 
 /// What a history file holds besides its record.
 struct THistoryFileExtra {
-  uint64_t UnknownBytes = 0;  ///< bytes after the record that the program does not know
+  uint64_t UnknownBytes = 0;  ///< bytes after the record (and its trip block) that the program does not know
+  TTripBlockRead Trip;        ///< the trip block after the record, if any (its content also in rec.Trip)
 };
 
-/// Reads a history file into rec; false when it is not a history file (header mismatch).
+/// Reads a history file into rec; false when it is not a history file (header mismatch). A trip
+/// block after the record fills rec.Trip; a damaged one is left out (extra->Trip says why) and never
+/// stops the records from opening.
 ///
 /// Raises EHistoryTooLarge, before reading the measurements, for a file with more than
 /// kMaxRecordSetValues of them (or longer than such a record and kMaxBytesAfterRecord), EFileError
@@ -31,7 +35,8 @@ struct THistoryFileExtra {
 /// changed only on success.
 bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra = nullptr);
 
-/// Writes rec as a history file that must not exist yet (EFileExists otherwise), all or nothing.
+/// Writes rec as a history file that must not exist yet (EFileExists otherwise), all or nothing;
+/// the record as the history file format has it, then rec.Trip's trip block when it has one.
 void SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode);
 
 /// The message for a history file that is too large, in the language of langCode (English for

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "uDateTime.h"
 #include "uDateTimeParts.h"
+#include "uTripInfo.h"
 
 /// One measurement: six doubles, the layout the history file stores (48 bytes).
 struct TAnalyValueRec {
@@ -37,6 +39,9 @@ struct TAnalyRec {
   int32_t Count = 0;
   std::string DeviceName;
   std::string FileName;
+  /// The trip block kept beside the values (the logger, its configuration, the download, the
+  /// report settings); none for a file without one.
+  std::optional<TTripInfo> Trip;
 };
 
 /// True when the value is a real measurement (a dew point may have none).

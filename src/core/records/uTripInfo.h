@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+/// How an alarm delay counts the time beyond a limit.
+enum class TAlarmKind {
+  Single,      ///< one excursion must last the delay
+  Cumulative,  ///< the time beyond, summed over every excursion, must reach the delay
+};
+
+/// ΔH of the mean kinetic temperature by default, in kJ/mol (ΔH/R = 10,000 K).
+inline constexpr double kDefaultActivationEnergyKJ = 83.144;
+/// The gas constant, in J/(mol·K), with which ΔH/R = 10,000 K for the default ΔH.
+inline constexpr double kGasConstant = 8.3144;
+
+/// The report settings of one record set: limits, alarm delay and kind, ΔH of the mean kinetic
+/// temperature, the window of the rolling mean kinetic temperature.
+struct TReportSettings {
+  std::optional<double> THigh, TLow;  ///< temperature limits, °C
+  std::optional<double> HHigh, HLow;  ///< humidity limits, %RH
+  std::optional<double> PHigh, PLow;  ///< pressure limits, hPa
+  double AlarmDelayMinutes = 0;       ///< time beyond a limit before the alarm; 0: at once
+  TAlarmKind AlarmKind = TAlarmKind::Single;
+  double ActivationEnergyKJ = kDefaultActivationEnergyKJ;  ///< ΔH, 60..100 kJ/mol
+  double RollingWindowHours = 24;                          ///< 24 (a day) or 720 (30 days)
+
+  friend bool operator==(const TReportSettings&, const TReportSettings&) = default;
+};
+
+/// What a record set's trip block keeps beside its values: the logger, its configuration read
+/// before the download, the moment of the download and the report settings chosen for the set.
+/// Everything is optional: a file may come from a program that knew less.
+struct TTripInfo {
+  std::optional<int32_t> Model;  ///< 0 = A, 1 = B, 2 = C
+  std::string Serial;            ///< identification number
+  std::string UserName;          ///< the logger's user name (UTF-8)
+
+  std::optional<int32_t> LogInterval;                           ///< seconds
+  std::optional<int32_t> StartMode;                             ///< 0 without delay, 1 after the delay
+  std::optional<int32_t> DelayTime;                             ///< seconds
+  std::optional<int32_t> RecordMode;                            ///< 0 off, 1 on
+  std::optional<int32_t> Ch1High, Ch1Low, Ch2High, Ch2Low;      ///< the logger's alarm limits
+  std::optional<double> UserTOffset, UserHOffset, UserPOffset;  ///< user offsets when read
+
+  std::optional<double> DownloadedAt;            ///< local date-time of the download
+  std::optional<int32_t> UtcOffsetSeconds;       ///< the computer's offset from UTC then
+  std::string TimeZone;                          ///< the computer's time zone name then
+  std::optional<double> ClockDifferenceSeconds;  ///< logger clock minus computer clock at download
+
+  std::optional<TReportSettings> Settings;  ///< chosen for this set; none: the user's defaults
+
+  friend bool operator==(const TTripInfo&, const TTripInfo&) = default;
+};
