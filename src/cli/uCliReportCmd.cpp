@@ -44,7 +44,7 @@ std::vector<TCliOption> ReportOptions() {
   o.push_back({{"cumulative"}, "", "The alarm delay counts the time beyond summed over all excursions."});
   o.push_back({{"dh"}, "KJ", "Activation energy ΔH of the mean kinetic temperature, 60..100 kJ/mol (83.144)."});
   o.push_back({{"window"}, "HOURS", "Window of the rolling mean kinetic temperature (24; 720 for 30 days)."});
-  o.push_back({{"records"}, "all|beyond", "Lists the records in the PDF: all, or those beyond a limit."});
+  o.push_back({{"records"}, "none|beyond|all", "Records listed in the PDF: none, those beyond a limit, or all."});
   return o;
 }
 
@@ -118,14 +118,17 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
     if (!args.Has(QStringLiteral("to"))) query.FilterTo = std::numeric_limits<double>::infinity();
   }
   TReportPrintOptions print;
+  std::optional<TRecordList> list;
   if (args.Has(QStringLiteral("records"))) {
     const QString v = args.Value(QStringLiteral("records"));
     if (v == QLatin1String("all"))
-      print.Table = TReportRecordTable::All;
+      list = TRecordList::All;
     else if (v == QLatin1String("beyond"))
-      print.Table = TReportRecordTable::Beyond;
+      list = TRecordList::Beyond;
+    else if (v == QLatin1String("none"))
+      list = TRecordList::None;
     else
-      return UsageError(kCommand, QStringLiteral("--records wants all or beyond"));
+      return UsageError(kCommand, QStringLiteral("--records wants none, beyond or all"));
   }
 
   TAnalyRec rec;
@@ -167,6 +170,7 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
     settings.AlarmDelayMinutes = *v;
   }
   if (args.Has(QStringLiteral("cumulative"))) settings.AlarmKind = TAlarmKind::Cumulative;
+  if (list) settings.RecordList = *list;
   if (args.Has(QStringLiteral("dh"))) {
     const auto v = NumberArg(args.Value(QStringLiteral("dh")));
     if (!v || *v < 60 || *v > 100) return UsageError(kCommand, QStringLiteral("--dh wants 60..100 (kJ/mol)"));
@@ -208,7 +212,7 @@ const TCliCommand kReportCommands[] = {
     {.Name = "report",
      .Forms = {"report FILE.log [-o FILE.pdf] [--json] [--t-high X] [--t-low X] [--h-high X] [--h-low X]\n"
                "[--p-high X] [--p-low X] [--delay MIN] [--cumulative] [--dh KJ] [--window HOURS]\n"
-               "[--records all|beyond] [--from TIME] [--to TIME]"},
+               "[--records none|beyond|all] [--from TIME] [--to TIME]"},
      .Summary = "The trip report of a history file: limits, excursions, mean kinetic temperature and alarm "
                 "status; as JSON, as a PDF, or in short on the terminal.",
      .Options = ReportOptions(),

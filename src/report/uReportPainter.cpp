@@ -46,13 +46,14 @@ QString Number(double v, int decimals, char separator) {
   return s;
 }
 
+// DejaVu Sans for Latin text, a TrueType CJK face for Chinese: the PDF then maps every glyph back
+// to its character (the OpenType Noto CJK faces lose digits and some characters on that way), so
+// the report can be searched and read out. No ligatures: "fi" stays two letters.
 QFont Font(int langCode, double size, bool bold = false) {
   QFont f;
-  const QString cjk = langCode == 1028 ? QStringLiteral("Noto Sans CJK TC") : QStringLiteral("Noto Sans CJK SC");
-  if (langCode == 1028 || langCode == 2052)
-    f.setFamilies({cjk, QStringLiteral("DejaVu Sans")});
-  else
-    f.setFamilies({QStringLiteral("DejaVu Sans"), cjk});
+  f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Droid Sans Fallback"),
+                 langCode == 1028 ? QStringLiteral("Noto Sans CJK TC") : QStringLiteral("Noto Sans CJK SC")});
+  f.setStyleStrategy(QFont::PreferNoShaping);
   f.setPixelSize(static_cast<int>(std::lround(size * 4)));  // quarter points: see TFlow's scale
   f.setBold(bold);
   return f;
@@ -292,7 +293,7 @@ QString LimitName(const TReportTexts& t, const TLimit& l) {
 }
 
 // The report's sections, in order.
-void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportPrintOptions& o) {
+void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportPrintOptions&) {
   const TReportTexts& t = flow.Texts();
   const char sep = flow.Sep();
   const TTripAnalysis& a = r.Analysis;
@@ -435,8 +436,8 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
   flow.Block(250, [&](QPainter& p, const QRectF& area) { PaintTripChart(p, area, r, rec, t); });
 
   // The records.
-  if (o.Table != TReportRecordTable::None) {
-    flow.Heading(Q(o.Table == TReportRecordTable::All ? t.RecordsTable : t.OnlyBeyond));
+  if (r.Settings.RecordList != TRecordList::None) {
+    flow.Heading(Q(r.Settings.RecordList == TRecordList::All ? t.RecordsTable : t.OnlyBeyond));
     TShownRecords shown;
     shown.Fill(rec.Values, r.Query.value_or(TTimeFilter{}));
     const TChannels ch = ChannelsOf(r.Model);
@@ -462,7 +463,7 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
                                                                  : v.Pressure;
         beyond = beyond || (std::isfinite(x) && (l.High ? x > l.Value : x < l.Value));
       }
-      if (o.Table == TReportRecordTable::Beyond && !beyond) continue;
+      if (r.Settings.RecordList == TRecordList::Beyond && !beyond) continue;
       QStringList row = {QString::number(k + 1), TimeText(v.DateTime), Number(v.TempC, 1, sep)};
       if (ch.Humidity) row << Number(v.Humidity, 1, sep);
       if (ch.Pressure) row << Number(v.Pressure, 1, sep);
@@ -547,7 +548,8 @@ void PaintTripChart(QPainter& p, const QRectF& area, const TTripReport& report, 
   p.drawRect(plot);
   // The painter works in points here: a pixel size is a size in points.
   QFont f;
-  f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+  f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Droid Sans Fallback")});
+  f.setStyleStrategy(QFont::PreferNoShaping);
   f.setPixelSize(7);
   p.setFont(f);
   if (points.empty()) {

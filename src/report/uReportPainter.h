@@ -11,19 +11,11 @@ class QPagedPaintDevice;
 class QPainter;
 class QRectF;
 
-/// Which records a trip report lists after its chart.
-enum class TReportRecordTable {
-  None,    ///< no table of records
-  Beyond,  ///< the records beyond a limit
-  All,     ///< every shown record
-};
-
 /// What a trip report is printed with besides its figures.
 struct TReportPrintOptions {
   int LangCode = 1033;         ///< language of its words
   std::string Organisation;    ///< named in the header (left out when empty)
   std::string ProgramVersion;  ///< "LGR47 Companion 1.2.3"
-  TReportRecordTable Table = TReportRecordTable::None;
   char DecimalSeparator = '.';
 };
 

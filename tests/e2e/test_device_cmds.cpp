@@ -50,10 +50,18 @@ TEST_F(ToolTest, DownloadWritesTheHistoryFileAsSavedRightAfterTheDownload) {
   EXPECT_TRUE(Has(r.Err, "<DownLoadStartHint>")) << r.Err;
   EXPECT_TRUE(Has(r.Err, "<DownLoadCount> " + std::to_string(8 + 12 * 300 + 2))) << r.Err;  // last count shown
   EXPECT_TRUE(Has(r.Err, "<Analysis> 300")) << r.Err;
-  EXPECT_EQ(fs::file_size(log), 196u + 48u * 300u);
-
+  // The record as the history file format has it, then the trip block.
   TAnalyRec rec;
-  ASSERT_TRUE(LoadHistoryFile(log.string(), rec, 1033));
+  THistoryFileExtra extra;
+  ASSERT_TRUE(LoadHistoryFile(log.string(), rec, 1033, &extra));
+  ASSERT_EQ(extra.Trip.Status, TTripBlockStatus::Read);
+  EXPECT_EQ(fs::file_size(log) - extra.Trip.Used, 196u + 48u * 300u);
+  ASSERT_TRUE(rec.Trip);
+  EXPECT_EQ(rec.Trip->UserName, "LAB1");
+  EXPECT_EQ(rec.Trip->LogInterval, 60);
+  EXPECT_EQ(rec.Trip->Model, 2);
+  EXPECT_TRUE(rec.Trip->DownloadedAt && rec.Trip->ClockDifferenceSeconds);
+  EXPECT_LE(std::abs(*rec.Trip->ClockDifferenceSeconds), 5.0);
   ASSERT_EQ(rec.Values.size(), 300u);
   EXPECT_EQ(rec.Count, 300);
   EXPECT_EQ(rec.Model, 2);

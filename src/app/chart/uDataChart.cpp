@@ -25,12 +25,16 @@
 #include "uDateTime.h"
 #include "uLangIniObj.h"
 #include "uMessageHint.h"
+#include "uModal.h"
 #include "uPubShareInfo.h"
+#include "uRecordGrid.h"
 #include "uRecordGridModel.h"
 #include "uRecordSetAnalysis.h"
 #include "uRecordSetName.h"
 #include "uRecordSetStore.h"
+#include "uReportSettings.h"
 #include "uSafeFormat.h"
+#include "uTripOverlay.h"
 
 /// A record-set node of the tree (level 2); its set is the store's entry of the node's name.
 class TRecordSetNode : public QTreeWidgetItem {
@@ -157,6 +161,10 @@ TDataChartFrm::TDataChartFrm(const TAppServices& services, TRecordSetStore& stor
   connect(&FStore, &TRecordSetStore::EntryRemoved, this, &TDataChartFrm::OnEntryRemoved);
   connect(&FStore, &TRecordSetStore::CurrentChanged, this, &TDataChartFrm::OnCurrentChanged);
   connect(&FStore, &TRecordSetStore::QueryApplied, this, &TDataChartFrm::OnQueryApplied);
+  connect(&FStore, &TRecordSetStore::ReportSettingsChanged, this, [this] {
+    UpdateTripView();
+    FChart->replot();
+  });
   for (const auto& e : FStore.Entries()) OnEntryAdded(e->Device, e->Name);
   if (FStore.Current() != nullptr) OnCurrentChanged(true);
 }
@@ -244,6 +252,7 @@ void TDataChartFrm::CreateToolBar(QWidget* area) {
   btnUnZoom = button("btnUnZoom", kImageChartZoomOut, "UnZoom Image 15%");
   btnRefesh = button("btnRefesh", kImageChartRefresh, "Refesh Chart");
   btnClose = button("btnClose", kImageChartClose, "Close Chart Form?");
+  btnTripSettings = button("btnTripSettings", kImageChartLimits, "Report settings");
   layout->addSpacing(12);
 
   // The series boxes in the tool bar's order, each with its label "---" + title in its colour.
@@ -297,6 +306,7 @@ void TDataChartFrm::CreateToolBar(QWidget* area) {
   connect(btnClose, &QToolButton::clicked, this, [this] {
     if (OnCloseRequest) OnCloseRequest();
   });
+  connect(btnTripSettings, &QToolButton::clicked, this, &TDataChartFrm::EditReportSettings);
   bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // The chart below is white whatever the desktop's colours; its bar is light too, so that the
   // series' coloured labels stay readable on a dark desktop. Flat buttons show their focus.
@@ -419,7 +429,82 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   connect(FChart, &TChartPlot::RightButtonPressed, this, [this] { RestoreView(); });
   connect(FChart, &TChartPlot::MouseMoved, this, [this](const QPoint& pos) { MoveCursor(pos); });
   connect(FChart, &TChartPlot::MouseEnteredOrLeft, FChart, [this] { FChart->update(); });
+  // The trip analysis of the set on display: excursions shaded and limits dashed under the
+  // series, and its answer in a strip above the chart.
+  FTripOverlay = new TTripOverlay(FChart, rect);
+  FTripOverlay->setLayer(QStringLiteral("grid"));
+  lblTripSummary = new QLabel(area);
+  lblTripSummary->setObjectName(QStringLiteral("lblTripSummary"));
+  lblTripSummary->setContentsMargins(8, 3, 8, 3);
+  lblTripSummary->setTextFormat(Qt::PlainText);
+  lblTripSummary->setWordWrap(true);
+  lblTripSummary->hide();
+  static_cast<QVBoxLayout*>(area->layout())->addWidget(lblTripSummary);
   static_cast<QVBoxLayout*>(area->layout())->addWidget(FChart, 1);
+}
+
+void TDataChartFrm::UpdateTripView() {
+  const TAnalyRec* rec = FStore.Current();
+  if (rec == nullptr) {
+    FTrip.reset();
+    FTripOverlay->Set({}, {});
+    lblTripSummary->hide();
+    return;
+  }
+  const TReportSettings settings = FServices.ReportSettingsFor(*rec);
+  std::optional<double> interval;
+  if (rec->Trip && rec->Trip->LogInterval && *rec->Trip->LogInterval > 0) interval = *rec->Trip->LogInterval;
+  FTrip = AnalyzeTrip(rec->Values, FShown.Positions, settings, ChannelsOf(rec->Model), interval);
+  // The excursions by the keys of the shown records (their places among the shown positions).
+  std::vector<std::pair<double, double>> bands;
+  const std::vector<uint32_t>& positions = FShown.Positions;
+  auto keyOf = [&](uint32_t pos) {
+    return static_cast<double>(std::lower_bound(positions.begin(), positions.end(), pos) - positions.begin());
+  };
+  std::vector<TTripOverlay::TLine> lines;
+  QStringList parts;
+  parts << FServices.Text(FTrip->Alarm ? "報警" : "合格", FTrip->Alarm ? "ALARM" : "OK",
+                          FTrip->Alarm ? "报警" : "合格");
+  if (FTrip->Mkt.MktC)
+    parts << QStringLiteral("MKT %1 °C").arg(Q(FormatValue(*FTrip->Mkt.MktC, FServices.DecimalSeparator())));
+  for (const TLimitResult& l : FTrip->Limits) {
+    for (const TExcursion& e : l.Excursions) bands.emplace_back(keyOf(e.FirstPos) - 0.5, keyOf(e.LastPos) + 0.5);
+    const int series = l.Limit.Channel == TLimitChannel::Temperature ? csTempC
+                       : l.Limit.Channel == TLimitChannel::Humidity  ? csHumidity
+                                                                     : csPressure;
+    lines.push_back({l.Limit.Value, l.Limit.Channel == TLimitChannel::Pressure, kSeries[series].Colour});
+    const QString quantity = series == csTempC      ? FServices.Text("溫度", "Temperature", "温度")
+                             : series == csHumidity ? FServices.Text("濕度", "Humidity", "湿度")
+                                                    : FServices.Text("氣壓", "Pressure", "气压");
+    parts << QStringLiteral("%1 %2 %3 %4: %5")
+                 .arg(quantity, l.Limit.High ? QStringLiteral(">") : QStringLiteral("<"),
+                      QString::number(l.Limit.Value, 'g', 6), QString::fromUtf8(kSeries[series].Title),
+                      Q(DurationText(l.MinutesBeyond)));
+  }
+  if (FTrip->Limits.empty()) parts << FServices.Text("未設定報警限值", "no alarm limits set", "未设置报警限值");
+  FTripOverlay->Set(std::move(bands), std::move(lines));
+  lblTripSummary->setText(parts.join(QStringLiteral("   ·   ")));
+  lblTripSummary->setAccessibleName(FServices.Text("行程摘要", "Trip summary", "行程摘要"));
+  lblTripSummary->setAccessibleDescription(lblTripSummary->text());
+  // Its own colours: green or red with white text, readable on every desktop palette.
+  lblTripSummary->setStyleSheet(FTrip->Alarm ? QStringLiteral("background: #b71c1c; color: white; font-weight: bold;")
+                                             : QStringLiteral("background: #2e7d32; color: white; font-weight: bold;"));
+  lblTripSummary->show();
+}
+
+void TDataChartFrm::EditReportSettings() {
+  const TAnalyRec* rec = FStore.Current();
+  if (rec == nullptr) return;
+  TReportSettingsFrm dlg(FServices, FServices.ReportSettingsFor(*rec), ChannelsOf(rec->Model), this);
+  if (ExecModal(dlg) != QDialog::Accepted) return;
+  if (dlg.SaveAsDefaults()) {
+    TReportDefaults defaults = FServices.ReportDefaults();
+    defaults.Settings = dlg.Settings();
+    defaults.Organisation = dlg.Organisation().toStdString();
+    std::string error;
+    if (!FServices.SaveReportDefaults(defaults, &error)) ShowMessageHint(Q(error), false);
+  }
+  FStore.SetReportSettings(dlg.Settings());
 }
 
 void TDataChartFrm::ApplyTexts() {
@@ -443,6 +528,8 @@ void TDataChartFrm::ApplyTexts() {
       {btnUnZoom, "縮小圖像", "UnZoom Chart", "缩小图像"},
       {btnRefesh, "刷新圖像", "Refresh Chart", "刷新图像"},
       {btnClose, "關閉窗口", "Close Chart", "关闭窗口"},
+      {btnTripSettings, "報告設置:報警限值、延時、活化能", "Report settings: alarm limits, delay, activation energy",
+       "报告设置:报警限值、延时、活化能"},
       {lblC, "顯示攝氏溫度曲線", "View ℃ Series", "显示摄氏温度曲线"},
       {lblF, "顯示華氏溫度曲線", "View ℉ Series", "显示华氏温度曲线"},
       {lblRh, "顯示濕度曲線", "View %RH Series", "显示湿度曲线"},
@@ -452,7 +539,8 @@ void TDataChartFrm::ApplyTexts() {
   for (const auto& h : hints)
     set(FServices.BuiltinText(h.Tw, h.En, h.Cn), [&h](const QString& t) { h.Control->setToolTip(t); });
   // The buttons show pictures only: a screen reader names them by their hints.
-  for (QToolButton* b : {btnOrg, btnZoom, btnUnZoom, btnRefesh, btnClose}) b->setAccessibleName(b->toolTip());
+  for (QToolButton* b : {btnOrg, btnZoom, btnUnZoom, btnRefesh, btnClose, btnTripSettings})
+    b->setAccessibleName(b->toolTip());
 
   QStringList left, right;
   switch (FServices.LangCode()) {
@@ -520,6 +608,9 @@ void TDataChartFrm::OnEntryRemoved(const QString& name) {
   if (name == FShownName) {
     ClearChart();
     FShownName.clear();
+    FTrip.reset();
+    FTripOverlay->Set({}, {});
+    lblTripSummary->hide();
   }
   delete FindRecordSetNode(name);
 }
@@ -529,6 +620,7 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
   if (rec == nullptr) {
     if (!FShownName.isEmpty()) ClearChart();
     FShownName.clear();
+    UpdateTripView();
     return;
   }
   FShownName = FStore.CurrentName();
@@ -538,6 +630,7 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
   ComputeStats(*rec);
   if (!fresh) FRange = {rec->FirstTime, rec->LastTime};
   UpdateTitles(*rec);
+  UpdateTripView();
   if (fresh) {
     tv1->expandAll();
     tv1->setFocus();
@@ -552,6 +645,7 @@ void TDataChartFrm::OnQueryApplied() {
   FillChart(*rec);
   ComputeStats(*rec);
   UpdateTitles(*rec);
+  UpdateTripView();
   FChart->replot();
 }
 

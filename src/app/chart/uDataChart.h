@@ -12,6 +12,7 @@
 #include "uRecordSeries.h"
 #include "uRecordSetAnalysis.h"
 #include "uShownRecords.h"
+#include "uTripAnalysis.h"
 
 class QCheckBox;
 class QCPItemStraightLine;
@@ -27,6 +28,7 @@ class TAppServices;
 class TAxisCaptions;
 class TChartPlot;
 class TStatsText;
+class TTripOverlay;
 class TRecordGridModel;
 class TRecordSetNode;
 class TRecordSetStore;
@@ -85,6 +87,12 @@ class TDataChartFrm : public QWidget {
   QString TitleText() const;
   /// The chart's subtitle (summary and statistics) as shown.
   QString SubTitleText() const;
+  /// The trip analysis of the records on display, when a set is shown.
+  const std::optional<TTripAnalysis>& TripAnalysis() const { return FTrip; }
+  /// The shading and limit lines on the chart.
+  const TTripOverlay& TripOverlay() const { return *FTripOverlay; }
+  /// Opens the report settings of the set on display.
+  void EditReportSettings();
   /// The subtitle's element, which lines the statistics up in columns.
   const TStatsText& SubTitle() const { return *FSubTitle; }
 
@@ -99,6 +107,8 @@ class TDataChartFrm : public QWidget {
   QTreeWidget* tv1 = nullptr;
   QTableView* StringGrid1 = nullptr;
   QToolButton *btnOrg = nullptr, *btnZoom = nullptr, *btnUnZoom = nullptr, *btnRefesh = nullptr, *btnClose = nullptr;
+  QToolButton* btnTripSettings = nullptr;  ///< the report settings of the set on display
+  QLabel* lblTripSummary = nullptr;        ///< OK/ALARM, MKT and time beyond each limit
   QCheckBox *chkC = nullptr, *chkRh = nullptr, *chkPha = nullptr, *chkDp = nullptr, *ChkF = nullptr,
             *chkSelAll = nullptr, *chkViewTips = nullptr;
   QLabel *lblC = nullptr, *lblRh = nullptr, *lblPha = nullptr, *lblDp = nullptr, *lblF = nullptr;
@@ -133,6 +143,7 @@ class TDataChartFrm : public QWidget {
   void OnEntryRemoved(const QString& name);
   void OnCurrentChanged(bool fresh);
   void OnQueryApplied();
+  void UpdateTripView();
   QTreeWidgetItem* FindDeviceNode(const QString& device) const;
   TRecordSetNode* FindRecordSetNode(const QString& name) const;
   QCheckBox* SeriesBox(int series) const;
@@ -149,7 +160,9 @@ class TDataChartFrm : public QWidget {
   TRecordGridModel* FGridModel = nullptr;
   TChartData FData;
   TShownRecords FShown;
-  QString FShownName;  // the set the chart and the grid show now
+  QString FShownName;
+  TTripOverlay* FTripOverlay = nullptr;
+  std::optional<TTripAnalysis> FTrip;  // the set the chart and the grid show now
   TTimeRange FRange;
   std::vector<QCPRange> FZoomHistory;
   QString FCursorDate;

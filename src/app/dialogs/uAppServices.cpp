@@ -9,7 +9,25 @@
 
 TAppServices::TAppServices(TPubShareInfo& share, const TLangIniObj& lang, TStdParaObj& stdPara,
                            TRegionalFormat regional)
-    : FShare(share), FLang(lang), FStdPara(stdPara), FRegional(std::move(regional)) {}
+    : FShare(share),
+      FLang(lang),
+      FStdPara(stdPara),
+      FRegional(std::move(regional)),
+      FReportDefaults(LoadReportDefaults(share.SettingsDir)) {}
+
+QString TAppServices::Text(const char* tw1028, const char* en1033, const char* cn2052) const {
+  const QString t = BuiltinText(tw1028, en1033, cn2052);
+  return t.isEmpty() ? QString::fromUtf8(en1033) : t;
+}
+
+bool TAppServices::SaveReportDefaults(const TReportDefaults& defaults, std::string* error) const {
+  FReportDefaults = defaults;
+  return ::SaveReportDefaults(FShare.SettingsDir, defaults, error);
+}
+
+TReportSettings TAppServices::ReportSettingsFor(const TAnalyRec& rec) const {
+  return ReportSettingsOf(rec, FReportDefaults.Settings);
+}
 
 int TAppServices::LangCode() const {
   return FShare.LangCode;

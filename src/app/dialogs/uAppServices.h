@@ -4,6 +4,7 @@
 #include <string>
 
 #include "uRegionalFormat.h"
+#include "uTripReport.h"
 
 class TLangIniObj;
 class TPubShareInfo;
@@ -45,12 +46,24 @@ class TAppServices {
   QString SessionText(const TSessionMessage& message) const;
   /// The built-in text of the language in effect; empty for other codes.
   QString BuiltinText(const char* tw1028, const char* en1033, const char* cn2052) const;
+  /// BuiltinText, with the English text for a language without built-in texts.
+  QString Text(const char* tw1028, const char* en1033, const char* cn2052) const;
+
+  /// The user's report defaults (report.ini of the settings folder, read at the start).
+  const TReportDefaults& ReportDefaults() const { return FReportDefaults; }
+  /// Keeps new report defaults and writes them to report.ini; false and *error when not written.
+  bool SaveReportDefaults(const TReportDefaults& defaults, std::string* error = nullptr) const;
+  /// The report settings of a record set: its own, else the defaults with the logger's limits.
+  TReportSettings ReportSettingsFor(const TAnalyRec& rec) const;
 
  private:
   TPubShareInfo& FShare;
   const TLangIniObj& FLang;
   TStdParaObj& FStdPara;
   TRegionalFormat FRegional;
+  // The defaults change through SaveReportDefaults while the windows hold the services as const:
+  // they are the user's setting, not part of what the windows share as an object.
+  mutable TReportDefaults FReportDefaults;
 };
 
 /// The regional format of the desktop's locale (decimal separator by DecimalSeparatorOf).

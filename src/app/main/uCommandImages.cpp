@@ -41,6 +41,7 @@ const TImage kImages[] = {
     {20, "20-restore.svg", "edit-undo"},
     {21, "21-recordset.svg", nullptr},
     {22, "22-selected.svg", nullptr},
+    {kImageTripReport, "23-report.svg", nullptr},
     {kImageLinkUp, "69-linkup.svg", nullptr},
     {kImageLinkDown, "70-linkdown.svg", nullptr},
     {kImageChartOriginal, "71-chart-original.svg", "zoom-original"},
@@ -48,6 +49,7 @@ const TImage kImages[] = {
     {kImageChartZoomOut, "73-chart-zoomout.svg", "zoom-out"},
     {kImageChartRefresh, "74-chart-refresh.svg", "view-refresh"},
     {kImageChartClose, "75-chart-close.svg", "window-close"},
+    {kImageChartLimits, "76-chart-limits.svg", nullptr},
 };
 
 const TImage* Find(int index) {

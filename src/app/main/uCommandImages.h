@@ -15,6 +15,10 @@ inline constexpr int kImageChartZoomIn = 72;
 inline constexpr int kImageChartZoomOut = 73;
 inline constexpr int kImageChartRefresh = 74;
 inline constexpr int kImageChartClose = 75;
+/// The chart window's report settings (limits).
+inline constexpr int kImageChartLimits = 76;
+/// The trip report command.
+inline constexpr int kImageTripReport = 23;
 
 /// Command image by its index in the shared image list (0 .. 22, the two status images and the
 /// chart window's tool-bar images): the

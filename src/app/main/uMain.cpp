@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimeZone>
 #include <QToolBar>
 #include <QUrl>
 #include <cstdio>
@@ -47,6 +49,7 @@
 #include "uPubShareInfo.h"
 #include "uQtTexts.h"
 #include "uRegionalFormat.h"
+#include "uReportPainter.h"
 #include "uSelectPort.h"
 #include "uSessionTexts.h"
 #include "uStatusPanel.h"
@@ -181,6 +184,9 @@ void TMainFrm::CreateActions() {
   actPrintSetup = MakeAction("actPrintSetup", "PrintSetup", -1);
   actRestoryFact = MakeAction("actRestoryFact", "actRestoryFact", -1);
   actFastOffSet = MakeAction("actFastOffSet", "快速校准", -1);
+  actTripReport = MakeAction("actTripReport", "Trip Report", kImageTripReport);
+  actTripReportPrint = MakeAction("actTripReportPrint", "Print Trip Report", -1);
+  actTripReportPreview = MakeAction("actTripReportPreview", "Trip Report Preview", -1);
   actHelp->setShortcut(QKeySequence(Qt::Key_F1));
 
   connect(actOpen, &QAction::triggered, this, &TMainFrm::actOpenExecute);
@@ -204,6 +210,9 @@ void TMainFrm::CreateActions() {
   connect(actPrintSetup, &QAction::triggered, this, &TMainFrm::actPrintSetupExecute);
   connect(actRestoryFact, &QAction::triggered, this, &TMainFrm::actRestoryFactExecute);
   connect(actFastOffSet, &QAction::triggered, this, &TMainFrm::actFastOffSetExecute);
+  connect(actTripReport, &QAction::triggered, this, &TMainFrm::actTripReportExecute);
+  connect(actTripReportPrint, &QAction::triggered, this, &TMainFrm::actTripReportPrintExecute);
+  connect(actTripReportPreview, &QAction::triggered, this, &TMainFrm::actTripReportPreviewExecute);
   // The window holds the actions so that their shortcuts work wherever the focus is.
   addActions(QList<QAction*>(FActions.begin(), FActions.end()));
 }
@@ -230,6 +239,10 @@ void TMainFrm::CreateCommandBar() {
   menuFile->addAction(actPrint);
   menuFile->addAction(actPrtView);
   menuFile->addAction(actPrintSetup);
+  menuFile->addSeparator();
+  menuFile->addAction(actTripReport);
+  menuFile->addAction(actTripReportPrint);
+  menuFile->addAction(actTripReportPreview);
   menuFile->addSeparator();
   menuFile->addAction(actRestoryFact);
   menuFile->addAction(actFastOffSet);
@@ -311,7 +324,7 @@ void TMainFrm::CreateCommandBar() {
   setContextMenuPolicy(Qt::NoContextMenu);
   const std::vector<std::vector<QAction*>> groups = {{actOpen, actSave},
                                                      {actPrint, actPrtView},
-                                                     {actExport, actExpBMP},
+                                                     {actExport, actExpBMP, actTripReport},
                                                      {actConn, actDisConn, actSetup},
                                                      {actDownLoad, actDelete},
                                                      {actFileList, actDataList, actQuery},
@@ -473,6 +486,15 @@ void TMainFrm::ApplyActionAndMenuTexts() {
   SetActionText(actOriginal, Q(l.actOrigianl), QString());
   SetActionText(actPrintSetup, Q(l.actPrintSetup), QString());
   SetActionText(actRestoryFact, Q(l.actRestoryFact), QString());
+  // The trip report's commands have no texts in the language files: built-in ones.
+  SetActionText(
+      actTripReport, FServices->Text("行程報告", "Trip Report", "行程报告"),
+      FServices->Text("行程報告(PDF):報警限值、超限、平均動力學溫度", "Trip report (PDF): limits, excursions, MKT",
+                      "行程报告(PDF):报警限值、超限、平均动力学温度"));
+  SetActionText(actTripReportPrint, FServices->Text("列印行程報告...", "Print Trip Report...", "打印行程报告..."),
+                QString());
+  SetActionText(actTripReportPreview, FServices->Text("行程報告預覽", "Trip Report Preview", "行程报告预览"),
+                QString());
   // 5. The menus.
   menuFile->setTitle(ShownCaption(Q(l.mFile)));
   memExport->setText(ShownCaption(Q(l.mExPort)));
@@ -781,6 +803,8 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   FShare->Model = rec.Model;
   ShowOnChart([&] { FStore.Add(std::move(rec), name); });
   BusyCursorOff();
+  if (extra.Trip.Status == TTripBlockStatus::Damaged || extra.Trip.Status == TTripBlockStatus::Unknown)
+    ::ShowMessageHint(Q(TripBlockNotice(name.toStdString(), extra.Trip, FShare->LangCode)), false);
   if (extra.UnknownBytes > 0)
     ::ShowMessageHint(Q(UnknownBytesNotice(name.toStdString(), extra.UnknownBytes, FShare->LangCode)), false);
   RefreshChart();
@@ -950,6 +974,10 @@ void TMainFrm::ListenToSession() {
   connect(s, &TComSession::RequestFinished, this,
           [this](int, bool, const TSessionMessage& message) { ShowSessionMessage(message); });
   connect(s, &TComSession::ResetChainFinished, this, &TMainFrm::ShowSessionMessage);
+  // What a download's trip block keeps: when the logger's clock was read, whether its offsets were.
+  connect(s, &TComSession::DeviceInfoRead, this,
+          [this](const TDeviceInfo&) { FInfoReadAt = EncodeDateTime(LocalNow()).value_or(0); });
+  connect(s, &TComSession::OffsetsRead, this, [this](const TDeviceOffsets&) { FOffsetsRead = true; });
 }
 
 void TMainFrm::ShowSessionMessage(const TSessionMessage& message) {
@@ -989,11 +1017,90 @@ void TMainFrm::PortOpened(const QString& portName) {
 }
 
 void TMainFrm::PortClosed() {
+  FOffsetsRead = false;  // the next logger's offsets are not known
   SetConnCaption(false);
   setWindowTitle(ShownCaption(Q(FLang->SoftCaption)));
 }
 
 void TMainFrm::TakeDownloadedSet() {
   ShowChartWindow(0);
-  ShowOnChart([this] { FStore.Add(FSession->TakeRecordSet()); });
+  TAnalyRec rec = FSession->TakeRecordSet();
+  // The trip block: the logger and its configuration as read at the connect, and this moment.
+  rec.Trip = TripInfoOfDownload(FCmd->Info, FInfoReadAt, FOffsetsRead ? &FCmd->Offsets : nullptr,
+                                EncodeDateTime(LocalNow()).value_or(0), QDateTime::currentDateTime().offsetFromUtc(),
+                                QTimeZone::systemTimeZoneId().toStdString());
+  ShowOnChart([&] { FStore.Add(std::move(rec)); });
+}
+
+// -------------------------------------------------------------------------------------------------
+// The trip report
+
+std::optional<TTripReport> TMainFrm::CurrentTripReport() {
+  const TAnalyRec* rec = FChartFrm ? FStore.Current() : nullptr;
+  if (rec == nullptr) {
+    ::ShowMessageHint(FServices->Text("沒有顯示中的記錄集。", "No record set is on display.", "没有显示中的记录集。"),
+                      false);
+    return std::nullopt;
+  }
+  const double now = EncodeDateTime(LocalNow()).value_or(0);
+  return BuildTripReport(*rec, FStore.CurrentName().toStdString(), FStore.Filter(), FServices->ReportSettingsFor(*rec),
+                         now, QDateTime::currentDateTime().offsetFromUtc());
+}
+
+TReportPrintOptions TMainFrm::ReportPrintOptions() const {
+  TReportPrintOptions o;
+  o.LangCode = FShare->LangCode;
+  o.Organisation = FServices->ReportDefaults().Organisation;
+  const TFileVersion v = GetFileVersion(FOptions.ExePath);
+  o.ProgramVersion =
+      "LGR47 Companion " + std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." + std::to_string(v.Release);
+  o.DecimalSeparator = FServices->DecimalSeparator();
+  return o;
+}
+
+void TMainFrm::actTripReportExecute() {
+  const std::optional<TTripReport> report = CurrentTripReport();
+  if (!report) return;
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  dlg->setNameFilters({QStringLiteral("PDF (*.pdf *.PDF)")});
+  dlg->setDirectory(ProgramFolder());
+  dlg->selectFile(QFileInfo(FStore.CurrentName()).completeBaseName() + QStringLiteral("_report.pdf"));
+  // A report replaces a file of the same name, so the dialog asks first.
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return;
+  const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), "pdf");
+  BusyCursorOn();
+  QString failure;
+  try {
+    const QByteArray pdf =
+        TripReportPdf(*report, *FStore.Current(), ReportPrintOptions(), ReportPageSize(QLocale::system()));
+    if (pdf.isEmpty()) throw std::runtime_error("the report could not be drawn");
+    SaveFileAtomic(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), TSaveMode::Replace);
+  } catch (const std::exception& e) {
+    failure = QString::fromLocal8Bit(e.what());
+  }
+  BusyCursorOff();
+  // A report that was not written is said so: the user would otherwise hand on nothing.
+  if (!failure.isEmpty()) ::ShowMessageHint(failure, false);
+  RefreshChart();
+}
+
+void TMainFrm::actTripReportPrintExecute() {
+  const std::optional<TTripReport> report = CurrentTripReport();
+  if (!report || !PrinterAvailable()) return;
+  PaintTripReport(*DMFrm()->Printer(), *report, *FStore.Current(), ReportPrintOptions());
+}
+
+void TMainFrm::actTripReportPreviewExecute() {
+  const std::optional<TTripReport> report = CurrentTripReport();
+  if (!report) return;
+  QPrintPreviewDialog preview(DMFrm()->Printer(), this);
+  preview.setObjectName(QStringLiteral("TripReportPreview"));
+  preview.setWindowTitle(actTripReportPreview->text());
+  const TAnalyRec& rec = *FStore.Current();
+  const TReportPrintOptions options = ReportPrintOptions();
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [&](QPrinter* printer) { PaintTripReport(*printer, *report, rec, options); });
+  ExecModal(preview);
+  RefreshChart();
 }

@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "uComSession.h"
 #include "uRecordSetStore.h"
+#include "uReportPainter.h"
+#include "uTripReport.h"
 
 class QAction;
 class QActionGroup;
@@ -111,6 +114,7 @@ class TMainFrm : public QMainWindow {
   QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
       *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
       *actPrintSetup, *actRestoryFact, *actFastOffSet;
+  QAction *actTripReport, *actTripReportPrint, *actTripReportPreview;
   // Menu items that are not actions of their own
   QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
   QAction *memExport, *memBMP, *memOriginalImage, *memABoutItem, *memHelp;
@@ -145,6 +149,12 @@ class TMainFrm : public QMainWindow {
   void actPrintExecute();
   void actPrtViewExecute();
   void actPrintSetupExecute();
+  /// The trip report of the set on display as a PDF file.
+  void actTripReportExecute();
+  /// The trip report printed on the printer of the print settings.
+  void actTripReportPrintExecute();
+  /// The trip report in a print preview.
+  void actTripReportPreviewExecute();
   /// A style item was chosen: its code becomes the settings' style and takes effect at once.
   void mClass_tyleClick(QAction* item);
   /// A language item was chosen: its code is used from the next start on.
@@ -156,6 +166,10 @@ class TMainFrm : public QMainWindow {
 
  private:
   bool CreateSharedObjects();
+  // The trip report of the set on display (a message and nothing without one).
+  std::optional<TTripReport> CurrentTripReport();
+  // How the report is printed: language, organisation, version, decimal separator.
+  TReportPrintOptions ReportPrintOptions() const;
   // Connects the session's signals to what shows them.
   void ListenToSession();
   // Shows a message of the session (nothing when it has no text in the language in effect).
@@ -219,4 +233,6 @@ class TMainFrm : public QMainWindow {
   bool FSuspended = false;
   bool FConnected = false;
   bool FConnectAllowed = true;
+  double FInfoReadAt = 0;     // local time of the last information read (the logger's clock then)
+  bool FOffsetsRead = false;  // whether this connection read the logger's offsets
 };

@@ -80,6 +80,13 @@ const TAnalyRec* TRecordSetStore::Current() const {
   return FCurrent != nullptr ? &FCurrent->Set : nullptr;
 }
 
+void TRecordSetStore::SetReportSettings(const TReportSettings& settings) {
+  if (FCurrent == nullptr) return;
+  if (!FCurrent->Set.Trip) FCurrent->Set.Trip = TTripInfo{};
+  FCurrent->Set.Trip->Settings = settings;
+  emit ReportSettingsChanged();
+}
+
 void TRecordSetStore::ApplyQuery(double from, double to) {
   FFilter = {true, from, to};
   emit QueryApplied();

@@ -58,6 +58,8 @@ class TRecordSetStore : public QObject {
   void ApplyQuery(double from, double to);
   /// Switches the filter off without showing anything again (a cancelled query, an opened file).
   void DropQuery() { FFilter.FilterActive = false; }
+  /// Gives the set on display its own report settings (kept in its trip block).
+  void SetReportSettings(const TReportSettings& settings);
 
  signals:
   /// An entry was filed under device.
@@ -68,6 +70,8 @@ class TRecordSetStore : public QObject {
   void CurrentChanged(bool fresh);
   /// The query's filter was applied to the set on display.
   void QueryApplied();
+  /// The report settings of the set on display changed.
+  void ReportSettingsChanged();
 
  private:
   TEntry* Find(const QString& name) const;

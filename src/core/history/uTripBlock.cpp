@@ -98,6 +98,7 @@ json SettingsJson(const TReportSettings& s) {
   j["alarmKind"] = s.AlarmKind == TAlarmKind::Cumulative ? "cumulative" : "single";
   j["activationEnergyKJ"] = s.ActivationEnergyKJ;
   j["rollingWindowHours"] = s.RollingWindowHours;
+  j["recordList"] = s.RecordList == TRecordList::All ? "all" : s.RecordList == TRecordList::Beyond ? "beyond" : "none";
   return j;
 }
 
@@ -122,6 +123,13 @@ TReportSettings SettingsOf(const json& j) {
   if (s.ActivationEnergyKJ < 60 || s.ActivationEnergyKJ > 100) throw TBadMember("activationEnergyKJ is not 60..100");
   s.RollingWindowHours = GetNumber(j, "rollingWindowHours").value_or(24);
   if (s.RollingWindowHours <= 0) throw TBadMember("rollingWindowHours is not positive");
+  const std::string list = GetText(j, "recordList");
+  if (list == "all")
+    s.RecordList = TRecordList::All;
+  else if (list == "beyond")
+    s.RecordList = TRecordList::Beyond;
+  else if (!list.empty() && list != "none")
+    throw TBadMember("recordList is neither none, beyond nor all");
   return s;
 }
 

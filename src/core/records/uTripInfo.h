@@ -10,6 +10,13 @@ enum class TAlarmKind {
   Cumulative,  ///< the time beyond, summed over every excursion, must reach the delay
 };
 
+/// Which records a printed trip report lists after its chart.
+enum class TRecordList {
+  None,    ///< no list of records
+  Beyond,  ///< the records beyond a limit
+  All,     ///< every shown record
+};
+
 /// ΔH of the mean kinetic temperature by default, in kJ/mol (ΔH/R = 10,000 K).
 inline constexpr double kDefaultActivationEnergyKJ = 83.144;
 /// The gas constant, in J/(mol·K), with which ΔH/R = 10,000 K for the default ΔH.
@@ -25,6 +32,7 @@ struct TReportSettings {
   TAlarmKind AlarmKind = TAlarmKind::Single;
   double ActivationEnergyKJ = kDefaultActivationEnergyKJ;  ///< ΔH, 60..100 kJ/mol
   double RollingWindowHours = 24;                          ///< 24 (a day) or 720 (30 days)
+  TRecordList RecordList = TRecordList::None;              ///< records listed on paper
 
   friend bool operator==(const TReportSettings&, const TReportSettings&) = default;
 };

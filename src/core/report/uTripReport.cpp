@@ -70,6 +70,8 @@ TReportDefaults LoadReportDefaults(const std::string& settingsDir) {
   if (ini.ReadString(kSection, "AlarmKind", "single") == "cumulative") s.AlarmKind = TAlarmKind::Cumulative;
   const double dh = ini.ReadFloat(kSection, "ActivationEnergyKJ", kDefaultActivationEnergyKJ);
   if (dh >= 60 && dh <= 100) s.ActivationEnergyKJ = dh;
+  const std::string list = ini.ReadString(kSection, "RecordList", "none");
+  s.RecordList = list == "all" ? TRecordList::All : list == "beyond" ? TRecordList::Beyond : TRecordList::None;
   const double window = ini.ReadFloat(kSection, "RollingWindowHours", 24);
   if (window > 0 && std::isfinite(window)) s.RollingWindowHours = window;
   return d;
@@ -93,6 +95,10 @@ bool SaveReportDefaults(const std::string& settingsDir, const TReportDefaults& d
   ini.WriteString(kSection, "AlarmKind", d.Settings.AlarmKind == TAlarmKind::Cumulative ? "cumulative" : "single");
   ini.WriteFloat(kSection, "ActivationEnergyKJ", d.Settings.ActivationEnergyKJ);
   ini.WriteFloat(kSection, "RollingWindowHours", d.Settings.RollingWindowHours);
+  ini.WriteString(kSection, "RecordList",
+                  d.Settings.RecordList == TRecordList::All      ? "all"
+                  : d.Settings.RecordList == TRecordList::Beyond ? "beyond"
+                                                                 : "none");
   return ini.UpdateFile(error);
 }
 
