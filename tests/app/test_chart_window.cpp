@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "uAppServices.h"
 #include "uBusyCursor.h"
 #include "uChartPlot.h"
 #include "uDataChart.h"
@@ -22,6 +23,9 @@
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
+#include "uReportSettings.h"
+#include "uTripOverlay.h"
+#include "uTripReport.h"
 
 namespace {
 
@@ -835,6 +839,68 @@ class TestChartWindow : public QObject {
     m.actFileList->trigger();
     SaveShot(&m, QStringLiteral("chart_model%1_%2_tree").arg(QTest::currentDataTag()).arg(lang));
     QVERIFY(rig.Messages.isEmpty());
+  }
+
+  // A download carries the logger's limits: dashed on the chart with their strip; the report
+  // settings change them for this set, the file keeps them, and the report is written from them.
+  void tripLimitsSettingsAndReport() {
+    TGuiSetup s;
+    s.Bridge = QStringLiteral("emu:C,records=576,interval=300");
+    TGuiRig rig(s);
+    TMainFrm& m = *rig.Main;
+    m.resize(1100, 700);
+    m.show();
+    QVERIFY(rig.Connect());
+    QVERIFY(Download(rig));
+    TDataChartFrm& c = *m.ChartFrm();
+    QVERIFY(c.TripAnalysis());
+    QCOMPARE(c.TripAnalysis()->Limits.size(), std::size_t(4));  // the logger's 40/-10 °C and 80/20 %RH
+    QCOMPARE(c.TripOverlay().LineCount(), std::size_t(4));
+    QCOMPARE(c.TripOverlay().BandCount(), std::size_t(0));
+    QVERIFY(c.lblTripSummary->isVisible());
+    QVERIFY2(c.lblTripSummary->text().startsWith(QStringLiteral("OK")), qPrintable(c.lblTripSummary->text()));
+    QVERIFY(c.TripAnalysis()->Mkt.MktC.has_value());
+
+    // The settings dialog: a high limit of 22 °C with a 30-minute delay, kept as the defaults too.
+    rig.OtherDialog = [](QDialog& d) -> std::optional<int> {
+      auto* f = qobject_cast<TReportSettingsFrm*>(&d);
+      if (f == nullptr) return QDialog::Rejected;
+      f->chkLimits[0]->setChecked(true);
+      f->spnLimits[0]->setValue(22);
+      f->spnDelay->setValue(30);
+      f->chkDefaults->setChecked(true);
+      f->edtOrganisation->setText(QStringLiteral("Cold Store Ltd"));
+      return QDialog::Accepted;
+    };
+    c.btnTripSettings->click();
+    QCOMPARE(c.TripAnalysis()->Limits.front().Limit.Value, 22.0);
+    QVERIFY(c.TripAnalysis()->Alarm);
+    QVERIFY(c.TripOverlay().BandCount() > 0);
+    QVERIFY2(c.lblTripSummary->text().startsWith(QStringLiteral("ALARM")), qPrintable(c.lblTripSummary->text()));
+    QCOMPARE(m.Services().ReportDefaults().Organisation, std::string("Cold Store Ltd"));
+    QVERIFY(QFileInfo::exists(QString::fromStdString(ReportDefaultsFile(m.Share().SettingsDir))));
+    SaveShot(&m, QStringLiteral("chart_trip_alarm"));
+
+    // Saved and opened again, the set keeps its settings.
+    const QString path = rig.Dir.filePath(QStringLiteral("kept.log"));
+    rig.OtherDialog = ChooseFile(path);
+    m.actSave->trigger();
+    TAnalyRec back;
+    QVERIFY(LoadHistoryFile(path.toStdString(), back, 1033));
+    QVERIFY(back.Trip && back.Trip->Settings);
+    QCOMPARE(*back.Trip->Settings->THigh, 22.0);
+    QCOMPARE(back.Trip->Settings->AlarmDelayMinutes, 30.0);
+    QCOMPARE(back.Trip->Serial, std::string("47000001"));
+
+    // The report command writes the PDF of the set on display.
+    const QString pdf = rig.Dir.filePath(QStringLiteral("trip_report.pdf"));
+    rig.OtherDialog = ChooseFile(pdf);
+    m.actTripReport->trigger();
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(5) == "%PDF-");
+    QVERIFY2(rig.Messages.isEmpty(), qPrintable(rig.Messages.join(QLatin1Char('|'))));
   }
 };
 

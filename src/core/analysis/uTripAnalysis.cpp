@@ -11,37 +11,16 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kKelvin = 273.15;
 constexpr double kGapIntervals = 1.5;
 
+// The nearest whole number of x, for the magnitudes met here (well inside 64 bits); inline,
+// where nearbyint() is a library call made for every record.
+inline double Nearest(double x) {
+  return static_cast<double>(static_cast<long long>(x + (x >= 0 ? 0.5 : -0.5)));
+}
+
 // Seconds between two date-times, to the millisecond: a logger stamps whole seconds, and the
 // day fractions of the doubles would otherwise leave crumbs in every sum.
-double SecondsBetween(double from, double to) {
-  return std::nearbyint((to - from) * kSecondsPerDay * 1000.0) / 1000.0;
-}
-
-double ValueOf(const TAnalyValueRec& r, TLimitChannel c) {
-  switch (c) {
-    case TLimitChannel::Temperature:
-      return r.TempC;
-    case TLimitChannel::Humidity:
-      return r.Humidity;
-    case TLimitChannel::Pressure:
-      return r.Pressure;
-  }
-  return r.TempC;
-}
-
-double QuantityOf(const TAnalyValueRec& r, int q) {
-  switch (q) {
-    case tqTemp:
-      return r.TempC;
-    case tqHumidity:
-      return r.Humidity;
-    case tqPressure:
-      return r.Pressure;
-    case tqDewPoint:
-      return r.DewPoint;
-    default:
-      return r.TempF;
-  }
+inline double SecondsBetween(double from, double to) {
+  return Nearest((to - from) * kSecondsPerDay * 1000.0) / 1000.0;
 }
 
 bool HasQuantity(TChannels c, int q) {
@@ -66,8 +45,9 @@ class TKernel {
 
   double operator()(double c) {
     const double tenths = c * 10.0;
-    const double whole = std::nearbyint(tenths);
-    if (std::abs(tenths - whole) < 1e-6 && whole >= kLowest && whole <= kHighest) {
+    if (!(tenths >= kLowest && tenths <= kHighest)) return std::exp(-FK / (c + kKelvin));
+    const double whole = Nearest(tenths);
+    if (std::abs(tenths - whole) < 1e-6) {
       double& slot = FTable[static_cast<std::size_t>(whole - kLowest)];
       if (slot == kUnset) slot = std::exp(-FK / (whole / 10.0 + kKelvin));
       return slot;
@@ -87,6 +67,7 @@ class TKernel {
 // The state of one limit while the records are walked.
 struct TLimitWalk {
   TLimitResult R;
+  double TAnalyValueRec::*Field = nullptr;
   bool In = false;
   TExcursion Cur;
   uint32_t Records = 0;       // records of the current excursion
@@ -107,7 +88,10 @@ struct TLimitWalk {
   }
 };
 
+// One quantity's sums and extremes while the records are walked.
 struct TQuantityWalk {
+  double TAnalyValueRec::*Field = nullptr;
+  TQuantitySummary* Out = nullptr;
   double SumW = 0, SumWV = 0;
 };
 
@@ -182,35 +166,54 @@ TTripAnalysis AnalyzeTrip(const std::vector<TAnalyValueRec>& values, std::span<c
   for (const TLimit& l : LimitsOf(settings, channels)) {
     TLimitWalk w;
     w.R.Limit = l;
+    w.Field = l.Channel == TLimitChannel::Temperature ? &TAnalyValueRec::TempC
+              : l.Channel == TLimitChannel::Humidity  ? &TAnalyValueRec::Humidity
+                                                      : &TAnalyValueRec::Pressure;
     limits.push_back(std::move(w));
   }
   const bool cumulative = settings.AlarmKind == TAlarmKind::Cumulative;
   const double delay = std::max(0.0, settings.AlarmDelayMinutes);
 
+  // Only the quantities the model measures take part; the loop below does not ask again.
+  std::vector<TQuantityWalk> quantities;
+  double TAnalyValueRec::*const fields[kTripQuantities] = {&TAnalyValueRec::TempC, &TAnalyValueRec::Humidity,
+                                                           &TAnalyValueRec::Pressure, &TAnalyValueRec::DewPoint,
+                                                           &TAnalyValueRec::TempF};
+  for (int q = 0; q < kTripQuantities; ++q)
+    if (HasQuantity(channels, q)) quantities.push_back({fields[q], &a.Quantities[static_cast<std::size_t>(q)]});
+
   TKernel kernel(settings.ActivationEnergyKJ);
-  std::array<TQuantityWalk, kTripQuantities> quantities{};
   double mktW = 0, mktWK = 0;
-  // For the rolling mean kinetic temperature: each temperature's time, weight and kernel.
-  std::vector<double> rollTime, rollWeight, rollKernel;
+  // The rolling window needs each temperature's place and weight again; they are kept only when
+  // the records can span a window at all.
+  const double window = settings.RollingWindowHours / 24.0;
+  bool keepForRolling = false;
+  if (!positions.empty()) {
+    const double first = values[positions.front()].DateTime, last = values[positions.back()].DateTime;
+    keepForRolling = !(last + intervalDays - first < window - 1e-9);
+  }
+  struct TRollItem {
+    double Time, Weight, WeightedKernel;
+  };
+  std::vector<TRollItem> roll;
+  if (keepForRolling) roll.reserve(positions.size());
 
   // A record's weight is the time to the next record, at most one interval: it is settled when
   // the next record of known time comes (or at the end).
   const TAnalyValueRec* pending = nullptr;
   auto settle = [&](double weightMinutes) {
     const TAnalyValueRec& r = *pending;
-    for (int q = 0; q < kTripQuantities; ++q) {
-      const double v = QuantityOf(r, q);
-      if (!HasQuantity(channels, q) || !std::isfinite(v)) continue;
-      quantities[static_cast<std::size_t>(q)].SumW += weightMinutes;
-      quantities[static_cast<std::size_t>(q)].SumWV += weightMinutes * v;
+    for (TQuantityWalk& q : quantities) {
+      const double v = r.*q.Field;
+      if (!std::isfinite(v)) continue;
+      q.SumW += weightMinutes;
+      q.SumWV += weightMinutes * v;
     }
     if (std::isfinite(r.TempC)) {
-      const double k = kernel(r.TempC);
+      const double wk = weightMinutes * kernel(r.TempC);
       mktW += weightMinutes;
-      mktWK += weightMinutes * k;
-      rollTime.push_back(r.DateTime);
-      rollWeight.push_back(weightMinutes);
-      rollKernel.push_back(k);
+      mktWK += wk;
+      if (keepForRolling) roll.push_back({r.DateTime, weightMinutes, wk});
     }
   };
 
@@ -236,19 +239,24 @@ TTripAnalysis AnalyzeTrip(const std::vector<TAnalyValueRec>& values, std::span<c
     a.LastTime = r.DateTime;
     ++a.Records;
 
-    for (int q = 0; q < kTripQuantities; ++q) {
-      const double v = QuantityOf(r, q);
-      if (!HasQuantity(channels, q) || !std::isfinite(v)) continue;
-      TQuantitySummary& s = a.Quantities[static_cast<std::size_t>(q)];
-      if (!s.HasValues || v > s.Max) s.Max = v, s.MaxTime = r.DateTime;
-      if (!s.HasValues || v < s.Min) s.Min = v, s.MinTime = r.DateTime;
-      s.HasValues = true;
+    for (TQuantityWalk& q : quantities) {
+      const double v = r.*q.Field;
+      if (!std::isfinite(v)) continue;
+      TQuantitySummary& s = *q.Out;
+      if (!s.HasValues) {
+        s = {true, v, r.DateTime, v, r.DateTime, 0};
+      } else if (v > s.Max) {
+        s.Max = v;
+        s.MaxTime = r.DateTime;
+      } else if (v < s.Min) {
+        s.Min = v;
+        s.MinTime = r.DateTime;
+      }
     }
 
-    const long day = static_cast<long>(std::floor(r.DateTime));
     for (TLimitWalk& w : limits) {
-      const double v = ValueOf(r, w.R.Limit.Channel);
-      const bool beyond = std::isfinite(v) && (w.R.Limit.High ? v > w.R.Limit.Value : v < w.R.Limit.Value);
+      const double v = r.*w.Field;
+      const bool beyond = w.R.Limit.High ? v > w.R.Limit.Value : v < w.R.Limit.Value;  // false for NaN
       if (!beyond) {
         w.EndRun();
         continue;
@@ -263,9 +271,16 @@ TTripAnalysis AnalyzeTrip(const std::vector<TAnalyValueRec>& values, std::span<c
       w.Cur.LastPos = p;
       w.Cur.End = r.DateTime + intervalDays;
       w.Cur.Minutes = w.Records * intervalMinutes;
-      if (w.R.Limit.High ? v > w.Cur.Extreme : v < w.Cur.Extreme) w.Cur.Extreme = v, w.Cur.ExtremeTime = r.DateTime;
-      if (!w.R.FirstBeyondPos) w.R.FirstBeyondPos = p, w.R.FirstBeyondTime = r.DateTime;
+      if (w.R.Limit.High ? v > w.Cur.Extreme : v < w.Cur.Extreme) {
+        w.Cur.Extreme = v;
+        w.Cur.ExtremeTime = r.DateTime;
+      }
+      if (!w.R.FirstBeyondPos) {
+        w.R.FirstBeyondPos = p;
+        w.R.FirstBeyondTime = r.DateTime;
+      }
       w.R.DegreeMinutes += std::abs(v - w.R.Limit.Value) * intervalMinutes;
+      const long day = static_cast<long>(std::floor(r.DateTime));
       if (day != w.Day) {
         w.FlushDay();
         w.Day = day;
@@ -288,11 +303,8 @@ TTripAnalysis AnalyzeTrip(const std::vector<TAnalyValueRec>& values, std::span<c
     a.Alarm = a.Alarm || w.R.Alarm;
     a.Limits.push_back(std::move(w.R));
   }
-  for (int q = 0; q < kTripQuantities; ++q) {
-    TQuantitySummary& s = a.Quantities[static_cast<std::size_t>(q)];
-    const TQuantityWalk& w = quantities[static_cast<std::size_t>(q)];
-    if (s.HasValues && w.SumW > 0) s.TimeWeightedAverage = w.SumWV / w.SumW;
-  }
+  for (const TQuantityWalk& q : quantities)
+    if (q.Out->HasValues && q.SumW > 0) q.Out->TimeWeightedAverage = q.SumWV / q.SumW;
 
   TMktResult& m = a.Mkt;
   m.ActivationEnergyKJ = settings.ActivationEnergyKJ;
@@ -302,27 +314,26 @@ TTripAnalysis AnalyzeTrip(const std::vector<TAnalyValueRec>& values, std::span<c
   if (mktW > 0 && mktWK > 0) m.MktC = kernel.Temperature(mktWK / mktW);
 
   // The rolling window starts at each record in turn and must fit before the end of the data.
-  const double window = settings.RollingWindowHours / 24.0;
+  // The mean kinetic temperature grows with the weighted mean of the kernels, so the highest
+  // window is found by that mean; its temperature is worked out once.
   const double dataEnd = a.LastTime + intervalDays;
-  double sumW = 0, sumWK = 0;
+  double sumW = 0, sumWK = 0, bestMean = -1;
   std::size_t k = 0;
-  for (std::size_t j = 0; j < rollTime.size(); ++j) {
-    const double start = rollTime[j];
+  for (std::size_t j = 0; j < roll.size(); ++j) {
+    const double start = roll[j].Time;
     if (start + window > dataEnd + 1e-9) break;
-    for (; k < rollTime.size() && rollTime[k] < start + window - 1e-9; ++k) {
-      sumW += rollWeight[k];
-      sumWK += rollWeight[k] * rollKernel[k];
+    for (; k < roll.size() && roll[k].Time < start + window - 1e-9; ++k) {
+      sumW += roll[k].Weight;
+      sumWK += roll[k].WeightedKernel;
     }
-    if (sumW > 0 && sumWK > 0) {
-      const double t = kernel.Temperature(sumWK / sumW);
-      if (!m.RollingMaxC || t > *m.RollingMaxC) {
-        m.RollingMaxC = t;
-        m.RollingFrom = start;
-        m.RollingTo = start + window;
-      }
+    if (sumW > 0 && sumWK > 0 && sumWK / sumW > bestMean) {
+      bestMean = sumWK / sumW;
+      m.RollingFrom = start;
+      m.RollingTo = start + window;
     }
-    sumW -= rollWeight[j];
-    sumWK -= rollWeight[j] * rollKernel[j];
+    sumW -= roll[j].Weight;
+    sumWK -= roll[j].WeightedKernel;
   }
+  if (bestMean > 0) m.RollingMaxC = kernel.Temperature(bestMean);
   return a;
 }
