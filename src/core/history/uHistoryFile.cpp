@@ -36,10 +36,12 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
       // check above bounds them.
       std::vector<uint8_t> after(static_cast<std::size_t>(stream.Remaining()));
       if (!after.empty()) stream.ReadBuffer(after.data(), after.size());
+      const uint64_t recordEnd = stream.Position() - after.size();
       THistoryFileExtra found;
       found.Trip = ReadTripBlock(after);
       found.UnknownBytes = after.size() - found.Trip.Used;
       read.Trip = found.Trip.Info;
+      if (read.Trip && read.Trip->Seal) found.Seal = CheckSeal(read, stream, recordEnd);
       if (extra != nullptr) *extra = std::move(found);
       rec = std::move(read);
     }
@@ -51,14 +53,18 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
   }
 }
 
-void SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode) {
-  SaveFileAtomicWith(path, TSaveMode::KeepExisting, [&](TStream& stream) {
+std::optional<TTripInfo> SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode,
+                                         const TSealKey* key, TSaveMode mode) {
+  std::optional<TTripInfo> trip = rec.Trip;
+  if (key != nullptr) trip = SealedTrip(rec, langCode, *key);
+  SaveFileAtomicWith(path, mode, [&](TStream& stream) {
     TQvDynamic::WriteRecord(stream, rec, kHistoryDataVersion, kHistoryFileOptions, true, langCode);
-    if (rec.Trip) {
-      const std::string block = TripBlockBytes(*rec.Trip);
+    if (trip) {
+      const std::string block = TripBlockBytes(*trip);
       stream.WriteBuffer(block.data(), block.size());
     }
   });
+  return trip;
 }
 
 std::string HistoryTooLargeText(const std::string& name, int langCode) {

@@ -5,6 +5,7 @@
 
 #include "uAnalyRec.h"
 #include "uFileAccess.h"
+#include "uSeal.h"
 #include "uTripBlock.h"
 
 /// Data version of the record type stored in history files.
@@ -23,6 +24,7 @@ class EHistoryTooLarge : public EFileError {
 struct THistoryFileExtra {
   uint64_t UnknownBytes = 0;  ///< bytes after the record (and its trip block) that the program does not know
   TTripBlockRead Trip;        ///< the trip block after the record, if any (its content also in rec.Trip)
+  TSealCheck Seal;            ///< whether the file's seal holds
 };
 
 /// Reads a history file into rec; false when it is not a history file (header mismatch). A trip
@@ -35,9 +37,11 @@ struct THistoryFileExtra {
 /// changed only on success.
 bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra = nullptr);
 
-/// Writes rec as a history file that must not exist yet (EFileExists otherwise), all or nothing;
-/// the record as the history file format has it, then rec.Trip's trip block when it has one.
-void SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode);
+/// Writes rec as a history file all or nothing (one that exists is kept: EFileExists, unless mode
+/// says otherwise): the record as the history file format has it, then rec.Trip's trip block when
+/// it has one, sealed with key when one is given. Returns the trip block written (with its seal).
+std::optional<TTripInfo> SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode,
+                                         const TSealKey* key = nullptr, TSaveMode mode = TSaveMode::KeepExisting);
 
 /// The message for a history file that is too large, in the language of langCode (English for
 /// other codes).

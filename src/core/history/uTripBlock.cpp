@@ -160,6 +160,15 @@ std::string TripInfoJson(const TTripInfo& t) {
   Put(d, "clockDifferenceSeconds", t.ClockDifferenceSeconds);
   if (!d.empty()) j["download"] = d;
   if (t.Settings) j["report"] = SettingsJson(*t.Settings);
+  if (t.Seal) {
+    json seal = {{"scheme", t.Seal->Scheme},
+                 {"digest", t.Seal->Digest},
+                 {"runs", t.Seal->Runs},
+                 {"publicKey", t.Seal->PublicKey},
+                 {"signature", t.Seal->Signature}};
+    if (!t.Seal->Source.empty()) seal["source"] = t.Seal->Source;
+    j["seal"] = seal;
+  }
   // Invalid UTF-8 in a name is replaced, never refused: the block is always written.
   return j.dump(1, ' ', false, json::error_handler_t::replace);
 }
@@ -196,6 +205,24 @@ std::optional<TTripInfo> TripInfoOfJson(const std::string& text, std::string* pr
     t.TimeZone = GetText(d, "timeZone");
     t.ClockDifferenceSeconds = GetNumber(d, "clockDifferenceSeconds");
     if (j.contains("report") && !j["report"].is_null()) t.Settings = SettingsOf(GetObject(j, "report"));
+    if (j.contains("seal") && !j["seal"].is_null()) {
+      const json& s = GetObject(j, "seal");
+      TSealInfo seal;
+      seal.Scheme = GetText(s, "scheme");
+      seal.Digest = GetText(s, "digest");
+      seal.PublicKey = GetText(s, "publicKey");
+      seal.Signature = GetText(s, "signature");
+      seal.Source = GetText(s, "source");
+      const auto runs = s.find("runs");
+      if (runs != s.end() && !runs->is_null()) {
+        if (!runs->is_array()) throw TBadMember("seal.runs is not a list");
+        for (const json& r : *runs) {
+          if (!r.is_string()) throw TBadMember("seal.runs holds something else than texts");
+          seal.Runs.push_back(r.get<std::string>());
+        }
+      }
+      t.Seal = std::move(seal);
+    }
     return t;
   } catch (const std::exception& e) {
     if (problem) *problem = e.what();

@@ -21,8 +21,9 @@
 /// Version of the trip block this program writes and reads.
 inline constexpr uint16_t kTripBlockVersion = 1;
 
-/// Largest content a trip block may have (a block claiming more is damaged).
-inline constexpr uint32_t kMaxTripBlockContent = 1u << 20;
+/// Largest content a trip block may have (a block claiming more is damaged): room for the seal's
+/// run digests of the largest record set.
+inline constexpr uint32_t kMaxTripBlockContent = 4u << 20;
 
 /// What the bytes after a record turned out to be.
 enum class TTripBlockStatus {

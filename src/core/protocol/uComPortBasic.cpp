@@ -293,7 +293,9 @@ void TComPortCmd::DecodeRecords(const TDecodeContext& ctx) {
   AnalyRec.Count = count;
   AnalyRec.DeviceName = ctx.ShortText ? ctx.ShortText(Info.UserName, 10) : CutUtf8(Info.UserName, 10);
   AnalyRec.Model = ctx.Model;
-  const bool hasHumidity = ChannelsOf(ctx.Model).Humidity;
+  // A reply of a model code that is none of the three carries temperature only, as model A does:
+  // its other bytes are not known to hold readings.
+  const bool hasHumidity = IsLoggerModel(ctx.Model) && ChannelsOf(ctx.Model).Humidity;
   const auto& t = DownloadItems;
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
     const std::size_t p = 8 + 12 * i;

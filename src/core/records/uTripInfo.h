@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 /// How an alarm delay counts the time beyond a limit.
 enum class TAlarmKind {
@@ -37,6 +38,18 @@ struct TReportSettings {
   friend bool operator==(const TReportSettings&, const TReportSettings&) = default;
 };
 
+/// The seal of a history file as its trip block keeps it (see uSeal.h), texts in hex.
+struct TSealInfo {
+  std::string Scheme = "lgr47-seal-1";
+  std::string Digest;             ///< SHA-256 of the record and the block's other content
+  std::vector<std::string> Runs;  ///< SHA-256 of each run of 1,024 measurements
+  std::string PublicKey;          ///< the Ed25519 key that signed
+  std::string Signature;          ///< the Ed25519 signature of the digest
+  std::string Source;             ///< digest of the set this one was derived from; empty for none
+
+  friend bool operator==(const TSealInfo&, const TSealInfo&) = default;
+};
+
 /// What a record set's trip block keeps beside its values: the logger, its configuration read
 /// before the download, the moment of the download and the report settings chosen for the set.
 /// Everything is optional: a file may come from a program that knew less.
@@ -58,6 +71,7 @@ struct TTripInfo {
   std::optional<double> ClockDifferenceSeconds;  ///< logger clock minus computer clock at download
 
   std::optional<TReportSettings> Settings;  ///< chosen for this set; none: the user's defaults
+  std::optional<TSealInfo> Seal;            ///< the file's seal, when it was sealed
 
   friend bool operator==(const TTripInfo&, const TTripInfo&) = default;
 };

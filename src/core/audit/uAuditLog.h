@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The audit trail: one line of JSON for every change made to a logger and every record set
+// saved, exported, printed or reported, appended to one file of the installation and flushed to
+// the disk before the action goes on. Each line carries the SHA-256 of the line before it
+// ("prev") and of itself without that member ("hash"), so a line removed, edited or put in is
+// found at the line where the chain breaks.
+
+/// One changed field: its name and the values before and after.
+struct TAuditChange {
+  std::string Field, Old, New;
+};
+
+/// What an audit line tells besides its time, user, program and chain.
+struct TAuditEntry {
+  std::string Action;  ///< "write-parameters", "set-clock", "download", "save", ...
+  std::string Phase;   ///< "request" before a change is sent, "result" after its reply; empty for others
+  std::string Serial;  ///< the logger's identification number, when a logger is concerned
+  std::optional<int32_t> Model;
+  std::vector<TAuditChange> Changes;
+  std::string Result;  ///< "sent", "ok", "failed", ...
+  std::string Detail;  ///< a file written, a record count, ...
+};
+
+/// One line read back.
+struct TAuditLine {
+  std::size_t Number = 0;  ///< 1-based
+  std::string Time;        ///< UTC, "yyyy-MM-ddTHH:mm:ssZ"
+  std::string UtcOffset;   ///< the computer's offset then, "+01:00"
+  std::string User, Program;
+  TAuditEntry Entry;
+  std::string Text;  ///< the line as it stands in the file
+};
+
+/// The installation's audit log ("audit.jsonl" in the settings folder).
+class TAuditLog {
+ public:
+  /// The log at path, written for program ("lgr47abc 0.1.0").
+  TAuditLog(std::string path, std::string program);
+
+  /// Full path of the audit log in settingsDir.
+  static std::string FileIn(const std::string& settingsDir);
+
+  /// Appends a line (the file is locked meanwhile, made 0600 when new, and synced before this
+  /// returns); false and *error when it cannot be written.
+  bool Append(const TAuditEntry& entry, std::string* error = nullptr) const;
+
+  /// The log's path.
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FPath, FProgram;
+};
+
+/// What a check of the chain found.
+struct TAuditCheck {
+  std::size_t Lines = 0;                ///< lines read
+  std::optional<std::size_t> BrokenAt;  ///< the first line where the chain breaks (1-based)
+  std::string Why;                      ///< why it breaks there
+};
+
+/// Reads the lines of an audit log (a missing file has none); raises EFileError when it cannot be read.
+std::vector<TAuditLine> ReadAuditLog(const std::string& path);
+
+/// Checks the chain of an audit log.
+TAuditCheck VerifyAuditLog(const std::string& path);
+
+/// The line's members as JSON text (for `lgr47 audit --json`).
+std::string AuditLineJson(const TAuditLine& line);
+
+/// The message when a change to a logger is refused because the audit log cannot be written.
+std::string AuditRefusedText(const std::string& reason, int langCode);

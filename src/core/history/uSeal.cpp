@@ -1,0 +1,250 @@
+#include "uSeal.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "uFileAccess.h"
+#include "uHistoryFile.h"
+#include "uMemStream.h"
+#include "uQvDynamic.h"
+#include "uTripBlock.h"
+
+namespace {
+
+constexpr char kScheme[] = "lgr47-seal-1";
+constexpr std::size_t kRunBytes = kSealRunRecords * sizeof(TAnalyValueRec);
+
+bool SodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+std::optional<std::vector<uint8_t>> BytesOfHex(const std::string& hex, std::size_t size) {
+  if (hex.size() != size * 2) return std::nullopt;
+  std::vector<uint8_t> out(size);
+  std::size_t used = 0;
+  if (sodium_hex2bin(out.data(), out.size(), hex.data(), hex.size(), nullptr, &used, nullptr) != 0 || used != size)
+    return std::nullopt;
+  return out;
+}
+
+// The trip content the digest covers: the block's JSON without its seal.
+std::string ContentWithoutSeal(const TAnalyRec& rec) {
+  TTripInfo t = rec.Trip.value_or(TTripInfo{});
+  t.Seal.reset();
+  return TripInfoJson(t);
+}
+
+// A stream that only feeds the bytes written to it to a seal hasher.
+class THashStream : public TStream {
+ public:
+  explicit THashStream(TSealHasher& h) : FH(h) {}
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    FH.Update(static_cast<const uint8_t*>(buffer), count);
+    FPos += count;
+    return count;
+  }
+  uint64_t Position() const override { return FPos; }
+  void Seek(uint64_t) override {}
+  uint64_t Size() const override { return FPos; }
+  void SetSize(uint64_t) override {}
+
+ private:
+  TSealHasher& FH;
+  uint64_t FPos = 0;
+};
+
+}  // namespace
+
+std::string HexOf(std::span<const uint8_t> bytes) {
+  std::string out(bytes.size() * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), bytes.data(), bytes.size());
+  out.pop_back();
+  return out;
+}
+
+std::string KeyFingerprint(const std::string& publicKeyHex) {
+  if (!SodiumReady()) return {};
+  std::array<uint8_t, crypto_hash_sha256_BYTES> h{};
+  crypto_hash_sha256(h.data(), reinterpret_cast<const unsigned char*>(publicKeyHex.data()), publicKeyHex.size());
+  return HexOf(h).substr(0, 16);
+}
+
+std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error) {
+  if (!SodiumReady()) {
+    if (error) *error = "the cryptography library could not start";
+    return std::nullopt;
+  }
+  // One installation, one key: two programs starting together must not make two.
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  const std::string path = (std::filesystem::path(settingsDir) / "seal.key").string();
+  TSealKey key;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    try {
+      const std::vector<uint8_t> text = ReadFileBytes(path, 1024);
+      const std::string hex(text.begin(),
+                            text.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(text.size(), 128)));
+      const auto secret = BytesOfHex(hex, 64);
+      if (!secret) {
+        if (error) *error = path + ": not a seal key";
+        return std::nullopt;
+      }
+      std::copy(secret->begin(), secret->end(), key.Secret.begin());
+      crypto_sign_ed25519_sk_to_pk(key.Public.data(), key.Secret.data());
+      return key;
+    } catch (const std::exception& e) {
+      if (error) *error = e.what();
+      return std::nullopt;
+    }
+  }
+  crypto_sign_keypair(key.Public.data(), key.Secret.data());
+  try {
+    std::filesystem::create_directories(settingsDir, ec);
+    SaveFileAtomic(path, HexOf(key.Secret) + "\n", TSaveMode::KeepExisting, TFileAccess::OwnerOnly);
+  } catch (const EFileExists&) {
+    // Another program made it meanwhile: that one is the installation's.
+    return LoadOrCreateSealKey(settingsDir, error);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return std::nullopt;
+  }
+  return key;
+}
+
+struct TSealHasher::TImpl {
+  crypto_hash_sha256_state Top{}, Run{};
+  uint64_t ValuesOffset = 0, ValuesEnd = 0, Pos = 0;
+  std::size_t RunFill = 0;
+};
+
+TSealHasher::TSealHasher(uint64_t valuesOffset, uint64_t valueBytes) : F(new TImpl) {
+  SodiumReady();
+  F->ValuesOffset = valuesOffset;
+  F->ValuesEnd = valuesOffset + valueBytes;
+  crypto_hash_sha256_init(&F->Top);
+  crypto_hash_sha256_update(&F->Top, reinterpret_cast<const unsigned char*>(kScheme), std::strlen(kScheme));
+  crypto_hash_sha256_init(&F->Run);
+}
+
+TSealHasher::~TSealHasher() {
+  delete F;
+}
+
+void TSealHasher::Update(const uint8_t* bytes, std::size_t count) {
+  TImpl& f = *F;
+  auto endRun = [&] {
+    std::array<uint8_t, 32> d{};
+    crypto_hash_sha256_final(&f.Run, d.data());
+    crypto_hash_sha256_update(&f.Top, d.data(), d.size());
+    FRuns.push_back(HexOf(d));
+    crypto_hash_sha256_init(&f.Run);
+    f.RunFill = 0;
+  };
+  while (count > 0) {
+    std::size_t n = count;
+    if (f.Pos < f.ValuesOffset) {
+      n = static_cast<std::size_t>(std::min<uint64_t>(n, f.ValuesOffset - f.Pos));
+      crypto_hash_sha256_update(&f.Top, bytes, n);
+    } else if (f.Pos < f.ValuesEnd) {
+      n = static_cast<std::size_t>(std::min<uint64_t>({n, f.ValuesEnd - f.Pos, kRunBytes - f.RunFill}));
+      crypto_hash_sha256_update(&f.Run, bytes, n);
+      f.RunFill += n;
+      if (f.RunFill == kRunBytes || f.Pos + n == f.ValuesEnd) endRun();
+    } else {
+      crypto_hash_sha256_update(&f.Top, bytes, n);
+    }
+    f.Pos += n;
+    bytes += n;
+    count -= n;
+  }
+}
+
+std::array<uint8_t, 32> TSealHasher::Finish(const std::string& content) {
+  crypto_hash_sha256_update(&F->Top, reinterpret_cast<const unsigned char*>(content.data()), content.size());
+  std::array<uint8_t, 32> d{};
+  crypto_hash_sha256_final(&F->Top, d.data());
+  return d;
+}
+
+std::array<uint8_t, 32> SealDigestOf(const TAnalyRec& rec, int langCode, std::vector<std::string>* runs) {
+  const uint64_t n = rec.Values.size();
+  const uint64_t total = TQvDynamic::RecordSize(n, kHistoryFileOptions);
+  // The measurements end where the record's fixed tail begins.
+  const uint64_t valueBytes = n * sizeof(TAnalyValueRec);
+  const uint64_t valuesOffset = total - valueBytes - kRecordTailBytes;
+  TSealHasher hasher(valuesOffset, valueBytes);
+  THashStream stream(hasher);
+  TQvDynamic::WriteRecord(stream, rec, kHistoryDataVersion, kHistoryFileOptions, false, langCode);
+  const auto digest = hasher.Finish(ContentWithoutSeal(rec));
+  if (runs != nullptr) *runs = hasher.RunDigests();
+  return digest;
+}
+
+TTripInfo SealedTrip(const TAnalyRec& rec, int langCode, const TSealKey& key) {
+  TTripInfo trip = rec.Trip.value_or(TTripInfo{});
+  std::vector<std::string> runs;
+  const auto digest = SealDigestOf(rec, langCode, &runs);
+  const std::string digestHex = HexOf(digest);
+  const std::optional<TSealInfo>& seal = trip.Seal;
+  if (seal && seal->Digest == digestHex) {
+    // What is written is what was sealed: the seal holds as it is, whoever made it.
+    const auto pk = BytesOfHex(seal->PublicKey, crypto_sign_PUBLICKEYBYTES);
+    const auto sig = BytesOfHex(seal->Signature, crypto_sign_BYTES);
+    if (pk && sig && crypto_sign_verify_detached(sig->data(), digest.data(), digest.size(), pk->data()) == 0)
+      return trip;
+  }
+  TSealInfo fresh;
+  fresh.Digest = digestHex;
+  fresh.Runs = std::move(runs);
+  fresh.PublicKey = HexOf(key.Public);
+  std::array<uint8_t, crypto_sign_BYTES> sig{};
+  crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), key.Secret.data());
+  fresh.Signature = HexOf(sig);
+  // A changed set names the digest of the one it came from.
+  if (seal) fresh.Source = seal->Digest;
+  trip.Seal = std::move(fresh);
+  return trip;
+}
+
+TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd) {
+  TSealCheck c;
+  if (!rec.Trip || !rec.Trip->Seal) return c;
+  const TSealInfo& seal = *rec.Trip->Seal;
+  c.PublicKey = seal.PublicKey;
+  c.Fingerprint = KeyFingerprint(seal.PublicKey);
+  c.Source = seal.Source;
+  c.State = TSealState::Modified;
+  const uint64_t valueBytes = uint64_t{rec.Values.size()} * sizeof(TAnalyValueRec);
+  if (seal.Scheme != kScheme || recordEnd < valueBytes + kRecordTailBytes) return c;
+  TSealHasher hasher(recordEnd - kRecordTailBytes - valueBytes, valueBytes);
+  // The file's own bytes, read again a block at a time.
+  std::vector<uint8_t> block(std::size_t{1} << 20);
+  stream.Seek(0);
+  for (uint64_t left = recordEnd; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, block.size()));
+    stream.ReadBuffer(block.data(), n);
+    hasher.Update(block.data(), n);
+    left -= n;
+  }
+  const auto digest = hasher.Finish(ContentWithoutSeal(rec));
+  // The first run that differs from the one sealed names where the records were changed.
+  const auto& runs = hasher.RunDigests();
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    if (i >= seal.Runs.size() || runs[i] != seal.Runs[i]) {
+      c.FirstChanged = uint64_t{i} * kSealRunRecords;
+      break;
+    }
+  if (HexOf(digest) != seal.Digest) return c;
+  const auto pk = BytesOfHex(seal.PublicKey, crypto_sign_PUBLICKEYBYTES);
+  const auto sig = BytesOfHex(seal.Signature, crypto_sign_BYTES);
+  if (!pk || !sig || crypto_sign_verify_detached(sig->data(), digest.data(), digest.size(), pk->data()) != 0) return c;
+  c.State = TSealState::Sealed;
+  c.FirstChanged.reset();
+  return c;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "uAnalyRec.h"
+
+class TStream;
+
+// The seal of a history file (scheme "lgr47-seal-1"), kept in its trip block:
+//
+//   digest    = SHA-256( "lgr47-seal-1"
+//                        || the record's bytes before its measurements
+//                        || SHA-256 of each run of 1,024 measurements (48 bytes each), in order
+//                        || the record's bytes after its measurements
+//                        || the trip block's JSON content without its "seal" member )
+//   signature = Ed25519 signature of the digest by the installation's key
+//
+// The digests of the runs are kept in the seal too, so a check names the first run of records
+// that differs. The cryptography is libsodium's.
+
+/// Bytes of a history record after its measurements (model, count, the two names).
+inline constexpr uint64_t kRecordTailBytes = 52;
+
+/// Measurements per run of the seal's digest.
+inline constexpr std::size_t kSealRunRecords = 1024;
+
+/// The key pair of this installation.
+struct TSealKey {
+  std::array<uint8_t, 64> Secret{};
+  std::array<uint8_t, 32> Public{};
+};
+
+/// The installation's key from "seal.key" in settingsDir, made (0600) on first use; nullopt and
+/// *error when it can neither be read nor made.
+std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error = nullptr);
+
+/// The first 16 hex digits of SHA-256 of a public key (hex): how a key is named to people.
+std::string KeyFingerprint(const std::string& publicKeyHex);
+
+/// The hash of a record's bytes as the seal takes it, fed in order with the bytes of the record.
+class TSealHasher {
+ public:
+  /// A hasher for a record whose measurements take valueBytes bytes from valuesOffset.
+  TSealHasher(uint64_t valuesOffset, uint64_t valueBytes);
+  ~TSealHasher();
+  TSealHasher(const TSealHasher&) = delete;
+  TSealHasher& operator=(const TSealHasher&) = delete;
+
+  /// The next bytes of the record.
+  void Update(const uint8_t* bytes, std::size_t count);
+  /// The digest with the trip block's content (without the seal) after the record; the digests of
+  /// the runs in RunDigests().
+  std::array<uint8_t, 32> Finish(const std::string& content);
+  /// The digests of the runs of measurements, hex.
+  const std::vector<std::string>& RunDigests() const { return FRuns; }
+
+ private:
+  struct TImpl;
+  TImpl* F;
+  std::vector<std::string> FRuns;
+};
+
+/// What a check of a set's seal found.
+enum class TSealState {
+  Unsealed,  ///< no trip block, or one without a seal
+  Sealed,    ///< the digest and the signature hold
+  Modified,  ///< the digest or the signature does not hold
+};
+
+/// The result of a seal check.
+struct TSealCheck {
+  TSealState State = TSealState::Unsealed;
+  std::string Fingerprint;               ///< of the key that signed (when there is a seal)
+  std::string PublicKey;                 ///< that key (hex)
+  std::optional<uint64_t> FirstChanged;  ///< first record (0-based) of the first run that differs
+  std::string Source;                    ///< the digest of the set this one was derived from (hex)
+};
+
+/// The digest of rec as SaveHistoryFile writes it (langCode, the history file options), with the
+/// trip content of rec.Trip without its seal; the run digests into *runs.
+std::array<uint8_t, 32> SealDigestOf(const TAnalyRec& rec, int langCode, std::vector<std::string>* runs = nullptr);
+
+/// The trip block of rec sealed for saving: its seal is kept when it still holds for what is
+/// written, otherwise made anew with key, naming the digest of the seal it had as its source.
+TTripInfo SealedTrip(const TAnalyRec& rec, int langCode, const TSealKey& key);
+
+/// Checks the seal of a record read from stream, whose first recordEnd bytes are the record.
+TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd);
+
+/// Whether a check's key is key.
+inline bool IsOwnKey(const TSealCheck& check, const TSealKey& key);
+
+/// Lower-case hex of bytes.
+std::string HexOf(std::span<const uint8_t> bytes);
+
+/// Lower-case hex of bytes (declared above).
+inline bool IsOwnKey(const TSealCheck& check, const TSealKey& key) {
+  return !check.PublicKey.empty() && check.PublicKey == HexOf(key.Public);
+}

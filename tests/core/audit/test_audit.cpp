@@ -1,0 +1,112 @@
+// The audit trail's chain: it holds as written, and a line removed, edited or put in breaks it at
+// that line; a log that cannot be written says so.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "uAuditLog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AuditTest : ::testing::Test {
+  void SetUp() override {
+    Dir = fs::temp_directory_path() / ("audit_test_" + std::to_string(::getpid()));
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    Path = TAuditLog::FileIn(Dir.string());
+  }
+  void TearDown() override {
+    fs::permissions(Dir, fs::perms::owner_all);
+    fs::remove_all(Dir);
+  }
+  void WriteThree() {
+    const TAuditLog log(Path, "test 1.0");
+    for (const char* action : {"write-parameters", "set-clock", "save"}) {
+      TAuditEntry e;
+      e.Action = action;
+      e.Serial = "47000001";
+      e.Model = 2;
+      e.Changes = {{"interval", "300", "60"}};
+      e.Result = "ok";
+      std::string error;
+      ASSERT_TRUE(log.Append(e, &error)) << error;
+    }
+  }
+  std::vector<std::string> Lines() {
+    std::ifstream f(Path);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(f, l);) out.push_back(l);
+    return out;
+  }
+  void Rewrite(const std::vector<std::string>& lines) {
+    std::ofstream f(Path, std::ios::trunc);
+    for (const auto& l : lines) f << l << "\n";
+  }
+  fs::path Dir;
+  std::string Path;
+};
+
+TEST_F(AuditTest, ChainHoldsAndLinesReadBack) {
+  WriteThree();
+  const TAuditCheck c = VerifyAuditLog(Path);
+  EXPECT_EQ(c.Lines, 3u);
+  EXPECT_FALSE(c.BrokenAt) << c.Why;
+  const auto lines = ReadAuditLog(Path);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].Entry.Action, "set-clock");
+  EXPECT_EQ(lines[1].Entry.Serial, "47000001");
+  ASSERT_EQ(lines[1].Entry.Changes.size(), 1u);
+  EXPECT_EQ(lines[1].Entry.Changes[0].New, "60");
+  EXPECT_EQ(lines[1].Program, "test 1.0");
+  EXPECT_EQ(lines[1].Time.size(), 20u);  // yyyy-MM-ddTHH:mm:ssZ
+  EXPECT_EQ(fs::status(Path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(VerifyAuditLog((Dir / "none.jsonl").string()).BrokenAt);
+}
+
+TEST_F(AuditTest, TamperingBreaksTheChainAtThatLine) {
+  struct TCase {
+    const char* Name;
+    std::function<void(std::vector<std::string>&)> Change;
+    std::size_t BrokenAt;
+  };
+  const TCase cases[] = {
+      {"second line removed", [](auto& l) { l.erase(l.begin() + 1); }, 2},
+      {"second line edited",
+       [](auto& l) {
+         const auto at = l[1].find("\"ok\"");
+         l[1].replace(at, 4, "\"no\"");
+       },
+       2},
+      {"a line put in", [](auto& l) { l.insert(l.begin() + 1, l[0]); }, 2},
+      {"not JSON", [](auto& l) { l[2] = "garbage"; }, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Path);
+    WriteThree();
+    auto lines = Lines();
+    c.Change(lines);
+    Rewrite(lines);
+    const TAuditCheck check = VerifyAuditLog(Path);
+    ASSERT_TRUE(check.BrokenAt);
+    EXPECT_EQ(*check.BrokenAt, c.BrokenAt) << check.Why;
+  }
+}
+
+// A log that cannot be opened for writing (here a folder stands in its place, which stops root
+// as well as anyone).
+TEST_F(AuditTest, UnwritableLogSaysWhy) {
+  fs::create_directories(Path);
+  TAuditEntry e;
+  e.Action = "set-clock";
+  std::string error;
+  EXPECT_FALSE(TAuditLog(Path, "test").Append(e, &error));
+  EXPECT_NE(error.find("audit.jsonl"), std::string::npos) << error;
+}
+
+}  // namespace
