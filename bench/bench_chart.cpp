@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "uAutoSave.h"
 #include "uChartPlot.h"
 #include "uCodePage.h"
 #include "uDataChart.h"
@@ -195,6 +196,15 @@ void BM_DownloadToChart65535(benchmark::State& state) {
     return;
   }
   TGuiRig& rig = *DownloadRig();
+  // Argument 1: every download is auto-saved (sealed, the logger's last file read to count the
+  // new records) before it is shown, as the program does by default; 0: auto-save switched off.
+  TAutoSaveSettings autoSave;
+  autoSave.Enabled = state.range(0) != 0;
+  autoSave.Folder = (rig.SettingsDir() + QStringLiteral("/../auto")).toStdString();
+  if (!SaveAutoSaveSettings(rig.SettingsDir().toStdString(), autoSave)) {
+    state.SkipWithError("the auto-save setting could not be written");
+    return;
+  }
   Clock::time_point finished;
   const auto connection = QObject::connect(&rig.Main->Session(), &TComSession::RequestFinished,
                                            [&finished](int type, bool, const TSessionMessage&) {
@@ -237,7 +247,13 @@ BENCHMARK(BM_LoadHistoryFile1M)->Unit(benchmark::kMillisecond)->Iterations(5)->R
 BENCHMARK(BM_OpenToChart1M)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_ReadFiveQuantities1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Replot1M)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(BM_DownloadToChart65535)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_DownloadToChart65535)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7);
 BENCHMARK(BM_DecodeReply65535)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Peak memory of the 1M set above the empty program, and the picture of its chart.

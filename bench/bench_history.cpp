@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,8 +101,74 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
+// The seal of a 1,000,000-measurement file as a save makes it (the record's bytes hashed by runs,
+// the block's content, an Ed25519 signature), against a plain SHA-256 of the file's bytes held in
+// memory, in the same run.
+void BM_Seal1M(benchmark::State& state) {
+  const TAnalyRec& rec = BigRecord();
+  const std::string dir = TempPath("seal_settings");
+  const std::optional<TSealKey> key = LoadOrCreateSealKey(dir);
+  if (!key) {
+    state.SkipWithError("no key");
+    return;
+  }
+  for (auto _ : state) {
+    const TTripInfo trip = SealedTrip(rec, 1033, *key);
+    benchmark::DoNotOptimize(trip.Seal->Signature.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+void BM_PlainSha256_1M(benchmark::State& state) {
+  const std::string path = TempPath("sha_plain.log");
+  std::filesystem::remove(path);
+  SaveHistoryFile(path, BigRecord(), 1033);
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  FILE* f = std::fopen(path.c_str(), "rb");
+  const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  if (n != bytes.size() || sodium_init() < 0) {
+    state.SkipWithError("setup failed");
+    return;
+  }
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  for (auto _ : state) {
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+// Opening a sealed file (its seal checked against the bytes read again) against opening the same
+// records unsealed.
+void BM_HistoryReadSealed(benchmark::State& state) {
+  const bool sealed = state.range(0) != 0;
+  const std::string path = TempPath(sealed ? "history_sealed.log" : "history_unsealed.log");
+  std::filesystem::remove(path);
+  const std::optional<TSealKey> key = LoadOrCreateSealKey(TempPath("seal_settings"));
+  SaveHistoryFile(path, BigRecord(), 1033, sealed && key ? &*key : nullptr);
+  for (auto _ : state) {
+    TAnalyRec r;
+    THistoryFileExtra extra;
+    if (!LoadHistoryFile(path, r, 1033, &extra) || r.Values.size() != kCount ||
+        (extra.Seal.State == TSealState::Sealed) != sealed)
+      state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(r.Values.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
 }  // namespace
 
+BENCHMARK(BM_Seal1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainSha256_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryReadSealed)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_HistoryWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainWrite)
     ->Arg(0)

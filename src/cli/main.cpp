@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "uAppFolders.h"
+#include "uAutoSave.h"
 #include "uCliDeviceCmds.h"
 #include "uCliEnv.h"
+#include "uCliEvidenceCmds.h"
 #include "uCliFileCmds.h"
 #include "uCliOptions.h"
 #include "uCliOutput.h"
@@ -34,7 +36,7 @@ namespace {
 // Every command the tool knows; a new family of commands adds its table here.
 std::vector<const TCliCommand*> Commands() {
   std::vector<const TCliCommand*> all;
-  for (const auto& table : {FileCommands(), ReportCommands(), DeviceCommands()})
+  for (const auto& table : {FileCommands(), ReportCommands(), EvidenceCommands(), DeviceCommands()})
     for (const TCliCommand& c : table) all.push_back(&c);
   return all;
 }
@@ -159,6 +161,12 @@ int main(int argc, char** argv) {
   env.SettingsDir = share.SettingsDir;
   env.LangCode = langCode.value_or(share.LangCode);
   env.DecimalSeparator = DecimalSeparatorOf(QLocale::system().decimalPoint().toStdString());
+  {
+    env.ProgramVersion = ProgramNameAndVersion(env.ExePath);
+    const TAutoSaveSettings autoSave = LoadAutoSaveSettings(env.SettingsDir);
+    if (autoSave.Enabled)
+      env.AutoSaveDir = autoSave.Folder.empty() ? AppFoldersOfProcess(env.ExePath).AutoSaveDir : autoSave.Folder;
+  }
 
   TLangIniObj lang;
   lang.BuildFileName(env.SettingsDir, env.LangCode, env.ExePath);

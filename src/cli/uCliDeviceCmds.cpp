@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "uAutoSave.h"
 #include "uCP210xFunc.h"
+#include "uCliEvidenceCmds.h"
 #include "uCliOutput.h"
 #include "uCliRecordFiles.h"
 #include "uCliSignals.h"
@@ -182,6 +184,9 @@ class TDeviceRun : public QObject {
     connect(&FSession, &TComSession::RequestFinished, this,
             [this](int cmdType, bool ok, const TSessionMessage&) { OnRequestFinished(cmdType, ok); });
     connect(&FSession, &TComSession::PortLost, this, &TDeviceRun::OnPortLost);
+    // Every change to the logger is recorded first; one that cannot be recorded is not made.
+    FSession.SetAudit(
+        [log = CliAuditLog(env)](const TAuditEntry& entry, std::string* error) { return log.Append(entry, error); });
   }
 
   TComSession& Session() { return FSession; }
@@ -402,6 +407,29 @@ int RunInfo(const TCliArgs& args, const TCliEnv& env) {
   });
 }
 
+// Writes a downloaded set into the logger's auto-save folder before anything else is done with it.
+// A failure is reported with its reason; the output file is still written.
+void AutoSave(const TAnalyRec& rec, const std::string& name, const TCliArgs& args, const TCliEnv& env,
+              TTerminalView& view) {
+  const std::string root = args.Has(QStringLiteral("auto-save-dir"))
+                               ? args.Value(QStringLiteral("auto-save-dir")).toStdString()
+                               : env.AutoSaveDir;
+  if (root.empty()) return;
+  const TTripInfo trip = rec.Trip.value_or(TTripInfo{});
+  const std::string folder = LoggerFolderOf(root, trip.UserName.empty() ? rec.DeviceName : trip.UserName, trip.Serial);
+  std::string keyError;
+  const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir, &keyError);
+  if (!key) WriteError("the auto-saved file is written unsealed: " + keyError);
+  const TAutoSaveResult r = AutoSaveRecordSet(folder, name, rec, env.LangCode, key ? &*key : nullptr);
+  if (!r.Ok) {
+    WriteError(AutoSaveFailedText(r.Error, env.LangCode));
+    return;
+  }
+  view.Note(QStringLiteral("auto-saved: %1").arg(QString::fromStdString(VisibleText(r.Path))));
+  if (r.NewRecords) view.Note(QString::fromStdString(NewRecordsText(*r.NewRecords, rec.Values.size(), env.LangCode)));
+  AuditFileAction(env, "auto-save", r.Path, trip.Serial);
+}
+
 int RunDownload(const TCliArgs& args, const TCliEnv& env) {
   const QString download = QStringLiteral("download");
   const QString out = args.Value(QStringLiteral("o"));
@@ -429,7 +457,11 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
     rec.Trip =
         TripInfoOfDownload(run.Cmd().Info, run.InfoReadAt(), nullptr, now, QDateTime::currentDateTime().offsetFromUtc(),
                            QTimeZone::systemTimeZoneId().toStdString());
+    const std::string serial = rec.Trip ? rec.Trip->Serial : std::string();
+    AuditFileAction(env, "download", std::to_string(count) + " records", serial);
+    if (!args.Has(QStringLiteral("no-auto-save"))) AutoSave(rec, name, args, env, run.View());
     saved = WriteRecordSet(FileRecordSet(std::move(rec), name), out.toStdString(), *kind, env);
+    if (saved == kExitOk) AuditFileAction(env, "save", out.toStdString(), serial);
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));
     if (saved != kExitOk) return;
@@ -704,10 +736,14 @@ const TCliCommand kDeviceCommands[] = {
      .Options = WithCommon({kJsonOption}),
      .Run = RunInfo},
     {.Name = "download",
-     .Forms = {"download -o FILE.log|FILE.csv|FILE.txt [--port DEV] [--verbose]"},
+     .Forms = {"download -o FILE.log|FILE.csv|FILE.txt [--no-auto-save] [--auto-save-dir DIR] [--port DEV] "
+               "[--verbose]"},
      .Summary = "Downloads every record and saves them as the program does right after a download: a "
-                "history file (.log) or the record grid (.csv, .txt). An existing file is never replaced.",
-     .Options = WithCommon({{{"o", "output"}, "FILE", "The output file: .log, .csv or .txt."}}),
+                "history file (.log, sealed) or the record grid (.csv, .txt). An existing file is never replaced. "
+                "The download is also saved, sealed, in the logger's folder of the auto-save folder.",
+     .Options = WithCommon({{{"o", "output"}, "FILE", "The output file: .log, .csv or .txt."},
+                            {{"no-auto-save"}, "", "Does not save the download in the auto-save folder."},
+                            {{"auto-save-dir"}, "DIR", "The auto-save folder for this download."}}),
      .Run = RunDownload},
     {.Name = "set-clock",
      .Forms = {"set-clock [--port DEV]"},

@@ -19,4 +19,6 @@ struct TCliEnv {
   int LangCode = 2052;                ///< language code in effect
   const TLangIniObj* Lang = nullptr;  ///< the language table of LangCode (never null while a command runs)
   char DecimalSeparator = '.';        ///< the user's decimal separator
+  std::string AutoSaveDir;            ///< where downloads are saved on their own (empty: not at all)
+  std::string ProgramVersion;         ///< "lgr47 1.2.3", for the audit log
 };

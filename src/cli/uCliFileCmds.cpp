@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "uChartTitles.h"
+#include "uCliEvidenceCmds.h"
 #include "uCliOutput.h"
 #include "uCliRecordFiles.h"
 #include "uDateTime.h"
@@ -120,6 +121,7 @@ int RunExport(const TCliArgs& args, const TCliEnv& env) {
     return ceNothing;
   }
   if (const int rc = WriteRecordSet(set, output, *kind, env)) return rc;
+  AuditFileAction(env, "export", output, set.Entry.Trip ? set.Entry.Trip->Serial : std::string());
   WriteOut("The Data have saved Successed!\n");
   return ceOk;
 }

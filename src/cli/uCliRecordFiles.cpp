@@ -83,7 +83,12 @@ int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKin
   const TDeferSignals defer;
   try {
     if (kind == TRecordFileKind::History) {
-      SaveHistoryFile(path, set.Entry, env.LangCode);
+      // Every history file the tool writes is sealed; without a key (a settings folder that
+      // cannot be written) the records are still written, unsealed, rather than lost.
+      std::string keyError;
+      const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir, &keyError);
+      if (!key) WriteError("the file is written unsealed: " + keyError);
+      SaveHistoryFile(path, set.Entry, env.LangCode, key ? &*key : nullptr);
     } else {
       const TLangIniObj defaults;
       const TLangIniObj& lang = env.Lang != nullptr ? *env.Lang : defaults;

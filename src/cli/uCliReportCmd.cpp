@@ -4,7 +4,9 @@
 #include <QLocale>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
+#include "uCliEvidenceCmds.h"
 #include "uCliOutput.h"
 #include "uCliRecordFiles.h"
 #include "uDateTime.h"
@@ -186,7 +188,21 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
 
   const double now = EncodeDateTime(LocalNow()).value_or(0);
   const int32_t offset = QDateTime::currentDateTime().offsetFromUtc();
-  const TTripReport report = BuildTripReport(rec, BaseName(input), query, settings, now, offset);
+  TTripReport report = BuildTripReport(rec, BaseName(input), query, settings, now, offset);
+  // What the file's seal says, and what the audit log holds of its logger before this download.
+  std::optional<bool> ownKey;
+  if (std::error_code ec;
+      extra.Seal.State != TSealState::Unsealed && std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
+    if (const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir)) ownKey = IsOwnKey(extra.Seal, *key);
+  report.SealText = SealStateText(extra.Seal, ownKey, rec.Values.size(), env.LangCode);
+  report.SealBroken = extra.Seal.State == TSealState::Modified;
+  if (rec.Trip) {
+    try {
+      report.Audit = AuditLinesOfTrip(ReadAuditLog(TAuditLog::FileIn(env.SettingsDir)), *rec.Trip);
+    } catch (const std::exception& e) {
+      WriteError(std::string("the audit log cannot be read: ") + e.what());
+    }
+  }
   const TReportTexts& texts = ReportTextsOf(env.LangCode);
   if (args.Has(QStringLiteral("json"))) WriteOut(TripReportJson(report));
   if (!output.empty()) {
@@ -203,6 +219,7 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
       return ceFile;
     }
     WriteErrLine(QString::fromStdString(output) + QStringLiteral(": ") + QString::fromStdString(texts.Title));
+    AuditFileAction(env, "report", output, rec.Trip ? rec.Trip->Serial : std::string());
   }
   if (!args.Has(QStringLiteral("json")) && output.empty()) WriteOut(SummaryText(report, texts));
   return ceOk;

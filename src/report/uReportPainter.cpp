@@ -309,16 +309,21 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
   }
   details << (a.Limits.empty() ? Q(t.NoLimits) : Q(t.TimeBeyond) + QStringLiteral(": ") + beyond);
   flow.Banner(a.Alarm, Q(a.Alarm ? t.StatusAlarm : t.StatusOk), details);
+  // A file whose records differ from their seal is said so before anything else is read from it.
+  if (r.SealBroken) flow.Banner(true, Q(r.SealText), {});
 
   // The logger.
   flow.Heading(Q(t.Logger));
   const std::optional<TTripInfo>& trip = r.Trip;
   const QString model =
       IsLoggerModel(r.Model) ? QStringLiteral("LGR47-%1").arg(QChar('A' + r.Model)) : QString::number(r.Model);
-  flow.Pairs({{Q(t.Model), model},
-              {Q(t.Serial), trip && !trip->Serial.empty() ? Q(trip->Serial) : unknown},
-              {Q(t.UserName), trip && !trip->UserName.empty() ? Q(trip->UserName) : Q(r.DeviceName)},
-              {Q(t.SetName), Q(r.SetName)}});
+  std::vector<std::pair<QString, QString>> loggerPairs{
+      {Q(t.Model), model},
+      {Q(t.Serial), trip && !trip->Serial.empty() ? Q(trip->Serial) : unknown},
+      {Q(t.UserName), trip && !trip->UserName.empty() ? Q(trip->UserName) : Q(r.DeviceName)},
+      {Q(t.SetName), Q(r.SetName)}};
+  if (!r.SealText.empty()) loggerPairs.emplace_back(Q(t.SealState), Q(r.SealText));
+  flow.Pairs(loggerPairs);
 
   // The configuration at download.
   flow.Heading(Q(t.Configuration));
@@ -429,6 +434,24 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
         days.push_back(
             {LimitName(t, l.Limit), TimeText(static_cast<double>(d.Day)).left(10), Q(DurationText(d.Minutes))});
     if (!days.empty()) flow.Table({Q(t.TimeBeyondPerDay), Q(t.Date), Q(t.TimeBeyond)}, days, {0.45, 0.3, 0.25});
+  }
+
+  // The changes made to the logger since its previous download, from the audit log.
+  flow.Heading(Q(t.AuditTrail));
+  if (r.Audit.empty()) {
+    flow.Paragraph(Q(t.NoAuditLines));
+  } else {
+    std::vector<QStringList> rows;
+    for (const TAuditLine& l : r.Audit) {
+      QString what = Q(l.Entry.Result);
+      for (const TAuditChange& c : l.Entry.Changes)
+        what += QStringLiteral("; ") + Q(c.Field) + QStringLiteral(": ") + Q(c.Old) + QStringLiteral(" → ") + Q(c.New);
+      if (!l.Entry.Detail.empty()) what += QStringLiteral("; ") + Q(l.Entry.Detail);
+      const QString action =
+          Q(l.Entry.Action) + (l.Entry.Phase.empty() ? QString() : QStringLiteral(" (%1)").arg(Q(l.Entry.Phase)));
+      rows.push_back({Q(l.Time), Q(l.User), action, what});
+    }
+    flow.Table({Q(t.Time), Q(t.AuditUser), Q(t.AuditAction), Q(t.AuditChanges)}, rows, {0.22, 0.12, 0.24, 0.42});
   }
 
   // The chart.

@@ -1,12 +1,55 @@
 #include "uComSession.h"
 
+#include <QDateTime>
 #include <QSerialPort>
+#include <array>
 
 #include "uPortWatch.h"
 #include "uSafeFormat.h"
 #include "uSessionTexts.h"
 
 namespace {
+
+// An audit line of a change to the logger.
+TAuditEntry ChangeEntry(std::string action, std::vector<TAuditChange> changes = {}, std::string detail = {}) {
+  TAuditEntry e;
+  e.Action = std::move(action);
+  e.Changes = std::move(changes);
+  e.Detail = std::move(detail);
+  return e;
+}
+
+// The parameters a write changes, as the last information reply gave them and as they are sent.
+std::vector<TAuditChange> ParameterChanges(const TDeviceInfo& before, const TWriteInfoValues& after) {
+  const TWriteInfoValues old = WriteInfoValuesOf(SetupFieldsOf(before));
+  const std::pair<const char*, std::pair<std::string, std::string>> fields[] = {
+      {"user-name", {old.UserName, after.UserName}},
+      {"interval", {old.LogInterval, after.LogInterval}},
+      {"record-mode", {std::to_string(old.RecordMode), std::to_string(after.RecordMode)}},
+      {"start-mode", {std::to_string(old.StartMode), std::to_string(after.StartMode)}},
+      {"delay", {old.DelayTimer, after.DelayTimer}},
+      {"ch1-high", {old.Ch1High, after.Ch1High}},
+      {"ch1-low", {old.Ch1Low, after.Ch1Low}},
+      {"ch2-high", {old.Ch2High, after.Ch2High}},
+      {"ch2-low", {old.Ch2Low, after.Ch2Low}},
+  };
+  std::vector<TAuditChange> changes;
+  for (const auto& [name, values] : fields)
+    if (values.first != values.second) changes.push_back({name, values.first, values.second});
+  return changes;
+}
+
+// The three offsets as the last read gave them and as they are written, in tenths' precision.
+std::vector<TAuditChange> OffsetChanges(const std::array<double, 3>& before, const std::array<double, 3>& after) {
+  static const char* const kNames[] = {"temperature-offset", "humidity-offset", "pressure-offset"};
+  std::vector<TAuditChange> changes;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string o = QString::number(before[i], 'f', 1).toStdString();
+    const std::string n = QString::number(after[i], 'f', 1).toStdString();
+    changes.push_back({kNames[i], o, n});
+  }
+  return changes;
+}
 
 // Steps of the factory reset chain, in order.
 enum : int { kStepRestore, kStepDelete, kStepRead, kStepWriteInfo, kStepSyncTime, kStepLastRead };
@@ -297,6 +340,12 @@ bool TComSession::DoDisconnect() {
 
 bool TComSession::DoSyncTime() {
   if (!FConnected || !PortCheck(false)) return false;
+  if (!AuditRequest(
+          ctSyncTime,
+          ChangeEntry("set-clock",
+                      {{"clock", FCmd.Info.DeviceTime,
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()}})))
+    return false;
   Send([this] { FCmd.SendSyncTime(); }, true);
   FCmdIdle = false;
   return true;
@@ -305,8 +354,9 @@ bool TComSession::DoSyncTime() {
 bool TComSession::DoWriteInfo(const TSetupFields& fields) {
   if (!FConnected || !PortCheck(false)) return false;
   if (!CheckSetupFields(fields).empty()) return false;
-  FLastWriteInfo = fields;
   const TWriteInfoValues v = WriteInfoValuesOf(fields);
+  if (!AuditRequest(ctWriteInfo, ChangeEntry("write-parameters", ParameterChanges(FCmd.Info, v)))) return false;
+  FLastWriteInfo = fields;
   return Send(
       [this, &v] {
         FCmd.SendWriteInfo(v.UserName, v.LogInterval, v.RecordMode, v.StartMode, v.DelayTimer, v.Ch1High, v.Ch1Low,
@@ -317,6 +367,8 @@ bool TComSession::DoWriteInfo(const TSetupFields& fields) {
 
 bool TComSession::DoPassword(const std::string& newPassword) {
   if (!FConnected || !PortCheck(true) || !FSetupOpen) return false;
+  // The password itself is a secret: the trail says that it changed, never what it is.
+  if (!AuditRequest(ctPassword, ChangeEntry("change-password", {}, "the password is not recorded"))) return false;
   FLastPassword = newPassword;
   return Send([this] { FCmd.SendPassword(FLastPassword); }, true);
 }
@@ -328,16 +380,30 @@ bool TComSession::DoReadOffset() {
 
 bool TComSession::DoWriteUserOffset(double t, double h, double p) {
   if (!FConnected || !PortCheck(false)) return false;
+  const TDeviceOffsets& o = FCmd.Offsets;
+  if (!AuditRequest(
+          ctWriteUserOffset,
+          ChangeEntry("write-user-offsets", OffsetChanges({o.UserTOffset, o.UserHOffset, o.UserPOffset}, {t, h, p}))))
+    return false;
   return Send([&] { FCmd.SendWriteUserOffset(t, h, p); }, true);
 }
 
 bool TComSession::DoWriteMfrOffset(double t, double h, double p) {
   if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
+  const TDeviceOffsets& o = FCmd.Offsets;
+  if (!AuditRequest(ctWriteMfrOffset,
+                    ChangeEntry("write-manufacturer-offsets",
+                                OffsetChanges({o.MfrTOffset, o.MfrHOffset, o.MfrPOffset}, {t, h, p}))))
+    return false;
   return Send([&] { FCmd.SendWriteMfrOffset(t, h, p); }, true);
 }
 
 bool TComSession::DoDeleteData() {
   if (!FConnected || !PortCheck(true)) return false;
+  if (!AuditRequest(ctDeleteData,
+                    ChangeEntry("delete-records", {},
+                                "records on the logger at the last read: " + std::to_string(FCmd.Info.LogCount))))
+    return false;
   return Send([this] { FCmd.SendDeleteData(); }, true);
 }
 
@@ -353,6 +419,7 @@ bool TComSession::CanRestoreFactory() {
 
 bool TComSession::DoRestoreFactory() {
   if (!CanRestoreFactory()) return false;
+  if (!AuditRequest(ctRestoreFactory, ChangeEntry("restore-defaults"))) return false;
   return Send([this] { FCmd.SendRestoreFactory(); }, true);
 }
 
@@ -362,6 +429,9 @@ bool TComSession::CanFactoryReset() {
 
 bool TComSession::DoFactoryReset() {
   if (!CanFactoryReset()) return false;
+  // The chain's own requests are recorded one by one as they go out; this line says why.
+  if (!AuditRequest(-1, ChangeEntry("factory-reset", {}, "the chain of restore, delete, name and clock starts")))
+    return false;
   // The cursor stays busy until the first step's request is answered (or sends nothing).
   SetBusy(true);
   FShowResult = false;
@@ -450,7 +520,40 @@ void TComSession::AbandonReply(const TSessionMessage& message) {
 }
 
 void TComSession::Finish(int type, bool ok, const TSessionMessage& message) {
+  AuditResult(type, ok, message);
   emit RequestFinished(type, ok, message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audit trail
+
+bool TComSession::AuditRequest(int type, TAuditEntry entry) {
+  if (!FAudit) return true;
+  entry.Phase = "request";
+  if (entry.Result.empty()) entry.Result = "sent";
+  entry.Serial = FCmd.Info.IdSerial;
+  entry.Model = FCmd.Info.Model;
+  std::string error;
+  if (!FAudit(entry, &error)) {
+    // A change that cannot be recorded is not made: the trail must not have holes.
+    StopChain();
+    emit Notice(TSessionMessage::BuiltIn(TSessionText::AuditRefused, {TFmtArg(error)}));
+    return false;
+  }
+  if (type >= 0) FAuditPending.emplace(type, std::move(entry));
+  return true;
+}
+
+void TComSession::AuditResult(int type, bool ok, const TSessionMessage& message) {
+  if (!FAuditPending || FAuditPending->first != type) return;
+  TAuditEntry entry = std::move(FAuditPending->second);
+  FAuditPending.reset();
+  entry.Phase = "result";
+  entry.Result = ok ? "ok" : "failed";
+  entry.Detail = ok || message.Key.isEmpty() ? std::string() : message.Key.toStdString();
+  // The change has happened (or not) on the logger by now; a line that cannot be written here
+  // shows again at the next change, which is then refused.
+  FAudit(entry, nullptr);
 }
 
 const TComSession::TReplyRule* TComSession::RuleOf(int type) {

@@ -8,9 +8,12 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "uAuditLog.h"
 #include "uComPortBasic.h"
 #include "uSerialPortAdapter.h"
 #include "uSessionPlatform.h"
@@ -69,6 +72,12 @@ class TComSession : public QObject {
   void SetSetupOpen(bool open);
   /// Whether a setup dialog is open.
   bool IsSetupOpen() const { return FSetupOpen; }
+  /// Writes one audit line; false with the reason in *error when it could not be written.
+  using TAuditWriter = std::function<bool(const TAuditEntry& entry, std::string* error)>;
+  /// Sets where the changes to a logger are recorded. With a writer, every request that changes
+  /// the logger is recorded before it is sent (and refused with the AuditRefused notice when the
+  /// line cannot be written), and its outcome once its reply was handled.
+  void SetAudit(TAuditWriter writer) { FAudit = std::move(writer); }
 
   // Connecting
 
@@ -256,6 +265,8 @@ class TComSession : public QObject {
   void UpdateActions();
   void StopChain();
   TSessionMessage Result(const char* key) const;
+  bool AuditRequest(int type, TAuditEntry entry);
+  void AuditResult(int type, bool ok, const TSessionMessage& message);
 
   TComPortCmd& FCmd;
   TSessionPlatform FPlatform;
@@ -274,6 +285,8 @@ class TComSession : public QObject {
   QString FPortName;
   TSetupFields FLastWriteInfo;  // what the last parameter write sent (a retry sends it again)
   std::string FLastPassword;    // what the last password change sent
+  TAuditWriter FAudit;
+  std::optional<std::pair<int, TAuditEntry>> FAuditPending;  // a recorded change awaiting its reply
   TLinkState FLinkState = TLinkState::Idle;
   bool FSetupOpen = false;
   bool FConnected = false;

@@ -1,5 +1,7 @@
 #include "uSessionTexts.h"
 
+#include "uAuditLog.h"
+
 QString HotPlugErrorText(int langCode) {
   switch (langCode) {
     case 1033:
@@ -155,6 +157,8 @@ QString SessionMessageText(const TSessionMessage& m, int langCode,
       return ReplyTooLongText(langCode);
     case TSessionText::ReplyTooSlow:
       return ReplyTooSlowText(langCode);
+    case TSessionText::AuditRefused:
+      return QString::fromStdString(AuditRefusedText(ArgText(m, 0).toStdString(), langCode));
   }
   return {};
 }

@@ -14,6 +14,7 @@ enum class TSessionText {
   OpenPortError,  ///< OpenPortErrorText with the port, the reason and, when denied, PortAccessText
   ReplyTooLong,   ///< ReplyTooLongText
   ReplyTooSlow,   ///< ReplyTooSlowText
+  AuditRefused,   ///< AuditRefusedText with the reason the audit log could not be written
 };
 
 /// A message the session reports; the front end turns it into text (SessionMessageText) and shows it.

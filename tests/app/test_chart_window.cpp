@@ -2,6 +2,7 @@
 // cursor, zoom, the query, and saving and opening history files from the main window.
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <limits>
 
 #include "uAppServices.h"
+#include "uAutoSave.h"
 #include "uBusyCursor.h"
 #include "uChartPlot.h"
 #include "uDataChart.h"
@@ -839,6 +841,121 @@ class TestChartWindow : public QObject {
     m.actFileList->trigger();
     SaveShot(&m, QStringLiteral("chart_model%1_%2_tree").arg(QTest::currentDataTag()).arg(lang));
     QVERIFY(rig.Messages.isEmpty());
+  }
+
+  // Every download is on disk, sealed, before it is shown, and the strip says where; a repeated
+  // download says how many records are new; a saved file changed afterwards opens as modified in
+  // the tree, the title and the strip; a failed auto-save is told at once, the set stays on display
+  // marked unsaved and the exit question counts it; changes to the logger wait for the audit log.
+  void evidenceOfDownloadsAndFiles() {
+    TGuiSetup s;
+    s.Bridge = QStringLiteral("emu:B,records=3000,interval=60");
+    TGuiRig rig(s);
+    TMainFrm& m = *rig.Main;
+    m.resize(1100, 700);
+    m.show();
+    QVERIFY(rig.Connect());
+    QVERIFY(Download(rig));
+    TDataChartFrm& c = *m.ChartFrm();
+    const QString first = m.Store().CurrentName();
+    const auto* e = m.Store().EvidenceOf(first);
+    QVERIFY(e != nullptr && !e->Unsaved);
+    QVERIFY2(e->SavedPath.startsWith(rig.Dir.filePath(QStringLiteral("data/auto/"))), qPrintable(e->SavedPath));
+    QVERIFY(e->SavedPath.endsWith(first));
+    QVERIFY(c.lblEvidence->isVisible());
+    QVERIFY2(c.lblEvidence->text().startsWith(QStringLiteral("Saved as ")), qPrintable(c.lblEvidence->text()));
+    {
+      TAnalyRec back;
+      THistoryFileExtra extra;
+      QVERIFY(LoadHistoryFile(e->SavedPath.toStdString(), back, 1033, &extra));
+      QCOMPARE(back.Values.size(), std::size_t(3000));
+      QCOMPARE(extra.Seal.State, TSealState::Sealed);
+    }
+
+    // The same records again: nothing new, and a name of its own.
+    // Sets are named by the second: the next download waits for a name of its own in the tree.
+    const auto nextSecond = [] {
+      const std::string now = FormatDateTimeCompact(EncodeDateTime(LocalNow()).value_or(0));
+      return QTest::qWaitFor([&] { return FormatDateTimeCompact(EncodeDateTime(LocalNow()).value_or(0)) != now; },
+                             2000);
+    };
+    QVERIFY(nextSecond());
+    QVERIFY(Download(rig));
+    const QString second = m.Store().CurrentName();
+    QVERIFY(second != first);
+    QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("3000 records downloaded; 0 of them are new")),
+             qPrintable(c.lblEvidence->text()));
+
+    // Saved by the user, changed by someone else, opened again.
+    const QString saved = rig.Dir.filePath(QStringLiteral("kept.log"));
+    rig.OtherDialog = ChooseFile(saved);
+    m.actSave->trigger();
+    QVERIFY(QFileInfo::exists(saved));
+    {
+      QFile f(saved);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QByteArray bytes = f.readAll();
+      const qsizetype block = bytes.indexOf("LGR47TRP");
+      QVERIFY(block > 0);
+      bytes[block - 52 - 48 * 10] = static_cast<char>(bytes[block - 52 - 48 * 10] ^ 0x04);
+      QVERIFY(f.seek(0));
+      QCOMPARE(f.write(bytes), bytes.size());
+    }
+    const QString copy = rig.Dir.filePath(QStringLiteral("changed.log"));
+    QVERIFY(QFile::rename(saved, copy));
+    m.OpenHistoryFiles({copy});
+    QCOMPARE(m.Store().CurrentName(), QStringLiteral("changed.log"));
+    QTreeWidgetItem* node = c.tv1->currentItem();
+    QVERIFY(node != nullptr && node->text(0) == QStringLiteral("changed.log"));
+    QVERIFY2(node->toolTip(0).startsWith(QStringLiteral("MODIFIED")), qPrintable(node->toolTip(0)));
+    QVERIFY(node->font(0).bold());
+    QVERIFY2(c.Chart()->accessibleName().contains(QStringLiteral("MODIFIED")), qPrintable(c.Chart()->accessibleName()));
+    QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("records 2049–3000")), qPrintable(c.lblEvidence->text()));
+
+    // An auto-save folder that cannot be made: told at once, kept on display, marked unsaved.
+    QFile blocker(rig.Dir.filePath(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TAutoSaveSettings off;
+    off.Folder = blocker.fileName().toStdString() + "/auto";
+    QVERIFY(SaveAutoSaveSettings(rig.SettingsDir().toStdString(), off));
+    rig.Messages.clear();
+    QVERIFY(nextSecond());
+    QVERIFY(Download(rig));
+    QVERIFY(QTest::qWaitFor([&] { return !rig.Messages.isEmpty(); }, 2000));
+    QVERIFY2(
+        rig.Messages.last().startsWith(QStringLiteral("msg:The downloaded records could not be saved automatically")),
+        qPrintable(rig.Messages.join(QLatin1Char('|'))));
+    const QString unsaved = m.Store().CurrentName();
+    QVERIFY(m.Store().EvidenceOf(unsaved)->Unsaved);
+    QCOMPARE(m.Store().UnsavedCount(), std::size_t(1));
+    QCOMPARE(m.Store().Current()->Values.size(), std::size_t(3000));
+    QVERIFY(c.tv1->currentItem()->font(0).italic());
+    QVERIFY(c.lblEvidence->text().contains(QStringLiteral("These records are not saved")));
+    rig.Answer = 2;
+    QVERIFY(!m.close());
+    QVERIFY2(rig.Messages.last().startsWith(QStringLiteral("ask:1 record set(s) are not saved and will be lost.")),
+             qPrintable(rig.Messages.last()));
+    rig.Answer = 1;
+
+    // The audit log holds the downloads and the saves; when it cannot be written, the clock is
+    // not set and the user is told why.
+    const QString audit = rig.SettingsDir() + QStringLiteral("/audit.jsonl");
+    {
+      QFile f(audit);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QByteArray log = f.readAll();
+      QCOMPARE(log.count("\"action\":\"download\""), 3);
+      QCOMPARE(log.count("\"action\":\"auto-save\""), 2);
+      QCOMPARE(log.count("\"action\":\"save\""), 1);
+    }
+    QVERIFY(QFile::remove(audit));
+    QVERIFY(QDir().mkpath(audit));
+    rig.Messages.clear();
+    QVERIFY(!m.Session().DoSyncTime());
+    QVERIFY(QTest::qWaitFor([&] { return !rig.Messages.isEmpty(); }, 2000));
+    QVERIFY2(rig.Messages.last().contains(QStringLiteral("the logger was not changed")),
+             qPrintable(rig.Messages.last()));
   }
 
   // A download carries the logger's limits: dashed on the chart with their strip; the report

@@ -28,6 +28,8 @@ class ToolTest : public ::testing::Test {
     std::string lang = "[message]\nDownLoadCount=<DownLoadCount> %d\nAnalysis=<Analysis> %s\n";
     for (const char* key : kMessageKeys) lang += std::string(key) + "=<" + key + ">\n";
     WriteFile(FSettings / "lang" / "1033.ini", lang);
+    // Downloads are saved on their own into the test's folder, never beside the program.
+    WriteFile(FSettings / "report.ini", "[autosave]\nFolder=" + (FDir.Path() / "auto").string() + "\n");
   }
 
   /// Starts an emulator with these options (replacing one started before).

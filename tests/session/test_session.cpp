@@ -8,6 +8,7 @@
 #include "uEmuState.h"
 #include "uSessionRig.h"
 #include "uSessionTexts.h"
+#include "uSetupFields.h"
 
 namespace {
 
@@ -705,6 +706,73 @@ class TestSession : public QObject {
         break;
     }
     QVERIFY(!rig.View.Busy);
+  }
+
+  // Each change to the logger is recorded before it is sent (with the values read last and the
+  // values sent) and after its reply; a change whose line cannot be written is not sent at all,
+  // and the notice names the reason.
+  void auditTrailBeforeAndAfterEachChange() {
+    TSessionRig rig(LoggerWith(5));
+    QVERIFY(rig.Connect());
+    std::vector<TAuditEntry> lines;
+    bool writable = false;
+    rig.Session.SetAudit([&](const TAuditEntry& e, std::string* error) {
+      if (!writable) {
+        if (error != nullptr) *error = "audit.jsonl: No space left on device";
+        return false;
+      }
+      lines.push_back(e);
+      return true;
+    });
+    rig.Session.SetSetupOpen(true);
+
+    const std::size_t before = rig.Line.Commands.size();
+    QVERIFY(!rig.Session.DoSyncTime());
+    QVERIFY(!rig.Session.DoDeleteData());
+    QVERIFY(!rig.Session.DoWriteUserOffset(0.5, 0, 0));
+    TSessionRig::Settle(2);
+    QCOMPARE(rig.Line.Commands.size(), before);
+    QVERIFY(!rig.Line.Logger.State().Records.empty());
+    const QString refused = rig.View.Text(TSessionMessage::BuiltIn(
+        TSessionText::AuditRefused, {TFmtArg(std::string("audit.jsonl: No space left on device"))}));
+    QVERIFY(refused.contains(QStringLiteral("No space left on device")));
+    QCOMPARE(rig.View.Count(QStringLiteral("msg:") + refused), 3);
+
+    writable = true;
+    QVERIFY(rig.Session.DoWriteUserOffset(0.5, 0, 0));
+    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
+    QCOMPARE(rig.Line.Count(ccWriteUserOffset), 1);
+    QCOMPARE(lines.size(), std::size_t{2});
+    QCOMPARE(lines[0].Action, std::string("write-user-offsets"));
+    QCOMPARE(lines[0].Phase, std::string("request"));
+    QCOMPARE(lines[0].Serial, rig.Cmd.Info.IdSerial);
+    QVERIFY(!lines[0].Serial.empty());
+    QCOMPARE(lines[0].Changes.size(), std::size_t{3});
+    QCOMPARE(lines[0].Changes[0].Field, std::string("temperature-offset"));
+    QCOMPARE(lines[0].Changes[0].New, std::string("0.5"));
+    QCOMPARE(lines[1].Phase, std::string("result"));
+    QCOMPARE(lines[1].Result, std::string("ok"));
+
+    // Only the fields a parameter write changes are listed.
+    TSetupFields fields = SetupFieldsOf(rig.Cmd.Info);
+    fields.UserName = "FRIDGE2";
+    QVERIFY(rig.Session.DoWriteInfo(fields));
+    QVERIFY(rig.WaitFinished(ctWriteInfo));
+    QCOMPARE(lines.size(), std::size_t{4});
+    QCOMPARE(lines[2].Action, std::string("write-parameters"));
+    QCOMPARE(lines[2].Changes.size(), std::size_t{1});
+    QCOMPARE(lines[2].Changes[0].Field, std::string("user-name"));
+    QCOMPARE(lines[2].Changes[0].New, std::string("FRIDGE2"));
+    QCOMPARE(lines[3].Result, std::string("ok"));
+
+    // The password is recorded as changed, never as what it is.
+    QVERIFY(rig.Session.DoPassword("654321"));
+    QVERIFY(rig.WaitFinished(ctPassword));
+    for (const TAuditEntry& e : lines) {
+      QVERIFY(e.Detail.find("654321") == std::string::npos);
+      for (const TAuditChange& c : e.Changes) QVERIFY(c.New != "654321");
+    }
+    QCOMPARE(lines[4].Action, std::string("change-password"));
   }
 
   // The closed port and its watch are deleted even when no event loop runs after the close.

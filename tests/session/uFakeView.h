@@ -144,7 +144,7 @@ class TFakeView {
   /// The setup dialog's password button with the dialog's new password.
   bool Password() { return Session->DoPassword(NewPassword.toStdString()); }
 
- private:
+ public:
   QString Text(const TSessionMessage& m) const {
     return SessionMessageText(m, Lang, [](const QString& key) {
       if (key == QLatin1String("DownLoadCount")) return QStringLiteral("DownLoadCount %d");

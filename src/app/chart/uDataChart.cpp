@@ -160,6 +160,13 @@ TDataChartFrm::TDataChartFrm(const TAppServices& services, TRecordSetStore& stor
   connect(&FStore, &TRecordSetStore::EntryAdded, this, &TDataChartFrm::OnEntryAdded);
   connect(&FStore, &TRecordSetStore::EntryRemoved, this, &TDataChartFrm::OnEntryRemoved);
   connect(&FStore, &TRecordSetStore::CurrentChanged, this, &TDataChartFrm::OnCurrentChanged);
+  connect(&FStore, &TRecordSetStore::EvidenceChanged, this, [this](const QString& name) {
+    MarkEvidence(name);
+    if (name == FShownName) {
+      if (const TAnalyRec* rec = FStore.Current()) UpdateTitles(*rec);
+      UpdateEvidenceView();
+    }
+  });
   connect(&FStore, &TRecordSetStore::QueryApplied, this, &TDataChartFrm::OnQueryApplied);
   connect(&FStore, &TRecordSetStore::ReportSettingsChanged, this, [this] {
     UpdateTripView();
@@ -440,7 +447,70 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   lblTripSummary->setWordWrap(true);
   lblTripSummary->hide();
   static_cast<QVBoxLayout*>(area->layout())->addWidget(lblTripSummary);
+  lblEvidence = new QLabel(area);
+  lblEvidence->setObjectName(QStringLiteral("lblEvidence"));
+  lblEvidence->setContentsMargins(8, 2, 8, 2);
+  lblEvidence->setTextFormat(Qt::PlainText);
+  lblEvidence->setWordWrap(true);
+  lblEvidence->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblEvidence->hide();
+  static_cast<QVBoxLayout*>(area->layout())->addWidget(lblEvidence);
   static_cast<QVBoxLayout*>(area->layout())->addWidget(FChart, 1);
+}
+
+void TDataChartFrm::MarkEvidence(const QString& name) {
+  TRecordSetNode* node = FindRecordSetNode(name);
+  const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(name);
+  if (node == nullptr || e == nullptr) return;
+  // A modified file and a download on no disk stand out in the tree; the tip says why, for the
+  // mouse and for a screen reader alike.
+  const bool modified = e->Opened && e->Seal.State == TSealState::Modified;
+  QString tip;
+  if (modified)
+    tip = Q(SealStateText(e->Seal, e->OwnKey, 0, FServices.LangCode()));
+  else if (e->Unsaved)
+    tip = FServices.Text("尚未保存", "not saved", "尚未保存");
+  QFont f = node->font(0);
+  f.setItalic(e->Unsaved);
+  f.setBold(modified);
+  node->setFont(0, f);
+  node->setForeground(0, modified || e->Unsaved ? QBrush(QColor(0xb7, 0x1c, 0x1c)) : QBrush());
+  node->setToolTip(0, tip);
+  node->setData(0, Qt::AccessibleDescriptionRole, tip);
+}
+
+void TDataChartFrm::UpdateEvidenceView() {
+  const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName);
+  const TAnalyRec* rec = FStore.Current();
+  if (e == nullptr || rec == nullptr) {
+    lblEvidence->hide();
+    return;
+  }
+  QStringList parts;
+  bool warn = false;
+  if (e->Opened) {
+    parts << Q(SealStateText(e->Seal, e->OwnKey, rec->Values.size(), FServices.LangCode()));
+    warn = e->Seal.State == TSealState::Modified;
+  }
+  if (e->Unsaved) {
+    parts << FServices.Text("這些記錄尚未保存", "These records are not saved", "这些记录尚未保存");
+    warn = true;
+  } else if (!e->SavedPath.isEmpty()) {
+    parts << FServices.Text("已保存為 ", "Saved as ", "已保存为 ") + e->SavedPath;
+  }
+  if (!e->Note.isEmpty() && !e->Unsaved) parts << e->Note;
+  if (parts.isEmpty()) {
+    lblEvidence->hide();
+    return;
+  }
+  lblEvidence->setText(parts.join(QStringLiteral("   ·   ")));
+  lblEvidence->setAccessibleName(
+      FServices.Text("記錄集的保存與封存", "Where the set is kept and its seal", "记录集的保存与封存"));
+  lblEvidence->setAccessibleDescription(lblEvidence->text());
+  // Its own colours, readable on every desktop palette.
+  lblEvidence->setStyleSheet(warn ? QStringLiteral("background: #b71c1c; color: white; font-weight: bold;")
+                                  : QStringLiteral("background: #eceff1; color: #263238;"));
+  lblEvidence->show();
 }
 
 void TDataChartFrm::UpdateTripView() {
@@ -601,6 +671,7 @@ void TDataChartFrm::OnEntryAdded(const QString& deviceName, const QString& name)
   }
   auto* node = new TRecordSetNode(device, name);
   node->setIcon(0, NodeIcon(kImageRecordSet, kImageSelected));
+  MarkEvidence(name);
 }
 
 void TDataChartFrm::OnEntryRemoved(const QString& name) {
@@ -611,6 +682,7 @@ void TDataChartFrm::OnEntryRemoved(const QString& name) {
     FTrip.reset();
     FTripOverlay->Set({}, {});
     lblTripSummary->hide();
+    lblEvidence->hide();
   }
   delete FindRecordSetNode(name);
 }
@@ -621,6 +693,7 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
     if (!FShownName.isEmpty()) ClearChart();
     FShownName.clear();
     UpdateTripView();
+    UpdateEvidenceView();
     return;
   }
   FShownName = FStore.CurrentName();
@@ -631,6 +704,7 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
   if (!fresh) FRange = {rec->FirstTime, rec->LastTime};
   UpdateTitles(*rec);
   UpdateTripView();
+  UpdateEvidenceView();
   if (fresh) {
     tv1->expandAll();
     tv1->setFocus();
@@ -646,6 +720,7 @@ void TDataChartFrm::OnQueryApplied() {
   ComputeStats(*rec);
   UpdateTitles(*rec);
   UpdateTripView();
+  UpdateEvidenceView();
   FChart->replot();
 }
 
@@ -730,6 +805,10 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
     const TChartTitles t = ::UpdateTitles(rec, FShownName.toStdString(), FServices.Lang(), FServices.LangCode(),
                                           FServices.DecimalSeparator());
     FTitle->setText(ShownCaption(Q(t.Title), 200));
+    // A file whose records differ from their seal says so in the title too.
+    if (const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName);
+        e != nullptr && e->Opened && e->Seal.State == TSealState::Modified)
+      FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") + FServices.Text("已被修改", "MODIFIED", "已被修改"));
     // Language texts make the lines: each field is cut for display, as a caption is.
     std::vector<TStatsText::TRow> rows;
     for (const auto& r : t.Rows)

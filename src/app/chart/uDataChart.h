@@ -109,6 +109,7 @@ class TDataChartFrm : public QWidget {
   QToolButton *btnOrg = nullptr, *btnZoom = nullptr, *btnUnZoom = nullptr, *btnRefesh = nullptr, *btnClose = nullptr;
   QToolButton* btnTripSettings = nullptr;  ///< the report settings of the set on display
   QLabel* lblTripSummary = nullptr;        ///< OK/ALARM, MKT and time beyond each limit
+  QLabel* lblEvidence = nullptr;           ///< where the set is kept and whether its file held its seal
   QCheckBox *chkC = nullptr, *chkRh = nullptr, *chkPha = nullptr, *chkDp = nullptr, *ChkF = nullptr,
             *chkSelAll = nullptr, *chkViewTips = nullptr;
   QLabel *lblC = nullptr, *lblRh = nullptr, *lblPha = nullptr, *lblDp = nullptr, *lblF = nullptr;
@@ -144,6 +145,8 @@ class TDataChartFrm : public QWidget {
   void OnCurrentChanged(bool fresh);
   void OnQueryApplied();
   void UpdateTripView();
+  void UpdateEvidenceView();
+  void MarkEvidence(const QString& name);
   QTreeWidgetItem* FindDeviceNode(const QString& device) const;
   TRecordSetNode* FindRecordSetNode(const QString& name) const;
   QCheckBox* SeriesBox(int series) const;

@@ -1,9 +1,11 @@
 #include "uAppServices.h"
 
 #include <QLocale>
+#include <filesystem>
 
 #include "uCaptions.h"
 #include "uLangIniObj.h"
+#include "uProgramFile.h"
 #include "uPubShareInfo.h"
 #include "uSessionTexts.h"
 
@@ -13,7 +15,44 @@ TAppServices::TAppServices(TPubShareInfo& share, const TLangIniObj& lang, TStdPa
       FLang(lang),
       FStdPara(stdPara),
       FRegional(std::move(regional)),
-      FReportDefaults(LoadReportDefaults(share.SettingsDir)) {}
+      FReportDefaults(LoadReportDefaults(share.SettingsDir)),
+      FAudit(TAuditLog::FileIn(share.SettingsDir), ProgramNameAndVersion(share.ExeName)) {}
+
+const TSealKey* TAppServices::SealKey(QString* error, bool make) const {
+  if (!make && !FSealKey) {
+    std::error_code ec;
+    if (!std::filesystem::exists(SealKeyFile(FShare.SettingsDir), ec)) return nullptr;
+  }
+  if (!FSealKey && FSealKeyError.isEmpty()) {
+    std::string why;
+    FSealKey = LoadOrCreateSealKey(FShare.SettingsDir, &why);
+    if (!FSealKey) FSealKeyError = QString::fromStdString(why);
+  }
+  if (!FSealKey && error != nullptr) *error = FSealKeyError;
+  return FSealKey ? &*FSealKey : nullptr;
+}
+
+bool TAppServices::Audit(const TAuditEntry& entry, std::string* error) const {
+  return FAudit.Append(entry, error);
+}
+
+bool TAppServices::AuditAction(const std::string& action, const std::string& detail, const TAnalyRec* rec) const {
+  TAuditEntry e;
+  e.Action = action;
+  e.Result = "ok";
+  e.Detail = detail;
+  if (rec != nullptr && rec->Trip) {
+    e.Serial = rec->Trip->Serial;
+    e.Model = rec->Trip->Model;
+  }
+  return FAudit.Append(e);
+}
+
+std::string TAppServices::AutoSaveRoot() const {
+  const TAutoSaveSettings s = LoadAutoSaveSettings(FShare.SettingsDir);
+  if (!s.Enabled) return {};
+  return s.Folder.empty() ? FShare.Folders.AutoSaveDir : s.Folder;
+}
 
 QString TAppServices::Text(const char* tw1028, const char* en1033, const char* cn2052) const {
   const QString t = BuiltinText(tw1028, en1033, cn2052);

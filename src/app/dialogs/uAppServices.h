@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 
+#include "uAuditLog.h"
+#include "uAutoSave.h"
 #include "uRegionalFormat.h"
+#include "uSeal.h"
 #include "uTripReport.h"
 
 class TLangIniObj;
@@ -56,6 +60,18 @@ class TAppServices {
   /// The report settings of a record set: its own, else the defaults with the logger's limits.
   TReportSettings ReportSettingsFor(const TAnalyRec& rec) const;
 
+  /// The installation's seal key, made on first use (unless make is false); null (and *error)
+  /// when it can neither be read nor made, so files are then written unsealed.
+  const TSealKey* SealKey(QString* error = nullptr, bool make = true) const;
+  /// Appends a line to the installation's audit log; false and *error when it cannot be written.
+  bool Audit(const TAuditEntry& entry, std::string* error = nullptr) const;
+  /// Appends a line for an action on a record set (save, export, print, report) of a logger.
+  bool AuditAction(const std::string& action, const std::string& detail, const TAnalyRec* rec) const;
+  /// The installation's audit log.
+  const TAuditLog& AuditLog() const { return FAudit; }
+  /// The folder downloads are saved in on their own; empty when the user switched it off.
+  std::string AutoSaveRoot() const;
+
  private:
   TPubShareInfo& FShare;
   const TLangIniObj& FLang;
@@ -64,6 +80,10 @@ class TAppServices {
   // The defaults change through SaveReportDefaults while the windows hold the services as const:
   // they are the user's setting, not part of what the windows share as an object.
   mutable TReportDefaults FReportDefaults;
+  TAuditLog FAudit;
+  // Made on the first save that needs it: a run that saves nothing leaves no key behind.
+  mutable std::optional<TSealKey> FSealKey;
+  mutable QString FSealKeyError;
 };
 
 /// The regional format of the desktop's locale (decimal separator by DecimalSeparatorOf).

@@ -28,6 +28,7 @@
 
 #include "uAbout.h"
 #include "uAppServices.h"
+#include "uAutoSave.h"
 #include "uBusyCursor.h"
 #include "uCaptions.h"
 #include "uChartOutput.h"
@@ -48,6 +49,7 @@
 #include "uModal.h"
 #include "uPubShareInfo.h"
 #include "uQtTexts.h"
+#include "uRecordSetName.h"
 #include "uRegionalFormat.h"
 #include "uReportPainter.h"
 #include "uSelectPort.h"
@@ -116,6 +118,10 @@ bool TMainFrm::CreateSharedObjects() {
     return false;
   }
   FSession = std::make_unique<TComSession>(*FCmd, FOptions.SilenceMs, FOptions.StepMs);
+  // Every change to a logger is recorded in the audit log first; one that cannot be is not made.
+  FSession->SetAudit([services = FServices.get()](const TAuditEntry& entry, std::string* error) {
+    return services->Audit(entry, error);
+  });
   if (FOptions.Platform) {
     TSessionPlatform platform = TSessionPlatform::System();
     FOptions.Platform(platform);
@@ -398,9 +404,17 @@ void TMainFrm::EndOfSession() {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
-  if (!FEndingSession && IsKnownLanguage(FShare ? FShare->LangCode : 0)) {
-    const QString question =
+  if (!FEndingSession && (IsKnownLanguage(FShare ? FShare->LangCode : 0) || FStore.UnsavedCount() > 0)) {
+    QString question =
         FServices->BuiltinText("確定要退出程式嗎 ?", "Are you sure exit program ?", "确定要退出程序吗 ?");
+    // Records that are on no disk go with the program: the question says so first.
+    if (const std::size_t unsaved = FStore.UnsavedCount(); unsaved > 0)
+      question =
+          FServices
+              ->Text("%1 個記錄集尚未保存,退出後將丟失。\n", "%1 record set(s) are not saved and will be lost.\n",
+                     "%1 个记录集尚未保存,退出后将丢失。\n")
+              .arg(unsaved) +
+          question;
     if (::ShowMessageHint(question, true) != 1) {
       event->ignore();
       return;
@@ -801,7 +815,12 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   }
   // The chart shows the series of the file's model.
   FShare->Model = rec.Model;
-  ShowOnChart([&] { FStore.Add(std::move(rec), name); });
+  TRecordSetStore::TEvidence evidence;
+  evidence.Opened = true;
+  evidence.Seal = extra.Seal;
+  if (extra.Seal.State != TSealState::Unsealed)
+    if (const TSealKey* key = FServices->SealKey(nullptr, false)) evidence.OwnKey = IsOwnKey(extra.Seal, *key);
+  ShowOnChart([&] { FStore.Add(std::move(rec), name, evidence); });
   BusyCursorOff();
   if (extra.Trip.Status == TTripBlockStatus::Damaged || extra.Trip.Status == TTripBlockStatus::Unknown)
     ::ShowMessageHint(Q(TripBlockNotice(name.toStdString(), extra.Trip, FShare->LangCode)), false);
@@ -833,7 +852,16 @@ void TMainFrm::actSaveExecute() {
     } else {
       try {
         // All or nothing: a failure never leaves part of a file, and an existing file is never replaced.
-        SaveHistoryFile(path.toStdString(), *rec, FShare->LangCode);
+        QString keyError;
+        const TSealKey* key = FServices->SealKey(&keyError);
+        const std::optional<TTripInfo> trip = SaveHistoryFile(path.toStdString(), *rec, FShare->LangCode, key);
+        FServices->AuditAction("save", path.toStdString(), rec);
+        FStore.MarkSaved(FStore.CurrentName(), path, trip);
+        if (key == nullptr)
+          ::ShowMessageHint(
+              FServices->Text("文檔已保存,但未封存:", "The file was saved, unsealed: ", "文件已保存,但未封存:") +
+                  keyError,
+              false);
       } catch (const EFileExists&) {
         ::ShowMessageHint(exists, false);
       } catch (const std::exception& e) {
@@ -886,6 +914,7 @@ void TMainFrm::actExportExecute() {
       failure = QString::fromLocal8Bit(e.what());
     }
     BusyCursorOff();
+    if (failure.isEmpty()) FServices->AuditAction("export", path, FStore.Current());
     ::ShowMessageHint(failure.isEmpty() ? QStringLiteral("The Data have saved Successed!") : failure, false);
   }
   RefreshChart();
@@ -904,6 +933,7 @@ void TMainFrm::actExpBMPExecute() {
   try {
     if (bmp.isEmpty()) throw std::runtime_error("the chart could not be drawn");
     SaveFileAtomic(path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())), TSaveMode::Replace);
+    FServices->AuditAction("export-picture", path, FStore.Current());
   } catch (const std::exception& e) {
     ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
   }
@@ -923,12 +953,15 @@ bool TMainFrm::PrinterAvailable() {
 void TMainFrm::actPrintExecute() {
   if (!FChartFrm || !PrinterAvailable()) return;
   PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+  FServices->AuditAction("print", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
 }
 
 void TMainFrm::actPrintSetupExecute() {
   QPrintDialog* dlg = DMFrm()->dlgPnt1();
   if (ExecModal(*dlg) != QDialog::Accepted) return;
-  if (FChartFrm) PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+  if (!FChartFrm) return;
+  PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+  FServices->AuditAction("print", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
 }
 
 void TMainFrm::actPrtViewExecute() {
@@ -1029,7 +1062,32 @@ void TMainFrm::TakeDownloadedSet() {
   rec.Trip = TripInfoOfDownload(FCmd->Info, FInfoReadAt, FOffsetsRead ? &FCmd->Offsets : nullptr,
                                 EncodeDateTime(LocalNow()).value_or(0), QDateTime::currentDateTime().offsetFromUtc(),
                                 QTimeZone::systemTimeZoneId().toStdString());
-  ShowOnChart([&] { FStore.Add(std::move(rec)); });
+  // Saved before it is shown: a set on display is a set on disk, unless the user is told otherwise.
+  const double now = EncodeDateTime(LocalNow()).value_or(0);
+  const QString name = QString::fromStdString(RecordSetName(rec.DeviceName, now));
+  TRecordSetStore::TEvidence evidence;
+  QString failure;
+  FServices->AuditAction("download", std::to_string(rec.Values.size()) + " records", &rec);
+  if (const std::string root = FServices->AutoSaveRoot(); root.empty()) {
+    evidence.Unsaved = true;
+  } else {
+    const std::string folder = LoggerFolderOf(root, FCmd->Info.UserName, FCmd->Info.IdSerial);
+    QString keyError;
+    const TSealKey* key = FServices->SealKey(&keyError);
+    const TAutoSaveResult saved = AutoSaveRecordSet(folder, name.toStdString(), rec, FShare->LangCode, key);
+    if (saved.Ok) {
+      evidence.SavedPath = QString::fromStdString(saved.Path);
+      if (saved.Trip) rec.Trip = saved.Trip;
+      if (saved.NewRecords) evidence.Note = Q(NewRecordsText(*saved.NewRecords, rec.Values.size(), FShare->LangCode));
+      FServices->AuditAction("auto-save", saved.Path, &rec);
+    } else {
+      evidence.Unsaved = true;
+      failure = Q(AutoSaveFailedText(saved.Error, FShare->LangCode));
+      evidence.Note = failure;
+    }
+  }
+  ShowOnChart([&] { FStore.Add(std::move(rec), name, evidence); });
+  if (!failure.isEmpty()) ::ShowMessageHint(failure, false);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -1043,8 +1101,22 @@ std::optional<TTripReport> TMainFrm::CurrentTripReport() {
     return std::nullopt;
   }
   const double now = EncodeDateTime(LocalNow()).value_or(0);
-  return BuildTripReport(*rec, FStore.CurrentName().toStdString(), FStore.Filter(), FServices->ReportSettingsFor(*rec),
-                         now, QDateTime::currentDateTime().offsetFromUtc());
+  TTripReport report =
+      BuildTripReport(*rec, FStore.CurrentName().toStdString(), FStore.Filter(), FServices->ReportSettingsFor(*rec),
+                      now, QDateTime::currentDateTime().offsetFromUtc());
+  // What is known of the set's file: its seal when it was opened, the file it was saved as.
+  if (const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FStore.CurrentName()); e != nullptr && e->Opened) {
+    report.SealText = SealStateText(e->Seal, e->OwnKey, rec->Values.size(), FShare->LangCode);
+    report.SealBroken = e->Seal.State == TSealState::Modified;
+  }
+  if (rec->Trip) {
+    try {
+      report.Audit = AuditLinesOfTrip(ReadAuditLog(FServices->AuditLog().Path()), *rec->Trip);
+    } catch (const std::exception&) {
+      // A log that cannot be read leaves the list empty; the report is still made.
+    }
+  }
+  return report;
 }
 
 TReportPrintOptions TMainFrm::ReportPrintOptions() const {
@@ -1076,6 +1148,7 @@ void TMainFrm::actTripReportExecute() {
         TripReportPdf(*report, *FStore.Current(), ReportPrintOptions(), ReportPageSize(QLocale::system()));
     if (pdf.isEmpty()) throw std::runtime_error("the report could not be drawn");
     SaveFileAtomic(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), TSaveMode::Replace);
+    FServices->AuditAction("report", path, FStore.Current());
   } catch (const std::exception& e) {
     failure = QString::fromLocal8Bit(e.what());
   }
@@ -1089,6 +1162,7 @@ void TMainFrm::actTripReportPrintExecute() {
   const std::optional<TTripReport> report = CurrentTripReport();
   if (!report || !PrinterAvailable()) return;
   PaintTripReport(*DMFrm()->Printer(), *report, *FStore.Current(), ReportPrintOptions());
+  FServices->AuditAction("print-report", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
 }
 
 void TMainFrm::actTripReportPreviewExecute() {

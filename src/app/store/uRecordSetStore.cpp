@@ -18,7 +18,7 @@ TRecordSetStore::TEntry* TRecordSetStore::Find(const QString& name) const {
   return nullptr;
 }
 
-QString TRecordSetStore::Add(TAnalyRec&& rec, const QString& name) {
+QString TRecordSetStore::Add(TAnalyRec&& rec, const QString& name, TEvidence evidence) {
   const QString entryName =
       name.isEmpty() ? QString::fromStdString(RecordSetName(rec.DeviceName, EncodeDateTime(LocalNow()).value_or(0)))
                      : name;
@@ -36,6 +36,7 @@ QString TRecordSetStore::Add(TAnalyRec&& rec, const QString& name) {
   entry->Name = entryName;
   entry->Device = QString::fromStdString(rec.DeviceName);
   entry->Set = MakeEntry(std::move(rec), entryName.toStdString());
+  entry->Evidence = std::move(evidence);
   FCurrent = entry.get();
   FCurrentName = entryName;
   FFilter.FilterActive = false;
@@ -43,6 +44,28 @@ QString TRecordSetStore::Add(TAnalyRec&& rec, const QString& name) {
   emit EntryAdded(FCurrent->Device, entryName);
   emit CurrentChanged(true);
   return entryName;
+}
+
+const TRecordSetStore::TEvidence* TRecordSetStore::EvidenceOf(const QString& name) const {
+  const TEntry* e = Find(name);
+  return e != nullptr ? &e->Evidence : nullptr;
+}
+
+void TRecordSetStore::MarkSaved(const QString& name, const QString& path, const std::optional<TTripInfo>& trip) {
+  TEntry* e = Find(name);
+  if (e == nullptr) return;
+  e->Evidence.Unsaved = false;
+  e->Evidence.SavedPath = path;
+  // From now on the set is the file just written, sealed as it was written.
+  e->Evidence.Opened = false;
+  e->Evidence.Note.clear();
+  if (trip) e->Set.Trip = trip;
+  emit EvidenceChanged(name);
+}
+
+std::size_t TRecordSetStore::UnsavedCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(FEntries.begin(), FEntries.end(), [](const auto& e) { return e->Evidence.Unsaved; }));
 }
 
 void TRecordSetStore::SetCurrent(const QString& name) {

@@ -3,10 +3,22 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "uAnalyRec.h"
+#include "uSeal.h"
 #include "uShownRecords.h"
+
+/// Where a set is kept and whether the file it came from held its seal.
+struct TSetEvidence {
+  TSealCheck Seal;             ///< the seal of the file it was opened from (unsealed for downloads)
+  std::optional<bool> OwnKey;  ///< whether that seal's key is this installation's, when known
+  bool Opened = false;         ///< opened from a file (its seal state is worth telling)
+  bool Unsaved = false;        ///< a download that is on no disk yet
+  QString SavedPath;           ///< the file it was last written to (auto-save or save)
+  QString Note;                ///< what the user is told of it besides (new records, a failed auto-save)
+};
 
 /// The record sets of the run (the history entries), the one on display and its time filter.
 ///
@@ -20,11 +32,15 @@ class TRecordSetStore : public QObject {
   /// The caption of the tree's root; a set cannot be loaded under it either.
   static const QString RootCaption;
 
-  /// One history entry: its name, the device it is filed under and its records.
+  /// Where a set is kept and whether the file it came from held its seal.
+  using TEvidence = TSetEvidence;
+
+  /// One history entry: its name, the device it is filed under, its records and its evidence.
   struct TEntry {
     QString Name;
     QString Device;
     TAnalyRec Set;
+    TEvidence Evidence;
   };
 
   /// An empty store.
@@ -34,7 +50,14 @@ class TRecordSetStore : public QObject {
   /// Files rec under name (a name from the device and the moment when empty) and makes it the one
   /// on display with the filter off. The set is taken over (its measurements are moved, not
   /// copied). A set of the same name is replaced. Returns the entry's name.
-  QString Add(TAnalyRec&& rec, const QString& name = {});
+  QString Add(TAnalyRec&& rec, const QString& name = {}, TEvidence evidence = {});
+  /// The evidence of the set of that name, or null.
+  const TEvidence* EvidenceOf(const QString& name) const;
+  /// The set of that name was written to path with this trip block (its seal): it is no longer
+  /// unsaved, and its trip block is the one written.
+  void MarkSaved(const QString& name, const QString& path, const std::optional<TTripInfo>& trip);
+  /// How many sets are on no disk (downloads whose auto-save failed or was switched off).
+  std::size_t UnsavedCount() const;
   /// Makes the set of that name the one on display, the filter off; nothing when it is already
   /// on display or there is no such set.
   void SetCurrent(const QString& name);
@@ -72,6 +95,8 @@ class TRecordSetStore : public QObject {
   void QueryApplied();
   /// The report settings of the set on display changed.
   void ReportSettingsChanged();
+  /// What is known of where the set of that name is kept changed (MarkSaved).
+  void EvidenceChanged(const QString& name);
 
  private:
   TEntry* Find(const QString& name) const;

@@ -18,3 +18,10 @@ TFileVersion GetFileVersion(const std::string& path) {
   if (!std::filesystem::equivalent(path, self, ec) || ec) return {};
   return TFileVersion{LGR47_VERSION_MAJOR, LGR47_VERSION_MINOR, LGR47_VERSION_PATCH, LGR47_VERSION_TWEAK};
 }
+
+std::string ProgramNameAndVersion(const std::string& path) {
+  const TFileVersion v = GetFileVersion(path);
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name + " " + std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." + std::to_string(v.Release);
+}

@@ -11,5 +11,8 @@ struct TFileVersion {
 /// The version compiled into this program for its own file, 0.0.0.0 for any other file.
 TFileVersion GetFileVersion(const std::string& path);
 
+/// "name major.minor.release" of a program file (for the audit log: which program did it).
+std::string ProgramNameAndVersion(const std::string& path);
+
 /// Path of the running program (from /proc/self/exe); empty when unknown.
 std::string ExecutablePath();

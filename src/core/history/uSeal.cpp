@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -74,6 +75,10 @@ std::string KeyFingerprint(const std::string& publicKeyHex) {
   return HexOf(h).substr(0, 16);
 }
 
+std::string SealKeyFile(const std::string& settingsDir) {
+  return (std::filesystem::path(settingsDir) / "seal.key").string();
+}
+
 std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error) {
   if (!SodiumReady()) {
     if (error) *error = "the cryptography library could not start";
@@ -82,7 +87,7 @@ std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std:
   // One installation, one key: two programs starting together must not make two.
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
-  const std::string path = (std::filesystem::path(settingsDir) / "seal.key").string();
+  const std::string path = SealKeyFile(settingsDir);
   TSealKey key;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
@@ -247,4 +252,37 @@ TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd) 
   c.State = TSealState::Sealed;
   c.FirstChanged.reset();
   return c;
+}
+
+std::string SealStateText(const TSealCheck& check, std::optional<bool> ownKey, uint64_t count, int langCode) {
+  const bool tw = langCode == 1028, cn = langCode == 2052;
+  switch (check.State) {
+    case TSealState::Unsealed:
+      return tw ? "未封存" : cn ? "未封存" : "unsealed";
+    case TSealState::Sealed: {
+      std::string whose;
+      if (ownKey) {
+        if (*ownKey)
+          whose = tw ? ",本機" : cn ? ",本机" : ", this installation's";
+        else
+          whose = tw ? ",其他安裝" : cn ? ",其他安装" : ", another installation's";
+      }
+      if (tw) return "已封存(金鑰 " + check.Fingerprint + whose + ")";
+      if (cn) return "已封存(密钥 " + check.Fingerprint + whose + ")";
+      return "sealed (key " + check.Fingerprint + whose + ")";
+    }
+    case TSealState::Modified:
+      break;
+  }
+  if (check.FirstChanged) {
+    const uint64_t first = *check.FirstChanged + 1;
+    const uint64_t last = std::min<uint64_t>(*check.FirstChanged + kSealRunRecords, std::max<uint64_t>(count, first));
+    const std::string range = std::to_string(first) + "–" + std::to_string(last);
+    if (tw) return "已被修改:記錄與封存不符(首個不同的範圍:第 " + range + " 條記錄)";
+    if (cn) return "已被修改:记录与封存不符(首个不同的范围:第 " + range + " 条记录)";
+    return "MODIFIED: the records differ from their seal (first range that differs: records " + range + ")";
+  }
+  if (tw) return "已被修改:文檔與其封存不符";
+  if (cn) return "已被修改:文件与其封存不符";
+  return "MODIFIED: the file differs from its seal";
 }

@@ -35,6 +35,9 @@ struct TSealKey {
   std::array<uint8_t, 32> Public{};
 };
 
+/// Full path of the installation's key in settingsDir ("seal.key").
+std::string SealKeyFile(const std::string& settingsDir);
+
 /// The installation's key from "seal.key" in settingsDir, made (0600) on first use; nullopt and
 /// *error when it can neither be read nor made.
 std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error = nullptr);
@@ -94,6 +97,11 @@ TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd);
 
 /// Whether a check's key is key.
 inline bool IsOwnKey(const TSealCheck& check, const TSealKey& key);
+
+/// How a set's seal state is named to people: "sealed" with the key's fingerprint and, when
+/// ownKey is known, whether it is this installation's; "modified" with the first records that
+/// differ (of count); "unsealed". In the language of langCode (English for other codes).
+std::string SealStateText(const TSealCheck& check, std::optional<bool> ownKey, uint64_t count, int langCode);
 
 /// Lower-case hex of bytes.
 std::string HexOf(std::span<const uint8_t> bytes);

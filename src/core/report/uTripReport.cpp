@@ -240,6 +240,10 @@ std::string TripReportJson(const TTripReport& r) {
                       {"alarmTime", l.Alarm ? Time(l.AlarmTime) : json(nullptr)}});
   }
   j["limits"] = limits;
+  if (!r.SealText.empty()) j["seal"] = {{"text", r.SealText}, {"broken", r.SealBroken}};
+  json audit = json::array();
+  for (const TAuditLine& l : r.Audit) audit.push_back(json::parse(AuditLineJson(l), nullptr, false));
+  j["audit"] = audit;
   j["alarm"] = {{"delayMinutes", r.Settings.AlarmDelayMinutes},
                 {"kind", r.Settings.AlarmKind == TAlarmKind::Cumulative ? "cumulative" : "single"},
                 {"status", a.Alarm ? "ALARM" : "OK"}};
@@ -304,4 +308,28 @@ TTripInfo TripInfoOfDownload(const TDeviceInfo& info, double infoReadAt, const T
   if (const auto logger = ParseDateTime(info.DeviceTime); logger && HasKnownTime(infoReadAt))
     t.ClockDifferenceSeconds = std::nearbyint((*logger - infoReadAt) * 86400.0);
   return t;
+}
+
+std::vector<TAuditLine> AuditLinesOfTrip(const std::vector<TAuditLine>& log, const TTripInfo& trip) {
+  std::vector<TAuditLine> lines;
+  if (trip.Serial.empty() || !trip.DownloadedAt) return lines;
+  // The download's moment in UTC, as the log writes its times ("yyyy-MM-ddTHH:mm:ssZ"): the
+  // texts then compare as times do.
+  const double utc = *trip.DownloadedAt - trip.UtcOffsetSeconds.value_or(0) / 86400.0;
+  std::string until = FormatDateTime(utc);
+  if (until.size() != 19) return lines;
+  until[10] = 'T';
+  until += 'Z';
+  for (const TAuditLine& l : log) {
+    if (l.Entry.Serial != trip.Serial) continue;
+    if (l.Time > until) break;
+    // A download before this one starts the span anew; this download's own lines end it.
+    if (l.Entry.Action == "download") {
+      if (l.Time >= until) break;  // this download's own line (written in the same second)
+      lines.clear();
+      continue;
+    }
+    lines.push_back(l);
+  }
+  return lines;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uAnalyRec.h"
+#include "uAuditLog.h"
 #include "uShownRecords.h"
 #include "uTripAnalysis.h"
 #include "uTripInfo.h"
@@ -53,7 +54,18 @@ struct TTripReport {
   std::optional<int32_t> MadeUtcOffsetSeconds;
   TTripAnalysis Analysis;
   std::array<TReportQuantity, kTripQuantities> Quantities{};
+  /// The seal state of the file the set came from, as told to people; empty when not told.
+  std::string SealText;
+  /// The file's records differ from their seal: the report warns on its first page.
+  bool SealBroken = false;
+  /// The audit lines of the set's logger between its previous download and this one.
+  std::vector<TAuditLine> Audit;
 };
+
+/// The lines of log about trip's logger (by serial) after its previous download and up to this
+/// download (its time in UTC, from the trip's local time and offset); none without a serial or a
+/// download time.
+std::vector<TAuditLine> AuditLinesOfTrip(const std::vector<TAuditLine>& log, const TTripInfo& trip);
 
 /// The report of rec over the records that pass filter (all when it is off), made at madeAt.
 TTripReport BuildTripReport(const TAnalyRec& rec, const std::string& setName, const TTimeFilter& filter,
@@ -76,6 +88,7 @@ struct TReportTexts {
   std::string Alarms, Limit, High, Low, Excursions, TimeBeyond, Longest, FirstBeyond, DegreeMinutes, AlarmAt;
   std::string AlarmDelay, Single, Cumulative, StatusOk, StatusAlarm, NoLimits, NotTriggered;
   std::string Chart, RecordsTable, OnlyBeyond, Time, Signature, Name, Date, Meaning, Unknown;
+  std::string SealState, AuditTrail, NoAuditLines, AuditUser, AuditAction, AuditChanges;
   std::string TimeBeyondPerDay;
 };
 

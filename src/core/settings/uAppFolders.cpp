@@ -106,6 +106,7 @@ TAppFolders AppFoldersFor(const std::string& exePath, const TFolderEnv& env) {
     const std::string data = f.ExeDir + "data";
     f.DataDir = IsDir(data) ? data : env.Home;
     f.ExportDir = f.ExeDir.empty() ? env.Home : Tidy(f.ExeDir);
+    f.AutoSaveDir = f.ExeDir.empty() ? env.Home + "/LGR47" : data + "/auto";
     return f;
   }
 
@@ -122,6 +123,7 @@ TAppFolders AppFoldersFor(const std::string& exePath, const TFolderEnv& env) {
   if (!IsDir(documents)) documents = env.Home + "/Documents";
   if (!IsDir(documents)) documents = env.Home;
   f.DataDir = f.ExportDir = documents;
+  f.AutoSaveDir = documents + "/LGR47";
   return f;
 }
 
@@ -164,6 +166,7 @@ std::vector<std::pair<std::string, std::string>> FolderReport(const TAppFolders&
   if (!f.ShippedLangDir.empty()) lines.emplace_back("shipped language files", f.ShippedLangDir);
   lines.emplace_back("manual", Tidy(f.HelpDir));
   lines.emplace_back("history files", f.DataDir);
+  lines.emplace_back("auto-saved downloads", f.AutoSaveDir);
   lines.emplace_back("exports", f.ExportDir);
   return lines;
 }

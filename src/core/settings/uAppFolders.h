@@ -40,6 +40,9 @@ struct TAppFolders {
   std::string HelpDir;    ///< the manuals (Manual.PDF, 2052/Manual.PDF), ending with "/"
   std::string DataDir;    ///< where the history file dialogs (open, save) start
   std::string ExportDir;  ///< where the export dialogs start
+  /// Where downloads are saved on their own, one folder per logger: "data/auto" beside the
+  /// program (portable), "<documents>/LGR47" (installed).
+  std::string AutoSaveDir;
 
   /// SettingsDir + "/sys.ini".
   std::string SysIniFile() const;

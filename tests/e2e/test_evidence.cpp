@@ -1,0 +1,186 @@
+// Evidence kept by the tool: every download saved and sealed in the logger's auto-save folder
+// before anything else, seals that name a changed file, and an audit log whose loss stops changes.
+#include <csignal>
+#include <cstring>
+
+#include "../core/base/SmallFs.h"
+#include "E2eTool.h"
+
+namespace e2e {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The history files under dir, sorted.
+std::vector<fs::path> LogFilesUnder(const fs::path& dir) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".log") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class Evidence : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    FAuto = FDir.Path() / "auto";  // the fixture's auto-save folder
+  }
+
+  std::string Verify(const std::vector<std::string>& files, int expectedExit) {
+    std::vector<std::string> args{"verify"};
+    args.insert(args.end(), files.begin(), files.end());
+    const TRunResult r = Tool(args);
+    EXPECT_EQ(r.ExitCode, expectedExit) << r.Out << r.Err;
+    return r.Out;
+  }
+
+  fs::path FAuto;
+};
+
+// A download lands in the logger's folder, sealed, beside the output; a second download of the
+// same records gets its own name and says that nothing is new; both files verify as sealed by
+// this installation, and the audit log lists the download and the saves in an unbroken chain.
+TEST_F(Evidence, DownloadAutoSavedSealedAndAudited) {
+  StartEmu({"--model", "C", "--records", "3000"});
+  TRunResult r = Device({"download", "-o", (FDir.Path() / "a.log").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  r = Device({"download", "-o", (FDir.Path() / "b.csv").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Err, "3000 records downloaded; 0 of them are new")) << r.Err;
+
+  const std::vector<fs::path> saved = LogFilesUnder(FAuto);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].parent_path(), saved[1].parent_path());
+  EXPECT_NE(saved[0].filename(), saved[1].filename());
+  const std::string out = Verify({(FDir.Path() / "a.log").string(), saved[0].string(), saved[1].string()}, 0);
+  EXPECT_EQ(LineCount(out), 3u) << out;
+  for (const std::string& line : {out})
+    EXPECT_TRUE(Has(line, "sealed (key ") && Has(line, "this installation's")) << out;
+
+  const TRunResult audit = Tool({"audit"});
+  EXPECT_EQ(audit.ExitCode, 0);
+  EXPECT_TRUE(Has(audit.Out, "download logger ")) << audit.Out;
+  EXPECT_TRUE(Has(audit.Out, "auto-save logger ")) << audit.Out;
+  EXPECT_TRUE(Has(audit.Out, "save logger ")) << audit.Out;
+  const TRunResult check = Tool({"audit", "--verify"});
+  EXPECT_EQ(check.ExitCode, 0) << check.Out;
+  EXPECT_TRUE(Has(check.Out, "6 lines, the chain holds")) << check.Out;
+}
+
+// One value changed names the range of records that differs; a file of another program (no
+// block) is unsealed; either makes the exit code 1.
+TEST_F(Evidence, VerifyNamesChangedRangeAndUnsealed) {
+  StartEmu({"--model", "A", "--records", "3000"});
+  const fs::path good = FDir.Path() / "good.log";
+  ASSERT_EQ(Device({"download", "-o", good.string(), "--no-auto-save"}).ExitCode, 0);
+  EXPECT_FALSE(fs::exists(FAuto));
+  std::string bytes = ReadFile(good);
+  // The record's measurements end 52 bytes before the record does; the block follows the record.
+  const std::size_t blockAt = bytes.find("LGR47TRP");
+  ASSERT_NE(blockAt, std::string::npos);
+  const fs::path changed = FDir.Path() / "changed.log";
+  std::string edited = bytes;
+  edited[blockAt - 52 - 12 * 800] ^= 0x01;  // a byte of a measurement in the last 1,024-record run
+  WriteFile(changed, edited);
+  const std::string out =
+      Verify({good.string(), changed.string(), std::string(LGR47_TEST_DATA_DIR) + "/history/lab1.log"}, 1);
+  EXPECT_TRUE(Has(out, "good.log: sealed")) << out;
+  EXPECT_TRUE(Has(out,
+                  "changed.log: MODIFIED: the records differ from their seal (first range that differs: "
+                  "records 2049–3000)"))
+      << out;
+  EXPECT_TRUE(Has(out, "lab1.log: unsealed")) << out;
+}
+
+// The auto-save folder is full or read-only: the reason is told at once, nothing partial is left
+// there, and the output file is still written.
+TEST_F(Evidence, AutoSaveFaultToldOutputKept) {
+  for (const TTestFs::TKind kind : {TTestFs::TKind::Full, TTestFs::TKind::ReadOnly}) {
+    TTestFs fsys(kind);
+    if (!fsys.Ready()) {
+      std::cerr << "skipped: " << fsys.Why() << "\n";
+      continue;
+    }
+    ASSERT_TRUE(fsys.Close());
+    const std::vector<std::string> before = fsys.Names();
+    StartEmu({"--model", "B", "--records", "3000"});
+    const fs::path out = FDir.Path() / (kind == TTestFs::TKind::Full ? "full.log" : "ro.log");
+    const TRunResult r = Device({"download", "-o", out.string(), "--auto-save-dir", fsys.Path().string()});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(Has(r.Err, "could not be saved automatically")) << r.Err;
+    EXPECT_TRUE(Has(r.Err, fsys.Path().string())) << r.Err;
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(fsys.Names(), before);
+  }
+}
+
+// Killed the moment the auto-save is reported, the tool leaves a complete, sealed file.
+TEST_F(Evidence, KilledAfterDownloadAutoSavedFileComplete) {
+  StartEmu({"--model", "C", "--records", "20000"});
+  TProcess tool({BinPath("lgr47"), "download", "-o", (FDir.Path() / "k.csv").string(), "--port", FEmu->Port(),
+                 "--settings-dir", FSettings.string()},
+                FDir.Path(), "lgr47-killed", std::string(), {{"LGR47_BRIDGES", ""}});
+  ASSERT_TRUE(tool.WaitForErr("auto-saved:", std::chrono::seconds(60))) << tool.ErrSoFar();
+  tool.Kill();
+  const std::vector<fs::path> saved = LogFilesUnder(FAuto);
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string out = Verify({saved[0].string()}, 0);
+  EXPECT_TRUE(Has(out, "sealed")) << out;
+  const TRunResult stats = Tool({"stats", saved[0].string(), "--json"});
+  EXPECT_EQ(stats.ExitCode, 0) << stats.Err;
+  EXPECT_TRUE(Has(stats.Out, "20000")) << stats.Out;
+}
+
+// An audit log that cannot be written refuses the change with its reason and leaves the logger as
+// it was; once it can be written again, the change goes through and is recorded before and after.
+TEST_F(Evidence, UnwritableAuditLogRefusesChanges) {
+  StartEmu({"--model", "C", "--records", "10", "--interval", "60"});
+  fs::create_directories(FSettings / "audit.jsonl");  // a folder where the log should be
+  TRunResult r = Device({"configure", "--interval", "30"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_TRUE(Has(r.Err, "The audit log cannot be written")) << r.Err;
+  EXPECT_TRUE(Has(r.Err, "the logger was not changed")) << r.Err;
+  EXPECT_EQ(Json({"info", "--json"})["LogInterval"].toInt(), 60);
+
+  fs::remove(FSettings / "audit.jsonl");
+  r = Device({"configure", "--interval", "30"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(Json({"info", "--json"})["LogInterval"].toInt(), 30);
+  const TRunResult audit = Tool({"audit"});
+  EXPECT_TRUE(Has(audit.Out, "write-parameters (request) logger ")) << audit.Out;
+  EXPECT_TRUE(Has(audit.Out, "write-parameters (result) logger ")) << audit.Out;
+  EXPECT_TRUE(Has(audit.Out, "interval: 60 -> 30")) << audit.Out;
+}
+
+// An audit log with a line edited or removed is reported broken at that line (exit 1).
+TEST_F(Evidence, AuditVerifyFindsBrokenChain) {
+  StartEmu({"--model", "C", "--records", "10"});
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Device({"set-clock"}).ExitCode, 0);
+  const fs::path log = FSettings / "audit.jsonl";
+  const std::string text = ReadFile(log);
+  ASSERT_EQ(LineCount(text), 4u) << text;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(text.substr(at, nl - at + 1));
+
+  std::string edited = lines[0] + lines[1];
+  std::string second = lines[2];
+  second.replace(second.find("set-clock"), 9, "set-clocK");
+  edited += second + lines[3];
+  WriteFile(log, edited);
+  TRunResult r = Tool({"audit", "--verify"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(Has(r.Out, "the chain breaks at line 3")) << r.Out;
+
+  WriteFile(log, lines[0] + lines[2] + lines[3]);
+  r = Tool({"audit", "--verify"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(Has(r.Out, "the chain breaks at line 2")) << r.Out;
+}
+
+}  // namespace
+}  // namespace e2e
