@@ -682,7 +682,14 @@ class TestChartWindow : public QObject {
     m.actSave->trigger();
     QVERIFY(rig.Messages.isEmpty());
     QVERIFY(offered.endsWith(c.CurrentName()));
-    QCOMPARE(QFileInfo(path).size(), qint64(196 + 48 * 12));
+    // The record as the format has it, then the trip block with the file's seal.
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QByteArray bytes = f.readAll();
+      QVERIFY(bytes.size() > 196 + 48 * 12);
+      QCOMPARE(bytes.mid(196 + 48 * 12, 8), QByteArray("LGR47TRP"));
+    }
 
     // Opened again: the same values, model and device, under the file's name.
     m.Share().Model = 2;

@@ -1,5 +1,6 @@
 // Evidence kept by the tool: every download saved and sealed in the logger's auto-save folder
 // before anything else, seals that name a changed file, and an audit log whose loss stops changes.
+#include <QJsonArray>
 #include <csignal>
 #include <cstring>
 
@@ -154,6 +155,35 @@ TEST_F(Evidence, UnwritableAuditLogRefusesChanges) {
   EXPECT_TRUE(Has(audit.Out, "write-parameters (request) logger ")) << audit.Out;
   EXPECT_TRUE(Has(audit.Out, "write-parameters (result) logger ")) << audit.Out;
   EXPECT_TRUE(Has(audit.Out, "interval: 60 -> 30")) << audit.Out;
+}
+
+// The trip report names the file's seal and lists what was done to its logger since the
+// previous download: the clock set in between, not what came before that download.
+TEST_F(Evidence, ReportListsSealAndAuditLinesOfTheTrip) {
+  StartEmu({"--model", "C", "--records", "300", "--serial", "4700ABCD"});
+  ASSERT_EQ(Device({"configure", "--interval", "120"}).ExitCode, 0);
+  ASSERT_EQ(Device({"download", "-o", (FDir.Path() / "before.log").string(), "--no-auto-save"}).ExitCode, 0);
+  ASSERT_EQ(Device({"set-clock"}).ExitCode, 0);
+  const fs::path trip = FDir.Path() / "trip.log";
+  ASSERT_EQ(Device({"download", "-o", trip.string(), "--no-auto-save"}).ExitCode, 0);
+
+  const TRunResult r = Tool({"report", trip.string(), "--json"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  QJsonParseError err{};
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out), &err).object();
+  ASSERT_FALSE(o.isEmpty()) << r.Out;
+  EXPECT_TRUE(o["seal"].toObject()["text"].toString().startsWith(QStringLiteral("sealed (key "))) << r.Out;
+  EXPECT_FALSE(o["seal"].toObject()["broken"].toBool());
+  QStringList actions;
+  for (const QJsonValue& v : o["audit"].toArray()) {
+    const QJsonObject line = v.toObject();
+    EXPECT_EQ(line["serial"].toString(), QStringLiteral("4700ABCD"));
+    actions << line["action"].toString() + QLatin1Char('/') + line["phase"].toString();
+  }
+  // The parameters were written before the previous download: not part of this trip.
+  EXPECT_EQ(actions, (QStringList{QStringLiteral("save/"), QStringLiteral("set-clock/request"),
+                                  QStringLiteral("set-clock/result")}))
+      << r.Out;
 }
 
 // An audit log with a line edited or removed is reported broken at that line (exit 1).
