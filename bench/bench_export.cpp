@@ -10,8 +10,8 @@
 #include "uGridExport.h"
 #include "uIniFile.h"
 #include "uLangIniObj.h"
-#include "uRecordGrid.h"
 #include "uProgramFile.h"
+#include "uRecordGrid.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sodium.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,7 +103,7 @@ void BM_PlainRead(benchmark::State& state) {
 
 // The seal of a 1,000,000-measurement file as a save makes it (the record's bytes hashed by runs,
 // the block's content, an Ed25519 signature), against a plain SHA-256 of the file's bytes held in
-// memory, in the same run.
+// memory (OpenSSL's SHA-256, the fastest plain one at hand), in the same run.
 void BM_Seal1M(benchmark::State& state) {
   const TAnalyRec& rec = BigRecord();
   const std::string dir = TempPath("seal_settings");
@@ -127,13 +127,13 @@ void BM_PlainSha256_1M(benchmark::State& state) {
   FILE* f = std::fopen(path.c_str(), "rb");
   const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  if (n != bytes.size() || sodium_init() < 0) {
+  if (n != bytes.size()) {
     state.SkipWithError("setup failed");
     return;
   }
-  unsigned char digest[crypto_hash_sha256_BYTES];
+  unsigned char digest[EVP_MAX_MD_SIZE];
   for (auto _ : state) {
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EVP_Digest(bytes.data(), bytes.size(), digest, nullptr, EVP_sha256(), nullptr);
     benchmark::DoNotOptimize(digest);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <exception>
+#include <future>
 
 #include "uAbout.h"
 #include "uAppServices.h"
@@ -1063,31 +1064,36 @@ void TMainFrm::TakeDownloadedSet() {
                                 EncodeDateTime(LocalNow()).value_or(0), QDateTime::currentDateTime().offsetFromUtc(),
                                 QTimeZone::systemTimeZoneId().toStdString());
   // Saved before it is shown: a set on display is a set on disk, unless the user is told otherwise.
+  // The save runs on a copy beside the chart's preparation; the chart paints the new records only
+  // when the event loop runs again, which is after the save has ended below.
   const double now = EncodeDateTime(LocalNow()).value_or(0);
   const QString name = QString::fromStdString(RecordSetName(rec.DeviceName, now));
-  TRecordSetStore::TEvidence evidence;
-  QString failure;
   FServices->AuditAction("download", std::to_string(rec.Values.size()) + " records", &rec);
+  TRecordSetStore::TEvidence evidence;
+  std::future<TAutoSaveResult> saving;
   if (const std::string root = FServices->AutoSaveRoot(); root.empty()) {
     evidence.Unsaved = true;
   } else {
     const std::string folder = LoggerFolderOf(root, FCmd->Info.UserName, FCmd->Info.IdSerial);
-    QString keyError;
-    const TSealKey* key = FServices->SealKey(&keyError);
-    const TAutoSaveResult saved = AutoSaveRecordSet(folder, name.toStdString(), rec, FShare->LangCode, key);
-    if (saved.Ok) {
-      evidence.SavedPath = QString::fromStdString(saved.Path);
-      if (saved.Trip) rec.Trip = saved.Trip;
-      if (saved.NewRecords) evidence.Note = Q(NewRecordsText(*saved.NewRecords, rec.Values.size(), FShare->LangCode));
-      FServices->AuditAction("auto-save", saved.Path, &rec);
-    } else {
-      evidence.Unsaved = true;
-      failure = Q(AutoSaveFailedText(saved.Error, FShare->LangCode));
-      evidence.Note = failure;
-    }
+    const TSealKey* key = FServices->SealKey();
+    saving = std::async(std::launch::async, [copy = rec, folder, base = name.toStdString(), lang = FShare->LangCode,
+                                             key] { return AutoSaveRecordSet(folder, base, copy, lang, key); });
   }
   ShowOnChart([&] { FStore.Add(std::move(rec), name, evidence); });
-  if (!failure.isEmpty()) ::ShowMessageHint(failure, false);
+  if (!saving.valid()) return;
+  const TAutoSaveResult saved = saving.get();
+  if (saved.Ok) {
+    evidence.SavedPath = QString::fromStdString(saved.Path);
+    if (const TAnalyRec* set = FStore.Current(); saved.NewRecords && set != nullptr)
+      evidence.Note = Q(NewRecordsText(*saved.NewRecords, set->Values.size(), FShare->LangCode));
+    FStore.SetEvidence(name, evidence, saved.Trip);
+    FServices->AuditAction("auto-save", saved.Path, FStore.Current());
+    return;
+  }
+  evidence.Unsaved = true;
+  evidence.Note = Q(AutoSaveFailedText(saved.Error, FShare->LangCode));
+  FStore.SetEvidence(name, evidence);
+  ::ShowMessageHint(evidence.Note, false);
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -63,6 +63,14 @@ void TRecordSetStore::MarkSaved(const QString& name, const QString& path, const 
   emit EvidenceChanged(name);
 }
 
+void TRecordSetStore::SetEvidence(const QString& name, TSetEvidence evidence, const std::optional<TTripInfo>& trip) {
+  TEntry* e = Find(name);
+  if (e == nullptr) return;
+  e->Evidence = std::move(evidence);
+  if (trip) e->Set.Trip = trip;
+  emit EvidenceChanged(name);
+}
+
 std::size_t TRecordSetStore::UnsavedCount() const {
   return static_cast<std::size_t>(
       std::count_if(FEntries.begin(), FEntries.end(), [](const auto& e) { return e->Evidence.Unsaved; }));

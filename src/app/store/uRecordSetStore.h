@@ -56,6 +56,8 @@ class TRecordSetStore : public QObject {
   /// The set of that name was written to path with this trip block (its seal): it is no longer
   /// unsaved, and its trip block is the one written.
   void MarkSaved(const QString& name, const QString& path, const std::optional<TTripInfo>& trip);
+  /// Replaces the evidence of the set of that name (and its trip block, when trip has one).
+  void SetEvidence(const QString& name, TSetEvidence evidence, const std::optional<TTripInfo>& trip = std::nullopt);
   /// How many sets are on no disk (downloads whose auto-save failed or was switched off).
   std::size_t UnsavedCount() const;
   /// Makes the set of that name the one on display, the filter off; nothing when it is already

@@ -41,7 +41,8 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
       found.Trip = ReadTripBlock(after);
       found.UnknownBytes = after.size() - found.Trip.Used;
       read.Trip = found.Trip.Info;
-      if (read.Trip && read.Trip->Seal) found.Seal = CheckSeal(read, stream, recordEnd);
+      // The seal is checked for callers that ask what the file holds besides its record.
+      if (extra != nullptr && read.Trip && read.Trip->Seal) found.Seal = CheckSeal(read, stream, recordEnd);
       if (extra != nullptr) *extra = std::move(found);
       rec = std::move(read);
     }

@@ -29,7 +29,7 @@ struct THistoryFileExtra {
 
 /// Reads a history file into rec; false when it is not a history file (header mismatch). A trip
 /// block after the record fills rec.Trip; a damaged one is left out (extra->Trip says why) and never
-/// stops the records from opening.
+/// stops the records from opening. The seal is checked (extra->Seal) only when extra is given.
 ///
 /// Raises EHistoryTooLarge, before reading the measurements, for a file with more than
 /// kMaxRecordSetValues of them (or longer than such a record and kMaxBytesAfterRecord), EFileError

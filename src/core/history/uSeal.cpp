@@ -1,5 +1,6 @@
 #include "uSeal.h"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <algorithm>
@@ -122,19 +123,35 @@ std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std:
   return key;
 }
 
+// SHA-256 through OpenSSL: its implementation uses the processor's SHA extensions, several times
+// faster than a portable one over the megabytes of a large record. The signature stays libsodium's.
 struct TSealHasher::TImpl {
-  crypto_hash_sha256_state Top{}, Run{};
+  EVP_MD_CTX* Top = EVP_MD_CTX_new();
+  EVP_MD_CTX* Run = EVP_MD_CTX_new();
   uint64_t ValuesOffset = 0, ValuesEnd = 0, Pos = 0;
   std::size_t RunFill = 0;
+  ~TImpl() {
+    EVP_MD_CTX_free(Top);
+    EVP_MD_CTX_free(Run);
+  }
 };
+
+namespace {
+
+const EVP_MD* Sha256() {
+  static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return md;
+}
+
+}  // namespace
 
 TSealHasher::TSealHasher(uint64_t valuesOffset, uint64_t valueBytes) : F(new TImpl) {
   SodiumReady();
   F->ValuesOffset = valuesOffset;
   F->ValuesEnd = valuesOffset + valueBytes;
-  crypto_hash_sha256_init(&F->Top);
-  crypto_hash_sha256_update(&F->Top, reinterpret_cast<const unsigned char*>(kScheme), std::strlen(kScheme));
-  crypto_hash_sha256_init(&F->Run);
+  EVP_DigestInit_ex2(F->Top, Sha256(), nullptr);
+  EVP_DigestUpdate(F->Top, kScheme, std::strlen(kScheme));
+  EVP_DigestInit_ex2(F->Run, Sha256(), nullptr);
 }
 
 TSealHasher::~TSealHasher() {
@@ -145,24 +162,24 @@ void TSealHasher::Update(const uint8_t* bytes, std::size_t count) {
   TImpl& f = *F;
   auto endRun = [&] {
     std::array<uint8_t, 32> d{};
-    crypto_hash_sha256_final(&f.Run, d.data());
-    crypto_hash_sha256_update(&f.Top, d.data(), d.size());
+    EVP_DigestFinal_ex(f.Run, d.data(), nullptr);
+    EVP_DigestUpdate(f.Top, d.data(), d.size());
     FRuns.push_back(HexOf(d));
-    crypto_hash_sha256_init(&f.Run);
+    EVP_DigestInit_ex2(f.Run, Sha256(), nullptr);
     f.RunFill = 0;
   };
   while (count > 0) {
     std::size_t n = count;
     if (f.Pos < f.ValuesOffset) {
       n = static_cast<std::size_t>(std::min<uint64_t>(n, f.ValuesOffset - f.Pos));
-      crypto_hash_sha256_update(&f.Top, bytes, n);
+      EVP_DigestUpdate(f.Top, bytes, n);
     } else if (f.Pos < f.ValuesEnd) {
       n = static_cast<std::size_t>(std::min<uint64_t>({n, f.ValuesEnd - f.Pos, kRunBytes - f.RunFill}));
-      crypto_hash_sha256_update(&f.Run, bytes, n);
+      EVP_DigestUpdate(f.Run, bytes, n);
       f.RunFill += n;
       if (f.RunFill == kRunBytes || f.Pos + n == f.ValuesEnd) endRun();
     } else {
-      crypto_hash_sha256_update(&f.Top, bytes, n);
+      EVP_DigestUpdate(f.Top, bytes, n);
     }
     f.Pos += n;
     bytes += n;
@@ -171,9 +188,9 @@ void TSealHasher::Update(const uint8_t* bytes, std::size_t count) {
 }
 
 std::array<uint8_t, 32> TSealHasher::Finish(const std::string& content) {
-  crypto_hash_sha256_update(&F->Top, reinterpret_cast<const unsigned char*>(content.data()), content.size());
+  EVP_DigestUpdate(F->Top, content.data(), content.size());
   std::array<uint8_t, 32> d{};
-  crypto_hash_sha256_final(&F->Top, d.data());
+  EVP_DigestFinal_ex(F->Top, d.data(), nullptr);
   return d;
 }
 
