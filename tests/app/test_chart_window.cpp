@@ -1,22 +1,29 @@
 // The chart window: filing record sets in the tree, the series and their boxes, the grid, the
 // cursor, zoom, the query, and saving and opening history files from the main window.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <limits>
 
 #include "uAppServices.h"
 #include "uAutoSave.h"
 #include "uBusyCursor.h"
+#include "uChartOutput.h"
 #include "uChartPlot.h"
 #include "uDataChart.h"
 #include "uDateTime.h"
@@ -850,6 +857,228 @@ class TestChartWindow : public QObject {
     QVERIFY(rig.Messages.isEmpty());
   }
 
+  // The view choices: each off at first (the fixed axes), each remembered across a restart; fit
+  // values scales the axes to the shown values in nice steps; the legend names the shown series;
+  // the wheel zooms around the pointer, Shift+wheel and the middle button pan, the keys move the
+  // cursor (tip and read-out follow), +/- zoom and Backspace undoes a step; the statistics of the
+  // zoomed range show under the chart's own.
+  void viewChoicesRememberedAndWorking() {
+    TGuiSetup s;
+    QString settingsFile;
+    QByteArray settings;
+    {
+      TGuiRig rig(s);
+      TDataChartFrm& c = Chart(rig);
+      settingsFile = rig.SettingsDir() + QStringLiteral("/sys.ini");
+      Show(rig, MakeSet("LAB1", 1, 300));
+      for (QAction* a : {c.actFitValues, c.actLegend, c.actWheelKeys, c.actViewStats}) QVERIFY(!a->isChecked());
+      QCOMPARE(c.Chart()->yAxis->range().lower, -60.0);
+      QCOMPARE(c.Chart()->yAxis->range().upper, 220.0);
+      QVERIFY(!c.Chart()->legend->visible());
+      // The View menu offers the same choices.
+      QVERIFY(rig.Main->menuView->actions().contains(c.actFitValues));
+
+      c.actFitValues->trigger();  // as the menu or the button does
+      const QCPRange fitted = c.Chart()->yAxis->range();
+      // °C 20.0 .. 49.9, %RH 0 and 55, dew point 10.5, °F 68 .. 121.8 on the left axis: all in view,
+      // closer than the fixed -60..220, in round steps.
+      QVERIFY2(fitted.lower <= 0 && fitted.lower > -60 && fitted.upper >= 121.8 && fitted.upper < 220,
+               qPrintable(QStringLiteral("%1..%2").arg(fitted.lower).arg(fitted.upper)));
+      const double step = qSharedPointerCast<QCPAxisTickerFixed>(c.Chart()->yAxis->ticker())->tickStep();
+      QCOMPARE(std::fmod(fitted.lower, step), 0.0);
+      c.chkRh->setChecked(false);  // without the humidity's zeros the axis starts higher
+      QVERIFY(c.Chart()->yAxis->range().lower > fitted.lower);
+
+      c.actLegend->setChecked(true);  // a change of state, not only a click
+      QVERIFY(c.Chart()->legend->visible());
+      QStringList names;
+      for (int i = 0; i < c.Chart()->legend->itemCount(); ++i)
+        names << static_cast<QCPPlottableLegendItem*>(c.Chart()->legend->item(i))->plottable()->name();
+      // The shown series only, each with its name and unit.
+      QVERIFY2(names.contains(QStringLiteral("Temperature (°C)")) && names.contains(QStringLiteral("Dew point (°C)")) &&
+                   names.contains(QStringLiteral("Temperature (°F)")) &&
+                   !names.contains(QStringLiteral("Humidity (%RH)")),
+               qPrintable(names.join(QLatin1Char('|'))));
+
+      c.actWheelKeys->setChecked(true);
+      c.actViewStats->setChecked(true);
+      const QCPRange full = c.Chart()->xAxis->range();
+      const QPoint at = PointOf(c, 100);
+      QWheelEvent wheel(QPointF(at), c.Chart()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(c.Chart(), &wheel);
+      const QCPRange zoomed = c.Chart()->xAxis->range();
+      QVERIFY(c.IsZoomed());
+      QVERIFY(zoomed.size() < full.size() * 0.85);
+      QVERIFY(zoomed.contains(c.Shown().Positions[100]));
+      QVERIFY(c.lblViewStats->isVisible());
+      QVERIFY2(c.lblViewStats->text().contains(QStringLiteral("°C max ")), qPrintable(c.lblViewStats->text()));
+      QWheelEvent pan(QPointF(at), c.Chart()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(c.Chart(), &pan);
+      QVERIFY(c.Chart()->xAxis->range().lower > zoomed.lower);
+      QCOMPARE(c.Chart()->xAxis->range().size(), zoomed.size());
+      // Dragged to the right with the middle button: earlier records come into view.
+      const double beforeDrag = c.Chart()->xAxis->range().lower;
+      SendMouse(c.Chart(), QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+      SendMouse(c.Chart(), QEvent::MouseMove, at + QPoint(60, 0), Qt::NoButton, Qt::MiddleButton);
+      SendMouse(c.Chart(), QEvent::MouseButtonRelease, at + QPoint(60, 0), Qt::MiddleButton, Qt::NoButton);
+      QVERIFY(c.Chart()->xAxis->range().lower < beforeDrag);
+
+      QTest::keyClick(c.Chart(), Qt::Key_Home);
+      QCOMPARE(c.CursorIndex(), 0);
+      QVERIFY(c.TipLabel->isVisible());
+      QVERIFY(c.TipLabel->text().startsWith(QStringLiteral("2024-03-05 14:00:00")));
+      QTest::keyClick(c.Chart(), Qt::Key_Right);
+      QCOMPARE(c.CursorIndex(), 1);
+      QCOMPARE(rig.Main->StatusText(QStringLiteral("stadateHint")), QStringLiteral("2024-03-05 14:01:00"));
+      QTest::keyClick(c.Chart(), Qt::Key_End);
+      QCOMPARE(c.CursorIndex(), 299);
+      QVERIFY(c.Chart()->xAxis->range().contains(c.Shown().Positions[299]));
+      const double before = c.Chart()->xAxis->range().size();
+      QTest::keyClick(c.Chart(), Qt::Key_Plus);
+      QVERIFY(c.Chart()->xAxis->range().size() < before);
+      QTest::keyClick(c.Chart(), Qt::Key_Backspace);
+      QCOMPARE(c.Chart()->xAxis->range().size(), before);
+      QTest::keyClick(c.Chart(), Qt::Key_Minus);
+      QTest::keyClick(c.Chart(), Qt::Key_Minus);
+      QTest::keyClick(c.Chart(), Qt::Key_Minus);
+      QVERIFY(!c.IsZoomed());
+      QVERIFY(!c.lblViewStats->isVisible());
+      SaveShot(rig.Main.get(), QStringLiteral("chart_view_choices"));
+      rig.Close();  // the end of the program writes its settings too: the view section stays
+      QFile f(settingsFile);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      settings = f.readAll();
+    }
+    QVERIFY2(settings.contains("[view]"), settings.constData());
+    // A new start with the settings file the first run left: the choices come back as they were.
+    s.Prepare = [&settings](const QString& dir) {
+      QFile f(dir + QStringLiteral("/sys.ini"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(settings);
+    };
+    TGuiRig again(s);
+    TDataChartFrm& c = Chart(again);
+    QVERIFY(c.actFitValues->isChecked());
+    QVERIFY(c.actLegend->isChecked());
+    QVERIFY(c.actWheelKeys->isChecked());
+    QVERIFY(c.actViewStats->isChecked());
+    QVERIFY(c.Chart()->Navigation());
+  }
+
+  // The chart saved as PNG, SVG and PDF (no cursor in any of them); history files dropped on the
+  // window open as Open does and join the recent files, where a file that is gone shows greyed
+  // until it is removed; the grid copies its selected rows and exports CSV in UTF-8 beside the
+  // two types of old.
+  void outputsRecentFilesDropAndGrid() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    TMainFrm& m = *rig.Main;
+    Show(rig, MakeSet("LAB1", 1, 120));
+    c.SetCursorActive(true);
+    SendMouse(c.Chart(), QEvent::MouseMove, PointOf(c, 60));
+    QVERIFY(c.TipLabel->isVisible());
+    const struct {
+      const char* Filter;
+      const char* Name;
+    } types[] = {{"PNG (*.png)", "chart.png"}, {"SVG (*.svg)", "chart.svg"}, {"PDF (*.pdf)", "chart.pdf"}};
+    for (const auto& t : types) {
+      const QString path = rig.Dir.filePath(QLatin1String(t.Name));
+      rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
+        auto* f = qobject_cast<QFileDialog*>(&d);
+        if (f == nullptr) return QDialog::Rejected;
+        f->selectNameFilter(QLatin1String(t.Filter));
+        f->selectFile(path);
+        return QDialog::Accepted;
+      };
+      m.actSaveChartAs->trigger();
+      QVERIFY2(QFileInfo(path).size() > 1000, t.Name);
+    }
+    // The picture is the same as one drawn with the cursor detached: neither the line nor the tip is in it.
+    QImage png(rig.Dir.filePath(QStringLiteral("chart.png")));
+    QCOMPARE(png.size(), c.Chart()->size());
+    c.SetCursorActive(false);
+    QImage clean;
+    QVERIFY(clean.loadFromData(ChartPicture(*c.Chart(), TChartPictureType::Png), "PNG"));
+    QCOMPARE(png.convertToFormat(QImage::Format_RGB32), clean.convertToFormat(QImage::Format_RGB32));
+    QFile svg(rig.Dir.filePath(QStringLiteral("chart.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QString root;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && root.isEmpty()) root = xml.name().toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(root, QStringLiteral("svg"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {rig.Dir.filePath(QStringLiteral("chart.pdf")), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+    // Text, not pixels: the axes' labels (-60 .. 220 and 700 .. 1400) and the statistics can be read.
+    for (const char* label : {"-60", "220", "1400", "Temperature("})
+      QVERIFY2(pdfText.contains(QLatin1String(label)), label);
+
+    // Two files dropped: both open, newest first in the recent files.
+    const QString a = rig.Dir.filePath(QStringLiteral("a.log")), b = rig.Dir.filePath(QStringLiteral("b.log"));
+    SaveHistoryFile(a.toStdString(), MakeSet("DEVA", 1, 30), 1033);
+    SaveHistoryFile(b.toStdString(), MakeSet("DEVB", 1, 40), 1033);
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(rig.Dir.filePath("x.txt"))});
+    QDragEnterEvent enter(QPoint(500, 400), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(500, 400), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m, &drop);
+    QVERIFY(QTest::qWaitFor([&] { return m.Store().IsLoaded(QStringLiteral("b.log")); }, 3000));
+    QVERIFY(m.Store().IsLoaded(QStringLiteral("a.log")));
+    delete mime;
+    const std::vector<std::string>& recent = m.Services().View().RecentFiles;
+    QCOMPARE(recent.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(recent[0]), b);
+    QVERIFY(QFile::remove(a));
+    emit m.menuRecent->aboutToShow();
+    QAction* gone = m.menuRecent->findChild<QAction*>(QStringLiteral("memRecent2"));
+    QAction* there = m.menuRecent->findChild<QAction*>(QStringLiteral("memRecent1"));
+    QVERIFY(gone != nullptr && there != nullptr);
+    QVERIFY(!gone->isEnabled());
+    QVERIFY(there->isEnabled());
+    m.menuRecent->findChild<QAction*>(QStringLiteral("memRecentPrune"))->trigger();
+    QCOMPARE(m.Services().View().RecentFiles.size(), std::size_t(1));
+
+    // The grid: Ctrl+A, Ctrl+C gives every shown row as tab-separated text.
+    m.actDataList->trigger();
+    c.StringGrid1->setFocus();
+    QTest::keyClick(c.StringGrid1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(c.StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), static_cast<qsizetype>(c.Shown().Count()));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("1\t2024-03-05 14:00:00\t")), qPrintable(lines.first()));
+
+    // Export as CSV in UTF-8: a byte-order mark, ISO times, parsed back cell by cell.
+    const QString csv = rig.Dir.filePath(QStringLiteral("grid_utf8.csv"));
+    rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
+      auto* f = qobject_cast<QFileDialog*>(&d);
+      if (f == nullptr) return QDialog::Rejected;
+      f->selectNameFilter(QStringLiteral("CSV UTF-8 (*.csv)"));
+      f->selectFile(csv);
+      return QDialog::Accepted;
+    };
+    m.actExport->trigger();
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList rows = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), static_cast<qsizetype>(c.Shown().Count() + 1));
+    const QStringList second = rows[2].split(QLatin1Char(','));
+    QCOMPARE(second.value(0), QStringLiteral("2"));
+    QCOMPARE(second.value(1), QStringLiteral("2024-03-05T14:01:00"));
+    QCOMPARE(second.value(2), QStringLiteral("20.1"));
+    SaveShot(&m, QStringLiteral("chart_grid_recent"));
+  }
+
   // Every download is on disk, sealed, before it is shown, and the strip says where; a repeated
   // download says how many records are new; a saved file changed afterwards opens as modified in
   // the tree, the title and the strip; a failed auto-save is told at once, the set stays on display
@@ -918,6 +1147,7 @@ class TestChartWindow : public QObject {
     QVERIFY(node->font(0).bold());
     QVERIFY2(c.Chart()->accessibleName().contains(QStringLiteral("MODIFIED")), qPrintable(c.Chart()->accessibleName()));
     QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("records 2049–3000")), qPrintable(c.lblEvidence->text()));
+    SaveShot(&m, QStringLiteral("chart_modified_file"));
 
     // An auto-save folder that cannot be made: told at once, kept on display, marked unsaved.
     QFile blocker(rig.Dir.filePath(QStringLiteral("not-a-folder")));

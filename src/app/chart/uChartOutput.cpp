@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSvgGenerator>
 #include <algorithm>
 
 #include "uRecordSeries.h"
@@ -68,4 +70,57 @@ bool PrintChart(QCustomPlot& plot, QPrinter& printer) {
   DrawOutput(plot, painter, w, h);
   painter.end();
   return true;
+}
+
+QByteArray ChartPicture(QCustomPlot& plot, TChartPictureType type, int w, int h) {
+  if (w <= 0 || h <= 0) {
+    w = plot.width() > 0 ? plot.width() : kDefaultWidth;
+    h = plot.height() > 0 ? plot.height() : kDefaultHeight;
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  switch (type) {
+    case TChartPictureType::Png: {
+      QImage image(w, h, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        QCPPainter painter(&image);
+        DrawOutput(plot, painter, w, h);
+      }
+      if (!image.save(&buffer, "PNG")) return {};
+      break;
+    }
+    case TChartPictureType::Svg: {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setSize(QSize(w, h));
+      svg.setViewBox(QRect(0, 0, w, h));
+      svg.setTitle(QStringLiteral("LGR47 chart"));
+      QCPPainter painter;
+      if (!painter.begin(&svg)) return {};
+      painter.setMode(QCPPainter::pmVectorized);
+      painter.setMode(QCPPainter::pmNoCaching);
+      painter.fillRect(QRect(0, 0, w, h), Qt::white);
+      DrawOutput(plot, painter, w, h);
+      painter.end();
+      break;
+    }
+    case TChartPictureType::Pdf: {
+      // One page of the chart's own size (at 96 dots an inch), its texts as text and its lines as lines.
+      QPdfWriter pdf(&buffer);
+      pdf.setResolution(96);
+      pdf.setPageSize(QPageSize(QSizeF(w * 72.0 / 96, h * 72.0 / 96), QPageSize::Point));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      pdf.setCreator(QStringLiteral("LGR47 Companion"));
+      QCPPainter painter;
+      if (!painter.begin(&pdf)) return {};
+      painter.setMode(QCPPainter::pmVectorized);
+      painter.setMode(QCPPainter::pmNoCaching);
+      DrawOutput(plot, painter, w, h);
+      painter.end();
+      break;
+    }
+  }
+  return bytes;
 }

@@ -121,7 +121,18 @@ QSize TStatsText::maximumOuterSizeHint() const {
   return QSize(QWIDGETSIZE_MAX, minimumOuterSizeHint().height());
 }
 
+void TChartPlot::SetNavigation(bool on) {
+  FNavigation = on;
+  setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+  FPanFrom.reset();
+}
+
 void TChartPlot::mousePressEvent(QMouseEvent* event) {
+  if (FNavigation && event->button() == Qt::MiddleButton) {
+    FPanFrom = event->position().toPoint().x();
+    event->accept();
+    return;
+  }
   if (event->button() == Qt::RightButton) {
     emit RightButtonPressed();
     event->accept();
@@ -131,6 +142,11 @@ void TChartPlot::mousePressEvent(QMouseEvent* event) {
 }
 
 void TChartPlot::mouseMoveEvent(QMouseEvent* event) {
+  if (FPanFrom && (event->buttons() & Qt::MiddleButton)) {
+    const int x = event->position().toPoint().x();
+    emit PannedBy(x - *FPanFrom);
+    FPanFrom = x;
+  }
   QCustomPlot::mouseMoveEvent(event);
   emit MouseMoved(event->position().toPoint());
 }
@@ -143,4 +159,31 @@ void TChartPlot::enterEvent(QEnterEvent* event) {
 void TChartPlot::leaveEvent(QEvent* event) {
   QCustomPlot::leaveEvent(event);
   emit MouseEnteredOrLeft();
+}
+
+void TChartPlot::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) FPanFrom.reset();
+  QCustomPlot::mouseReleaseEvent(event);
+}
+
+void TChartPlot::wheelEvent(QWheelEvent* event) {
+  if (!FNavigation) {
+    event->ignore();
+    return;
+  }
+  // One notch of an ordinary wheel is 120; touch pads send smaller steps.
+  const QPoint d = event->angleDelta();
+  const double steps = (d.y() != 0 ? d.y() : d.x()) / 120.0;
+  if (steps != 0)
+    emit WheelTurned(event->position().toPoint(), steps, (event->modifiers() & Qt::ShiftModifier) || d.y() == 0);
+  event->accept();
+}
+
+void TChartPlot::keyPressEvent(QKeyEvent* event) {
+  if (!FNavigation) {
+    QCustomPlot::keyPressEvent(event);
+    return;
+  }
+  emit KeyPressed(event->key());
+  event->accept();
 }

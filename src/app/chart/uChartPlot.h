@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 /// The captions of the two vertical axes, painted on the chart after everything else (so they are
@@ -84,7 +85,19 @@ class TChartPlot : public QCustomPlot {
  public:
   using QCustomPlot::QCustomPlot;
 
+  /// Whether the wheel, the middle button and the keys are given to the window (WheelTurned,
+  /// PannedBy, KeyPressed) instead of doing nothing.
+  void SetNavigation(bool on);
+  /// Whether the wheel, the middle button and the keys navigate.
+  bool Navigation() const { return FNavigation; }
+
  signals:
+  /// The wheel turned by steps (positive away from the user) at pos; pan when Shift is held.
+  void WheelTurned(const QPoint& pos, double steps, bool pan);
+  /// The middle button dragged the view by dx pixels.
+  void PannedBy(int dx);
+  /// A key was pressed on the chart while navigating.
+  void KeyPressed(int key);
   /// The right mouse button was pressed (it does not start a zoom rectangle).
   void RightButtonPressed();
   /// The mouse moved to pos (widget pixels), with or without a button held.
@@ -95,6 +108,13 @@ class TChartPlot : public QCustomPlot {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+
+ private:
+  bool FNavigation = false;
+  std::optional<int> FPanFrom;  // the x of the middle button's last position while it pans
 };

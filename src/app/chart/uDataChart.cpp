@@ -1,11 +1,16 @@
 #include "uDataChart.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
@@ -14,7 +19,9 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 
 #include "uAppServices.h"
 #include "uBusyCursor.h"
@@ -152,6 +159,7 @@ TDataChartFrm::TDataChartFrm(const TAppServices& services, TRecordSetStore& stor
   FixVerticalAxes();
   ApplyTexts();
   btnZoom->hide();
+  ViewChoiceChanged();
   btnUnZoom->hide();
   SetCursorActive(true);
   chkViewTips->hide();
@@ -207,7 +215,25 @@ void TDataChartFrm::CreateGrid() {
   StringGrid1->setProperty("Tag", 1);
   StringGrid1->setModel(FGridModel);
   StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several rows may be selected (Shift, Ctrl, Ctrl+A) to copy them.
+  StringGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  auto* copy = new QAction(StringGrid1);
+  copy->setObjectName(QStringLiteral("actGridCopy"));
+  copy->setText(FServices.Text("複製", "Copy", "复制"));
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, &TDataChartFrm::CopySelectedRows);
+  StringGrid1->addAction(copy);
+  auto* all = new QAction(StringGrid1);
+  all->setObjectName(QStringLiteral("actGridSelectAll"));
+  all->setText(FServices.Text("全選", "Select All", "全选"));
+  all->setShortcut(QKeySequence::SelectAll);
+  all->setShortcutContext(Qt::WidgetShortcut);
+  connect(all, &QAction::triggered, StringGrid1, &QTableView::selectAll);
+  StringGrid1->addAction(all);
+  // The same keys where the shortcut map does not reach the grid (a window that is not active).
+  StringGrid1->installEventFilter(this);
+  StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->setShowGrid(true);
   StringGrid1->setWordWrap(false);
@@ -260,6 +286,7 @@ void TDataChartFrm::CreateToolBar(QWidget* area) {
   btnRefesh = button("btnRefesh", kImageChartRefresh, "Refesh Chart");
   btnClose = button("btnClose", kImageChartClose, "Close Chart Form?");
   btnTripSettings = button("btnTripSettings", kImageChartLimits, "Report settings");
+  CreateViewChoices(bar);
   layout->addSpacing(12);
 
   // The series boxes in the tool bar's order, each with its label "---" + title in its colour.
@@ -455,7 +482,25 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   lblEvidence->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lblEvidence->hide();
   static_cast<QVBoxLayout*>(area->layout())->addWidget(lblEvidence);
+  lblViewStats = new QLabel(area);
+  lblViewStats->setObjectName(QStringLiteral("lblViewStats"));
+  lblViewStats->setContentsMargins(8, 2, 8, 2);
+  lblViewStats->setTextFormat(Qt::PlainText);
+  lblViewStats->setWordWrap(true);
+  lblViewStats->setStyleSheet(QStringLiteral("background: #fff8e1; color: #263238;"));
+  lblViewStats->hide();
+  static_cast<QVBoxLayout*>(area->layout())->addWidget(lblViewStats);
   static_cast<QVBoxLayout*>(area->layout())->addWidget(FChart, 1);
+  connect(FChart, &TChartPlot::WheelTurned, this, [this](const QPoint& pos, double steps, bool pan) {
+    const QCPRange r = FChart->xAxis->range();
+    if (pan)
+      PanTime(-steps * r.size() / 10);
+    else
+      ZoomTime(std::pow(0.8, steps), FChart->xAxis->pixelToCoord(pos.x()));
+  });
+  connect(FChart, &TChartPlot::PannedBy, this,
+          [this](int dx) { PanTime(FChart->xAxis->pixelToCoord(0) - FChart->xAxis->pixelToCoord(dx)); });
+  connect(FChart, &TChartPlot::KeyPressed, this, &TDataChartFrm::OnChartKey);
 }
 
 void TDataChartFrm::MarkEvidence(const QString& name) {
@@ -560,6 +605,8 @@ void TDataChartFrm::UpdateTripView() {
   lblTripSummary->setStyleSheet(FTrip->Alarm ? QStringLiteral("background: #b71c1c; color: white; font-weight: bold;")
                                              : QStringLiteral("background: #2e7d32; color: white; font-weight: bold;"));
   lblTripSummary->show();
+  // Fitted axes keep the limit lines in view.
+  if (actFitValues->isChecked()) ApplyVerticalAxes();
 }
 
 void TDataChartFrm::EditReportSettings() {
@@ -705,6 +752,7 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
   UpdateTitles(*rec);
   UpdateTripView();
   UpdateEvidenceView();
+  UpdateLegend();
   if (fresh) {
     tv1->expandAll();
     tv1->setFocus();
@@ -880,13 +928,13 @@ void TDataChartFrm::SetSeriesBoxes() {
 void TDataChartFrm::SeriesBoxClicked(int series, bool checked) {
   Series[static_cast<std::size_t>(series)]->setVisible(checked);
   SetSeriesBoxes();
-  FChart->replot();
+  ViewChanged();
 }
 
 void TDataChartFrm::SelAllClicked(bool checked) {
   for (int s = 0; s < kSeriesCount; ++s) Series[static_cast<std::size_t>(s)]->setVisible(checked);
   SetSeriesBoxes();
-  FChart->replot();
+  ViewChanged();
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -909,7 +957,8 @@ QCPRange TDataChartFrm::FullKeyRange() const {
 void TDataChartFrm::UndoZoom() {
   FZoomHistory.clear();
   FChart->xAxis->setRange(FullKeyRange());
-  FixVerticalAxes();
+  ApplyVerticalAxes();
+  UpdateViewStats();
 }
 
 void TDataChartFrm::RestoreView() {
@@ -930,9 +979,8 @@ void TDataChartFrm::ZoomToPixels(const QRect& rect) {
   if (right - left < 3 || r.bottom() < area.top() || r.top() > area.bottom()) return;  // a click, not a zoom
   FZoomHistory.push_back(FChart->xAxis->range());
   FChart->xAxis->setRange(FChart->xAxis->pixelToCoord(left), FChart->xAxis->pixelToCoord(right));
-  // Zooming narrows the time only.
-  FixVerticalAxes();
-  FChart->replot();
+  // Zooming narrows the time only (the fitted axes follow the values in view).
+  ViewChanged();
 }
 
 void TDataChartFrm::RefreshChart() {
@@ -983,6 +1031,7 @@ void TDataChartFrm::CursorChanged(int index) {
       checked[static_cast<std::size_t>(s)] = SeriesBox(s)->isChecked();
     }
     const std::size_t k = static_cast<std::size_t>(index);
+    FCursorIndex = index;
     const TCursorReadout read = CursorReadout(FData.Values()[FShown.Positions[k]], FShown.ShownTimes[k], on, checked,
                                               FServices.DecimalSeparator());
     FCursorDate = Q(read.Date);
@@ -1003,4 +1052,355 @@ void TDataChartFrm::CursorChanged(int index) {
 void TDataChartFrm::HideTip() {
   TipLabel->hide();
   TipLabel->move(0, 0);
+}
+
+// -------------------------------------------------------------------------------------------------
+// View choices beyond the first state: fitted axes, legend, wheel and keys, statistics of the view
+
+namespace {
+
+// A step of 1, 2, 2.5 or 5 times a power of ten near span / 6, so that about six labelled lines show.
+double NiceStep(double span) {
+  const double raw = span / 6;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 2.5, 5.0})
+    if (raw <= m * power) return m * power;
+  return 10 * power;
+}
+
+}  // namespace
+
+void TDataChartFrm::CreateViewChoices(QWidget* bar) {
+  // One button with the choices in its menu keeps the bar as narrow as it was; the View menu of
+  // the main window offers the same actions.
+  btnViewChoices = new QToolButton(bar);
+  btnViewChoices->setObjectName(QStringLiteral("btnViewChoices"));
+  btnViewChoices->setAutoRaise(true);
+  btnViewChoices->setPopupMode(QToolButton::InstantPopup);
+  btnViewChoices->setFixedSize(32, 32);
+  btnViewChoices->setIconSize(QSize(24, 24));
+  btnViewChoices->setIcon(CommandImage(kImageChartView));
+  // The menu's arrow would widen the button beyond the bar's others.
+  btnViewChoices->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  auto* menu = new QMenu(btnViewChoices);
+  menu->setObjectName(QStringLiteral("mnuViewChoices"));
+  btnViewChoices->setMenu(menu);
+  bar->layout()->addWidget(btnViewChoices);
+  auto choice = [&](QAction*& action, const char* name, bool on) {
+    action = menu->addAction(QString());
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(true);
+    action->setChecked(on);
+    // Any change of the state counts (a menu, a key, a screen reader's toggle), not only a click.
+    connect(action, &QAction::toggled, this, &TDataChartFrm::ViewChoiceChanged);
+  };
+  const TViewSettings& v = FServices.View();
+  choice(actFitValues, "actFitValues", v.FitValues);
+  choice(actLegend, "actLegend", v.Legend);
+  choice(actWheelKeys, "actWheelKeys", v.WheelAndKeys);
+  choice(actViewStats, "actViewStats", v.ViewStatistics);
+}
+
+void TDataChartFrm::ViewChoiceChanged() {
+  if (actViewStats == nullptr || FChart == nullptr) return;  // still being made
+  actFitValues->setText(FServices.Text("適應數值", "Fit values", "适应数值"));
+  actFitValues->setToolTip(
+      FServices.Text("縱軸按顯示的數值縮放", "Scale the vertical axes to the shown values", "纵轴按显示的数值缩放"));
+  actLegend->setText(FServices.Text("圖例", "Legend", "图例"));
+  actWheelKeys->setText(FServices.Text("滾輪與按鍵", "Wheel and keys", "滚轮与按键"));
+  actWheelKeys->setToolTip(
+      FServices.Text("滾輪縮放時間,Shift+滾輪或中鍵拖動平移,方向鍵移動游標",
+                     "Wheel zooms time, Shift+wheel or the middle button pans, arrows move the cursor",
+                     "滚轮缩放时间,Shift+滚轮或中键拖动平移,方向键移动游标"));
+  actViewStats->setText(FServices.Text("視圖統計", "View statistics", "视图统计"));
+  btnViewChoices->setToolTip(FServices.Text("圖表的視圖選項", "View choices of the chart", "图表的视图选项"));
+  btnViewChoices->setAccessibleName(btnViewChoices->toolTip());
+  actViewStats->setToolTip(
+      FServices.Text("縮放時顯示所見時段的統計", "The figures of the zoomed time range", "缩放时显示所见时段的统计"));
+  FChart->SetNavigation(actWheelKeys->isChecked());
+  TViewSettings v = FServices.View();
+  const bool changed = v.FitValues != actFitValues->isChecked() || v.Legend != actLegend->isChecked() ||
+                       v.WheelAndKeys != actWheelKeys->isChecked() || v.ViewStatistics != actViewStats->isChecked();
+  if (changed) {
+    v.FitValues = actFitValues->isChecked();
+    v.Legend = actLegend->isChecked();
+    v.WheelAndKeys = actWheelKeys->isChecked();
+    v.ViewStatistics = actViewStats->isChecked();
+    FServices.SetView(v);
+  }
+  ViewChanged();
+}
+
+void TDataChartFrm::ViewChanged() {
+  ApplyVerticalAxes();
+  UpdateLegend();
+  UpdateViewStats();
+  FChart->replot();
+}
+
+void TDataChartFrm::ApplyVerticalAxes() {
+  if (actFitValues != nullptr && actFitValues->isChecked())
+    FitVerticalAxes();
+  else
+    FixVerticalAxes();
+}
+
+void TDataChartFrm::FitVerticalAxes() {
+  FixVerticalAxes();
+  const std::span<const uint32_t> shown = FData.Positions();
+  const std::vector<TAnalyValueRec>& values = FData.Values();
+  const QCPRange view = FChart->xAxis->range();
+  const auto first = std::lower_bound(shown.begin(), shown.end(), view.lower,
+                                      [](uint32_t p, double k) { return static_cast<double>(p) < k; });
+  const auto last = std::upper_bound(shown.begin(), shown.end(), view.upper,
+                                     [](double k, uint32_t p) { return k < static_cast<double>(p); });
+  for (QCPAxis* axis : {FChart->yAxis, FChart->yAxis2}) {
+    const bool right = axis == FChart->yAxis2;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int s = 0; s < kSeriesCount; ++s) {
+      if (kSeries[s].RightAxis != right || !Series[static_cast<std::size_t>(s)]->visible()) continue;
+      for (auto it = first; it != last; ++it) {
+        const double v = SeriesValue(values[*it], s);
+        if (!std::isfinite(v)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    if (!std::isfinite(lo)) continue;  // nothing on this axis: it keeps its fixed range
+    // The limit lines of the trip report stay in view.
+    if (FTrip)
+      for (const TLimitResult& l : FTrip->Limits)
+        if ((l.Limit.Channel == TLimitChannel::Pressure) == right) {
+          lo = std::min(lo, l.Limit.Value);
+          hi = std::max(hi, l.Limit.Value);
+        }
+    const double margin = std::max((hi - lo) * 0.05, 0.5);
+    lo -= margin;
+    hi += margin;
+    const double step = NiceStep(hi - lo);
+    axis->setRange(std::floor(lo / step) * step, std::ceil(hi / step) * step);
+    qSharedPointerCast<QCPAxisTickerFixed>(axis->ticker())->setTickStep(step);
+  }
+}
+
+void TDataChartFrm::UpdateLegend() {
+  const bool on = actLegend != nullptr && actLegend->isChecked() && !FShownName.isEmpty();
+  QCPLegend* legend = FChart->legend;
+  legend->clearItems();
+  if (!on) {
+    legend->setVisible(false);
+    return;
+  }
+  const QString names[kSeriesCount] = {
+      FServices.Text("溫度 (°C)", "Temperature (°C)", "温度 (°C)"),
+      FServices.Text("濕度 (%RH)", "Humidity (%RH)", "湿度 (%RH)"),
+      FServices.Text("露點 (°C)", "Dew point (°C)", "露点 (°C)"),
+      FServices.Text("氣壓 (hPa)", "Pressure (hPa)", "气压 (hPa)"),
+      FServices.Text("溫度 (°F)", "Temperature (°F)", "温度 (°F)"),
+  };
+  for (int s = 0; s < kSeriesCount; ++s) {
+    TRecordSeries* series = Series[static_cast<std::size_t>(s)];
+    if (!series->visible()) continue;
+    legend->addItem(new QCPPlottableLegendItem(legend, series));
+    static_cast<QCPPlottableLegendItem*>(legend->item(legend->itemCount() - 1))->setTextColor(Qt::black);
+  }
+  // The series' titles on the axes stay as they are; the legend names them in full.
+  for (int i = 0, s = 0; s < kSeriesCount; ++s)
+    if (Series[static_cast<std::size_t>(s)]->visible()) {
+      auto* item = static_cast<QCPPlottableLegendItem*>(legend->item(i++));
+      item->plottable()->setName(names[s]);
+    }
+  legend->setVisible(legend->itemCount() > 0);
+  legend->setBrush(QColor(255, 255, 255, 230));
+  legend->setBorderPen(QPen(QColor(120, 120, 120)));
+  legend->setFont(ChartFont(FServices.LangCode(), 11));
+  // The corner where the fewest drawn points lie: the legend hides the least there.
+  const std::span<const uint32_t> shown = FData.Positions();
+  const std::vector<TAnalyValueRec>& values = FData.Values();
+  const QCPRange view = FChart->xAxis->range();
+  std::array<std::size_t, 4> inCorner{};  // top left, top right, bottom left, bottom right
+  const std::size_t stride = std::max<std::size_t>(1, shown.size() / 4000);
+  for (std::size_t k = 0; k < shown.size(); k += stride) {
+    const double key = shown[k];
+    if (key < view.lower || key > view.upper) continue;
+    const double fx = (key - view.lower) / std::max(view.size(), 1e-9);
+    if (fx > 0.35 && fx < 0.65) continue;
+    for (int s = 0; s < kSeriesCount; ++s) {
+      TRecordSeries* series = Series[static_cast<std::size_t>(s)];
+      if (!series->visible()) continue;
+      const QCPRange vr = series->valueAxis()->range();
+      const double fy = (SeriesValue(values[shown[k]], s) - vr.lower) / std::max(vr.size(), 1e-9);
+      if (!std::isfinite(fy) || (fy > 0.3 && fy < 0.7)) continue;
+      ++inCorner[(fy >= 0.7 ? 0 : 2) + (fx >= 0.65 ? 1 : 0)];
+    }
+  }
+  static const Qt::Alignment kCorners[4] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight,
+                                            Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignRight};
+  // The tip has the top left corner for itself.
+  inCorner[0] = std::numeric_limits<std::size_t>::max();
+  const std::size_t best =
+      static_cast<std::size_t>(std::min_element(inCorner.begin(), inCorner.end()) - inCorner.begin());
+  FChart->axisRect()->insetLayout()->setInsetAlignment(0, kCorners[best]);
+}
+
+void TDataChartFrm::UpdateViewStats() {
+  if (actViewStats == nullptr || !actViewStats->isChecked() || FShownName.isEmpty()) {
+    lblViewStats->hide();
+    return;
+  }
+  const QCPRange view = FChart->xAxis->range();
+  const QCPRange full = FullKeyRange();
+  if (view.lower <= full.lower && view.upper >= full.upper) {
+    lblViewStats->hide();  // not zoomed: the statistics above are the view's
+    return;
+  }
+  const std::span<const uint32_t> shown = FData.Positions();
+  const std::vector<TAnalyValueRec>& values = FData.Values();
+  const auto first = std::lower_bound(shown.begin(), shown.end(), view.lower,
+                                      [](uint32_t p, double k) { return static_cast<double>(p) < k; });
+  const auto last = std::upper_bound(shown.begin(), shown.end(), view.upper,
+                                     [](double k, uint32_t p) { return k < static_cast<double>(p); });
+  const std::size_t count = static_cast<std::size_t>(last - first);
+  const char sep = FServices.DecimalSeparator();
+  QStringList parts;
+  QString span;
+  if (count > 0) {
+    const std::size_t k0 = static_cast<std::size_t>(first - shown.begin());
+    span = Q(FormatDateTime(FShown.ShownTimes[k0])) + QStringLiteral(" … ") +
+           Q(FormatDateTime(FShown.ShownTimes[k0 + count - 1]));
+  }
+  parts << FServices.Text("視圖", "View", "视图") + QStringLiteral(" ") + span + QStringLiteral(": ") +
+               QString::number(count) + FServices.Text(" 條記錄", " records", " 条记录");
+  for (int s = 0; s < kSeriesCount && count > 0; ++s) {
+    if (!Series[static_cast<std::size_t>(s)]->visible()) continue;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0;
+    std::size_t n = 0;
+    for (auto it = first; it != last; ++it) {
+      const double v = SeriesValue(values[*it], s);
+      if (!std::isfinite(v)) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      sum += v;
+      ++n;
+    }
+    if (n == 0) continue;
+    parts << QStringLiteral("%1 %2 %3 / %4 %5 / %6 %7")
+                 .arg(QString::fromUtf8(kSeries[s].Title), FServices.Text("最大", "max", "最大"),
+                      Q(FormatValue(hi, sep)), FServices.Text("最小", "min", "最小"), Q(FormatValue(lo, sep)),
+                      FServices.Text("平均", "avg", "平均"), Q(FormatValue(sum / static_cast<double>(n), sep)));
+  }
+  lblViewStats->setText(parts.join(QStringLiteral("   ·   ")));
+  lblViewStats->setAccessibleName(FServices.Text("視圖統計", "View statistics", "视图统计"));
+  lblViewStats->setAccessibleDescription(lblViewStats->text());
+  lblViewStats->show();
+}
+
+void TDataChartFrm::ZoomTime(double factor, double key) {
+  const QCPRange full = FullKeyRange();
+  const QCPRange r = FChart->xAxis->range();
+  double lo = key - (key - r.lower) * factor, hi = key + (r.upper - key) * factor;
+  if (hi - lo < 2) return;  // narrower than two records: nothing more to see
+  if (lo <= full.lower && hi >= full.upper) {
+    UndoZoom();
+    FChart->replot();
+    return;
+  }
+  FZoomHistory.push_back(r);
+  FChart->xAxis->setRange(std::max(lo, full.lower), std::min(hi, full.upper));
+  ViewChanged();
+}
+
+void TDataChartFrm::PanTime(double dk) {
+  const QCPRange full = FullKeyRange();
+  const QCPRange r = FChart->xAxis->range();
+  // Within the shown records: the view stops at either end.
+  dk = std::clamp(dk, full.lower - r.lower, full.upper - r.upper);
+  if (dk == 0) return;
+  FChart->xAxis->setRange(r.lower + dk, r.upper + dk);
+  ViewChanged();
+}
+
+void TDataChartFrm::UndoZoomStep() {
+  if (FZoomHistory.empty()) {
+    RestoreView();
+    return;
+  }
+  FChart->xAxis->setRange(FZoomHistory.back());
+  FZoomHistory.pop_back();
+  ViewChanged();
+}
+
+void TDataChartFrm::MoveCursorTo(int index) {
+  const std::span<const uint32_t> shown = FData.Positions();
+  if (shown.empty()) return;
+  const std::size_t k = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(shown.size()) - 1));
+  FCursorActive = true;
+  const double x = shown[k];
+  const QCPRange r = FChart->xAxis->range();
+  if (x < r.lower) PanTime(x - r.lower);
+  if (x > r.upper) PanTime(x - r.upper);
+  CursorTool->point1->setCoords(x, 0);
+  CursorTool->point2->setCoords(x, 1);
+  CursorTool->setVisible(true);
+  FCursorLayer->replot();
+  CursorChanged(static_cast<int>(k));
+}
+
+void TDataChartFrm::OnChartKey(int key) {
+  const int count = static_cast<int>(FData.Positions().size());
+  if (count == 0) return;
+  const QCPRange r = FChart->xAxis->range();
+  const double centre = FCursorIndex >= 0 && FCursorIndex < count ? FData.Positions()[FCursorIndex] : r.center();
+  switch (key) {
+    case Qt::Key_Left:
+      MoveCursorTo(FCursorIndex < 0 ? 0 : FCursorIndex - 1);
+      break;
+    case Qt::Key_Right:
+      MoveCursorTo(FCursorIndex < 0 ? 0 : FCursorIndex + 1);
+      break;
+    case Qt::Key_Home:
+      MoveCursorTo(0);
+      break;
+    case Qt::Key_End:
+      MoveCursorTo(count - 1);
+      break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      ZoomTime(0.5, centre);
+      break;
+    case Qt::Key_Minus:
+      ZoomTime(2.0, centre);
+      break;
+    case Qt::Key_Backspace:
+      UndoZoomStep();
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataChartFrm::CopySelectedRows() {
+  QModelIndexList rows = StringGrid1->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QString text;
+  for (const QModelIndex& r : rows) {
+    // The grid's spare row below the records holds nothing to copy.
+    if (static_cast<std::size_t>(r.row()) >= FShown.Count()) continue;
+    QStringList cells;
+    for (int c = 0; c < FGridModel->columnCount(); ++c)
+      cells << FGridModel->index(r.row(), c).data().toString().trimmed();
+    text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+  }
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+bool TDataChartFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy)) {
+      CopySelectedRows();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include "uShownRecords.h"
 #include "uTripAnalysis.h"
 
+class QAction;
 class QCheckBox;
 class QCPItemStraightLine;
 class QCPLayer;
@@ -62,7 +63,24 @@ class TDataChartFrm : public QWidget {
   void FixVerticalAxes();
   /// Attaches (true) or detaches the value cursor.
   void SetCursorActive(bool on);
+  /// Zooms the time axis by factor (below 1 zooms in) around key, as one zoom step.
+  void ZoomTime(double factor, double key);
+  /// Moves the time axis by dk keys (records' positions), within the shown records.
+  void PanTime(double dk);
+  /// Puts the cursor on shown record index (the tip and the status read-out follow), bringing it
+  /// into view.
+  void MoveCursorTo(int index);
+  /// The shown record the cursor is on, or -1.
+  int CursorIndex() const { return FCursorIndex; }
+  /// Undoes the last zoom step (the full view when there is none).
+  void UndoZoomStep();
+  /// Copies the grid's selected rows to the clipboard as tab-separated text, one line each.
+  void CopySelectedRows();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
   // State read by the main window
 
   /// The record set on display (the store's current one), or null.
@@ -108,8 +126,13 @@ class TDataChartFrm : public QWidget {
   QTableView* StringGrid1 = nullptr;
   QToolButton *btnOrg = nullptr, *btnZoom = nullptr, *btnUnZoom = nullptr, *btnRefesh = nullptr, *btnClose = nullptr;
   QToolButton* btnTripSettings = nullptr;  ///< the report settings of the set on display
+  QToolButton* btnViewChoices = nullptr;   ///< the view choices' menu
   QLabel* lblTripSummary = nullptr;        ///< OK/ALARM, MKT and time beyond each limit
   QLabel* lblEvidence = nullptr;           ///< where the set is kept and whether its file held its seal
+  QLabel* lblViewStats = nullptr;          ///< the figures of the zoomed time range
+  /// The view choices (checkable, remembered in the settings): fit the vertical axes to the shown
+  /// values, a legend, the wheel and keys, the statistics of the zoomed time range.
+  QAction *actFitValues = nullptr, *actLegend = nullptr, *actWheelKeys = nullptr, *actViewStats = nullptr;
   QCheckBox *chkC = nullptr, *chkRh = nullptr, *chkPha = nullptr, *chkDp = nullptr, *ChkF = nullptr,
             *chkSelAll = nullptr, *chkViewTips = nullptr;
   QLabel *lblC = nullptr, *lblRh = nullptr, *lblPha = nullptr, *lblDp = nullptr, *lblF = nullptr;
@@ -146,6 +169,14 @@ class TDataChartFrm : public QWidget {
   void OnQueryApplied();
   void UpdateTripView();
   void UpdateEvidenceView();
+  void CreateViewChoices(QWidget* bar);
+  void ViewChoiceChanged();
+  void ApplyVerticalAxes();
+  void FitVerticalAxes();
+  void UpdateLegend();
+  void UpdateViewStats();
+  void ViewChanged();
+  void OnChartKey(int key);
   void MarkEvidence(const QString& name);
   QTreeWidgetItem* FindDeviceNode(const QString& device) const;
   TRecordSetNode* FindRecordSetNode(const QString& name) const;
@@ -169,4 +200,5 @@ class TDataChartFrm : public QWidget {
   TTimeRange FRange;
   std::vector<QCPRange> FZoomHistory;
   QString FCursorDate;
+  int FCursorIndex = -1;
 };

@@ -16,7 +16,14 @@ TAppServices::TAppServices(TPubShareInfo& share, const TLangIniObj& lang, TStdPa
       FStdPara(stdPara),
       FRegional(std::move(regional)),
       FReportDefaults(LoadReportDefaults(share.SettingsDir)),
-      FAudit(TAuditLog::FileIn(share.SettingsDir), ProgramNameAndVersion(share.ExeName)) {}
+      FAudit(TAuditLog::FileIn(share.SettingsDir), ProgramNameAndVersion(share.ExeName)),
+      FView(LoadViewSettings(share.SettingsFile)) {}
+
+void TAppServices::SetView(const TViewSettings& view) const {
+  FView = view;
+  // A settings file that cannot be written keeps the choice for this run only.
+  ::SaveViewSettings(FShare.SettingsFile, view);
+}
 
 const TSealKey* TAppServices::SealKey(QString* error, bool make) const {
   if (!make && !FSealKey) {

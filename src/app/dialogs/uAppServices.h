@@ -9,6 +9,7 @@
 #include "uRegionalFormat.h"
 #include "uSeal.h"
 #include "uTripReport.h"
+#include "uViewSettings.h"
 
 class TLangIniObj;
 class TPubShareInfo;
@@ -72,6 +73,11 @@ class TAppServices {
   /// The folder downloads are saved in on their own; empty when the user switched it off.
   std::string AutoSaveRoot() const;
 
+  /// The chart window's view choices, the recent files and the window's size (read at the start).
+  const TViewSettings& View() const { return FView; }
+  /// Keeps new view choices and writes them to the settings file at once.
+  void SetView(const TViewSettings& view) const;
+
  private:
   TPubShareInfo& FShare;
   const TLangIniObj& FLang;
@@ -84,6 +90,8 @@ class TAppServices {
   // Made on the first save that needs it: a run that saves nothing leaves no key behind.
   mutable std::optional<TSealKey> FSealKey;
   mutable QString FSealKeyError;
+  // Changed by the windows as the user chooses, like the report defaults.
+  mutable TViewSettings FView;
 };
 
 /// The regional format of the desktop's locale (decimal separator by DecimalSeparatorOf).

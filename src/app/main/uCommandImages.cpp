@@ -50,6 +50,7 @@ const TImage kImages[] = {
     {kImageChartRefresh, "74-chart-refresh.svg", "view-refresh"},
     {kImageChartClose, "75-chart-close.svg", "window-close"},
     {kImageChartLimits, "76-chart-limits.svg", nullptr},
+    {kImageChartView, "77-chart-view.svg", nullptr},
 };
 
 const TImage* Find(int index) {

@@ -17,6 +17,8 @@ inline constexpr int kImageChartRefresh = 74;
 inline constexpr int kImageChartClose = 75;
 /// The chart window's report settings (limits).
 inline constexpr int kImageChartLimits = 76;
+/// The chart window's view choices.
+inline constexpr int kImageChartView = 77;
 /// The trip report command.
 inline constexpr int kImageTripReport = 23;
 

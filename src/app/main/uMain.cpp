@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,12 +17,14 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <cstdio>
@@ -92,6 +96,14 @@ TMainFrm::TMainFrm(TOptions options) : FOptions(std::move(options)) {
   // 7. to 9. 1100 x 700, then over the desktop's work area; the user may move and size it freely.
   resize(kStartWidth, kStartHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  // After the first start the window comes back at the size the user left it (within the screen).
+  if (const TViewSettings& v = FServices->View(); v.WindowWidth > 0) {
+    QSize size(v.WindowWidth, v.WindowHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
+    if (v.WindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  setAcceptDrops(true);
   // 10. Success messages of single commands are shown.
   FSession->SetShowResult(true);
   // 11. The factory program, by its exact file name.
@@ -194,6 +206,7 @@ void TMainFrm::CreateActions() {
   actTripReport = MakeAction("actTripReport", "Trip Report", kImageTripReport);
   actTripReportPrint = MakeAction("actTripReportPrint", "Print Trip Report", -1);
   actTripReportPreview = MakeAction("actTripReportPreview", "Trip Report Preview", -1);
+  actSaveChartAs = MakeAction("actSaveChartAs", "Save Chart As", -1);
   actHelp->setShortcut(QKeySequence(Qt::Key_F1));
 
   connect(actOpen, &QAction::triggered, this, &TMainFrm::actOpenExecute);
@@ -220,6 +233,7 @@ void TMainFrm::CreateActions() {
   connect(actTripReport, &QAction::triggered, this, &TMainFrm::actTripReportExecute);
   connect(actTripReportPrint, &QAction::triggered, this, &TMainFrm::actTripReportPrintExecute);
   connect(actTripReportPreview, &QAction::triggered, this, &TMainFrm::actTripReportPreviewExecute);
+  connect(actSaveChartAs, &QAction::triggered, this, &TMainFrm::actSaveChartAsExecute);
   // The window holds the actions so that their shortcuts work wherever the focus is.
   addActions(QList<QAction*>(FActions.begin(), FActions.end()));
 }
@@ -236,12 +250,17 @@ void TMainFrm::CreateCommandBar() {
   menuFile = bar->addMenu(QStringLiteral("File(&F)"));
   menuFile->setObjectName(QStringLiteral("menuFile"));
   menuFile->addAction(actOpen);
+  menuRecent = menuFile->addMenu(QString());
+  menuRecent->setObjectName(QStringLiteral("menuRecent"));
+  connect(menuRecent, &QMenu::aboutToShow, this, &TMainFrm::FillRecentMenu);
+  FillRecentMenu();
   menuFile->addAction(actSave);
   menuFile->addSeparator();
   memExport = menuFile->addAction(actExport->icon(), actExport->text(), actExport, &QAction::trigger);
   memExport->setObjectName(QStringLiteral("memExport"));
   memBMP = menuFile->addAction(actExpBMP->icon(), actExpBMP->text(), actExpBMP, &QAction::trigger);
   memBMP->setObjectName(QStringLiteral("memBMP"));
+  menuFile->addAction(actSaveChartAs);
   menuFile->addSeparator();
   menuFile->addAction(actPrint);
   menuFile->addAction(actPrtView);
@@ -423,6 +442,7 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
   }
   // No goodbye to the logger: the port is only closed.
   if (FSession && FSession->IsPortPresent()) FSession->ClosePort();
+  if (FServices) RememberGeometry();
   event->accept();
 }
 
@@ -510,6 +530,9 @@ void TMainFrm::ApplyActionAndMenuTexts() {
                 QString());
   SetActionText(actTripReportPreview, FServices->Text("行程報告預覽", "Trip Report Preview", "行程报告预览"),
                 QString());
+  SetActionText(
+      actSaveChartAs, FServices->Text("圖表另存為...", "Save Chart As...", "图表另存为..."),
+      FServices->Text("把圖表存為 PNG、SVG 或 PDF", "Save the chart as PNG, SVG or PDF", "把图表存为 PNG、SVG 或 PDF"));
   // 5. The menus.
   menuFile->setTitle(ShownCaption(Q(l.mFile)));
   memExport->setText(ShownCaption(Q(l.mExPort)));
@@ -707,6 +730,14 @@ void TMainFrm::ShowChartWindow(int page) {
     FBlank = takeCentralWidget();
     if (FBlank) FBlank->hide();
     setCentralWidget(FChartFrm);
+    // The chart's view choices in the View menu too (they go with the chart window).
+    QAction* before = memOriginalImage;
+    const int at = static_cast<int>(menuView->actions().indexOf(before)) + 1;
+    QAction* next = menuView->actions().value(at);
+    for (QAction* a : {FChartFrm->actFitValues, FChartFrm->actLegend, FChartFrm->actWheelKeys, FChartFrm->actViewStats})
+      menuView->insertAction(next, a);
+    const std::vector<int>& sizes = FServices->View().SplitterSizes;
+    if (sizes.size() == 2) FChartFrm->spl1->setSizes({sizes[0], sizes[1]});
   }
   FChartFrm->ShowLeftPane(page);
 }
@@ -816,6 +847,7 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   }
   // The chart shows the series of the file's model.
   FShare->Model = rec.Model;
+  RememberRecentFile(path);
   TRecordSetStore::TEvidence evidence;
   evidence.Opened = true;
   evidence.Seal = extra.Seal;
@@ -896,7 +928,9 @@ void TMainFrm::actExportExecute() {
     return;
   }
   QFileDialog* dlg = DMFrm()->dlgSave1();
-  const QStringList filters{QStringLiteral("CSV File(*.CSV *.csv)"), QStringLiteral("Txt File(*.txt *.TXT)")};
+  // The two types of old and, beside them, CSV in UTF-8 for today's spreadsheets.
+  const QStringList filters{QStringLiteral("CSV File(*.CSV *.csv)"), QStringLiteral("Txt File(*.txt *.TXT)"),
+                            QStringLiteral("CSV UTF-8 (*.csv)")};
   dlg->setNameFilters(filters);
   dlg->selectNameFilter(filters.first());
   dlg->setDirectory(ProgramFolder());
@@ -904,13 +938,19 @@ void TMainFrm::actExportExecute() {
   // An export replaces a file of the same name, so the dialog asks first.
   dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
   if (ExecModal(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
-    const bool text = dlg->selectedNameFilter() == filters.last();
+    const bool text = dlg->selectedNameFilter() == filters[1];
+    const bool utf8 = dlg->selectedNameFilter() == filters[2];
     const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), text ? "txt" : "csv");
     BusyCursorOn();
     QString failure;
     try {
       // The same texts the grid shows, written all or nothing.
-      ExportGrid(path, grid, text ? TExportType::Text : TExportType::Csv, FShare->LangCode, TSaveMode::Replace);
+      if (utf8) {
+        const std::string bytes = GridToUtf8Csv(grid, ListSeparatorOf(grid.DecimalSeparator()));
+        SaveFileAtomic(path, bytes, TSaveMode::Replace);
+      } else {
+        ExportGrid(path, grid, text ? TExportType::Text : TExportType::Csv, FShare->LangCode, TSaveMode::Replace);
+      }
     } catch (const std::exception& e) {
       failure = QString::fromLocal8Bit(e.what());
     }
@@ -1183,4 +1223,120 @@ void TMainFrm::actTripReportPreviewExecute() {
           [&](QPrinter* printer) { PaintTripReport(*printer, *report, rec, options); });
   ExecModal(preview);
   RefreshChart();
+}
+
+// -------------------------------------------------------------------------------------------------
+// Recent files, dropped files, the window's size, the chart as a picture
+
+void TMainFrm::FillRecentMenu() {
+  menuRecent->setTitle(FServices->Text("最近的文檔", "Recent Files", "最近的文件"));
+  menuRecent->clear();
+  const std::vector<std::string>& files = FServices->View().RecentFiles;
+  bool missing = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const QString path = Q(files[i]);
+    QAction* a = menuRecent->addAction(QStringLiteral("&%1  %2").arg(
+        i + 1 < 10 ? QString::number(i + 1) : QStringLiteral("0"), QFileInfo(path).fileName()));
+    a->setObjectName(QStringLiteral("memRecent%1").arg(i + 1));
+    a->setToolTip(path);
+    a->setStatusTip(path);
+    // A file that is gone is shown greyed; the item below takes such files off the list.
+    const bool exists = QFileInfo(path).isFile();
+    a->setEnabled(exists);
+    missing = missing || !exists;
+    connect(a, &QAction::triggered, this, [this, path] { OpenHistoryFiles({path}); });
+  }
+  if (files.empty()) menuRecent->addAction(FServices->Text("(無)", "(none)", "(无)"))->setEnabled(false);
+  menuRecent->addSeparator();
+  QAction* prune =
+      menuRecent->addAction(FServices->Text("移除不存在的文檔", "Remove Missing Files", "移除不存在的文件"));
+  prune->setObjectName(QStringLiteral("memRecentPrune"));
+  prune->setEnabled(missing);
+  connect(prune, &QAction::triggered, this, [this] {
+    TViewSettings v = FServices->View();
+    std::erase_if(v.RecentFiles, [](const std::string& f) { return !QFileInfo(Q(f)).isFile(); });
+    FServices->SetView(v);
+  });
+  QAction* clear = menuRecent->addAction(FServices->Text("清除列表", "Clear List", "清除列表"));
+  clear->setObjectName(QStringLiteral("memRecentClear"));
+  clear->setEnabled(!files.empty());
+  connect(clear, &QAction::triggered, this, [this] {
+    TViewSettings v = FServices->View();
+    v.RecentFiles.clear();
+    FServices->SetView(v);
+  });
+}
+
+void TMainFrm::RememberRecentFile(const QString& path) {
+  TViewSettings v = FServices->View();
+  v.RecentFiles = WithRecentFile(std::move(v.RecentFiles), QFileInfo(path).absoluteFilePath().toStdString());
+  FServices->SetView(v);
+}
+
+void TMainFrm::RememberGeometry() {
+  TViewSettings v = FServices->View();
+  v.WindowMaximized = isMaximized();
+  const QSize size = isMaximized() ? normalGeometry().size() : this->size();
+  v.WindowWidth = size.width();
+  v.WindowHeight = size.height();
+  if (FChartFrm) {
+    const QList<int> sizes = FChartFrm->spl1->sizes();
+    v.SplitterSizes.assign(sizes.begin(), sizes.end());
+  }
+  FServices->SetView(v);
+}
+
+namespace {
+
+// The history files among dropped URLs (local files ending in .log, any case).
+QStringList DroppedHistoryFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".log"), Qt::CaseInsensitive))
+      files << url.toLocalFile();
+  return files;
+}
+
+}  // namespace
+
+void TMainFrm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedHistoryFiles(event->mimeData()).isEmpty() && !FSuspended) event->acceptProposedAction();
+}
+
+void TMainFrm::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedHistoryFiles(event->mimeData());
+  if (files.isEmpty() || FSuspended) return;
+  event->acceptProposedAction();
+  // Opened as the Open command opens them, once the drop has returned to the desktop.
+  QTimer::singleShot(0, this, [this, files] { OpenHistoryFiles(files); });
+}
+
+void TMainFrm::actSaveChartAsExecute() {
+  if (!FChartFrm) return;
+  QFileDialog* dlg = DMFrm()->dlgSave1();
+  const QStringList filters{QStringLiteral("PNG (*.png)"), QStringLiteral("SVG (*.svg)"),
+                            QStringLiteral("PDF (*.pdf)")};
+  dlg->setNameFilters(filters);
+  dlg->selectNameFilter(filters.first());
+  dlg->setDirectory(ProgramFolder());
+  dlg->selectFile(QFileInfo(FStore.CurrentName()).completeBaseName());
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return;
+  const int type = static_cast<int>(filters.indexOf(dlg->selectedNameFilter()));
+  const char* const extensions[] = {"png", "svg", "pdf"};
+  const std::string path =
+      NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), extensions[std::clamp(type, 0, 2)]);
+  QString failure;
+  try {
+    const QByteArray bytes = ChartPicture(*FChartFrm->Chart(), static_cast<TChartPictureType>(std::clamp(type, 0, 2)));
+    if (bytes.isEmpty()) throw std::runtime_error("the chart could not be drawn");
+    SaveFileAtomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   TSaveMode::Replace);
+    FServices->AuditAction("export-picture", path, FStore.Current());
+  } catch (const std::exception& e) {
+    failure = QString::fromLocal8Bit(e.what());
+  }
+  if (!failure.isEmpty()) ::ShowMessageHint(failure, false);
+  FChartFrm->RefreshChart();
 }

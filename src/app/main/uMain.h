@@ -115,6 +115,10 @@ class TMainFrm : public QMainWindow {
       *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
       *actPrintSetup, *actRestoryFact, *actFastOffSet;
   QAction *actTripReport, *actTripReportPrint, *actTripReportPreview;
+  /// The chart as a picture or a vector drawing: PNG, SVG or PDF.
+  QAction* actSaveChartAs;
+  /// The history files opened last (File menu), newest first.
+  QMenu* menuRecent;
   // Menu items that are not actions of their own
   QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
   QAction *memExport, *memBMP, *memOriginalImage, *memABoutItem, *memHelp;
@@ -155,6 +159,8 @@ class TMainFrm : public QMainWindow {
   void actTripReportPrintExecute();
   /// The trip report in a print preview.
   void actTripReportPreviewExecute();
+  /// Saves the chart as PNG, SVG or PDF (by the chosen type), without the cursor or the tip.
+  void actSaveChartAsExecute();
   /// A style item was chosen: its code becomes the settings' style and takes effect at once.
   void mClass_tyleClick(QAction* item);
   /// A language item was chosen: its code is used from the next start on.
@@ -163,6 +169,8 @@ class TMainFrm : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   bool CreateSharedObjects();
@@ -187,6 +195,12 @@ class TMainFrm : public QMainWindow {
   bool Ask(const char* key);
   void CreateActions();
   void CreateCommandBar();
+  // The recent-files menu as the list stands (missing files greyed).
+  void FillRecentMenu();
+  // Puts path first in the recent-files list.
+  void RememberRecentFile(const QString& path);
+  // Keeps the window's size and the chart window's panes for the next start.
+  void RememberGeometry();
   void CreateStatusBar();
   QAction* MakeAction(const char* name, const char* designCaption, int image);
   void SetConnCaption(bool open);

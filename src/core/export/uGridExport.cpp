@@ -7,9 +7,10 @@
 #include <span>
 #include <utility>
 
-#include "uCodePage.h"
-#include "uOrderedBlocks.h"
 #include "uAsciiText.h"
+#include "uCodePage.h"
+#include "uDateTime.h"
+#include "uOrderedBlocks.h"
 #include "uUtf8.h"
 #include "uWriteBehind.h"
 
@@ -387,4 +388,49 @@ void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportTy
     }
     return behind.Finish();
   });
+}
+
+namespace {
+
+// A cell quoted as RFC 4180 has it: in double quotes, inner quotes doubled, when it holds the
+// separator, a quote or a line break.
+void AppendUtf8CsvCell(std::string& out, std::string_view cell, char separator) {
+  if (cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) {
+    out += cell;
+    return;
+  }
+  out += '"';
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string GridToUtf8Csv(const TRecordGridTexts& grid, char listSeparator) {
+  std::string out = "\xEF\xBB\xBF";
+  auto row = [&](const TGridRow& cells) {
+    for (std::size_t col = 0; col < kGridColumns; ++col) {
+      if (col > 0) out += listSeparator;
+      // The grid pads its numbers for its columns; a spreadsheet wants the numbers alone.
+      std::string_view cell = cells[col];
+      while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
+      while (!cell.empty() && cell.back() == ' ') cell.remove_suffix(1);
+      AppendUtf8CsvCell(out, cell, listSeparator);
+    }
+    out += "\r\n";
+  };
+  row(grid.Header());
+  TGridRow cells;
+  for (std::size_t k = 0; k < grid.RecordRows(); ++k) {
+    grid.RowInto(k + 1, cells);
+    // The time as ISO 8601, which spreadsheets read as a time whatever their language.
+    std::string iso = FormatDateTime(grid.Values()[grid.Positions()[k]].DateTime);
+    if (iso.size() == 19) iso[10] = 'T';
+    cells[1] = iso;
+    row(cells);
+  }
+  return out;
 }

@@ -18,6 +18,16 @@ enum class TExportType {
   Text,  ///< fixed-width columns
 };
 
+/// The record grid as CSV for today's spreadsheets: UTF-8 with a byte-order mark, cells separated
+/// by listSeparator (';' where the decimal separator is ',', else ','), times in ISO 8601
+/// ("yyyy-MM-ddTHH:mm:ss"; empty when unknown), values with the grid's decimal separator, CR LF.
+std::string GridToUtf8Csv(const TRecordGridTexts& grid, char listSeparator);
+
+/// The list separator that goes with a decimal separator: ';' beside ',', else ','.
+inline char ListSeparatorOf(char decimalSeparator) {
+  return decimalSeparator == ',' ? ';' : ',';
+}
+
 /// The export type of a file name by its extension (".csv" or ".txt", any case); none for others.
 std::optional<TExportType> ExportTypeOfName(std::string_view fileName);
 

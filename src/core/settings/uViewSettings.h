@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// The chart window's choices beyond its first state, kept in the settings file's "view" section
+/// (the other sections and unknown keys stay as they are). Every choice starts off, so the window
+/// first looks as it always did.
+struct TViewSettings {
+  bool FitValues = false;                 ///< vertical axes scaled to the shown values (off: the fixed axes)
+  bool Legend = false;                    ///< a legend of the series inside the plot
+  bool WheelAndKeys = false;              ///< wheel zoom and pan, keys for the cursor and the zoom
+  bool ViewStatistics = false;            ///< the figures of the zoomed time range under the statistics
+  std::vector<std::string> RecentFiles;   ///< history files opened last, newest first (at most kMaxRecentFiles)
+  int WindowWidth = 0, WindowHeight = 0;  ///< the main window's size (0: the first start's)
+  bool WindowMaximized = false;
+  std::vector<int> SplitterSizes;  ///< the chart window's panes (empty: the first start's)
+};
+
+/// Most history files the recent-files list keeps.
+inline constexpr std::size_t kMaxRecentFiles = 10;
+
+/// The view choices of the settings file at path (defaults where it has none).
+TViewSettings LoadViewSettings(const std::string& path);
+
+/// Writes the view choices into the settings file at path, keeping everything else in it; false
+/// and *error when it cannot be written.
+bool SaveViewSettings(const std::string& path, const TViewSettings& settings, std::string* error = nullptr);
+
+/// The list with path put first (once), cut to kMaxRecentFiles.
+std::vector<std::string> WithRecentFile(std::vector<std::string> list, const std::string& path);
