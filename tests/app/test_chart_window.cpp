@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -1077,6 +1078,41 @@ class TestChartWindow : public QObject {
     QCOMPARE(second.value(1), QStringLiteral("2024-03-05T14:01:00"));
     QCOMPARE(second.value(2), QStringLiteral("20.1"));
     SaveShot(&m, QStringLiteral("chart_grid_recent"));
+  }
+
+  // An empty main window shows its two ways in and, once there are some, the recent files; the
+  // page comes back when the chart window closes.
+  void startPageOffersTheWaysIn() {
+    TGuiRig rig;
+    TMainFrm& m = *rig.Main;
+    m.resize(1100, 700);
+    m.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    QVERIFY(m.ChartFrm() == nullptr);
+    QVERIFY(m.btnStartConnect->isVisible() && m.btnStartConnect->isEnabled());
+    QCOMPARE(m.btnStartConnect->text(), QStringLiteral("Connect a logger"));
+    QVERIFY(m.btnStartOpen->isVisible());
+    QVERIFY(!m.lstStartRecent->isVisible());
+    SaveShot(&m, QStringLiteral("main_start_page"));
+
+    const QString file = rig.Dir.filePath(QStringLiteral("start.log"));
+    SaveHistoryFile(file.toStdString(), MakeSet("DEVS", 1, 20), 1033);
+    rig.OtherDialog = ChooseFile(file);
+    m.btnStartOpen->click();
+    QVERIFY(m.ChartFrm() != nullptr);
+    QCOMPARE(m.Store().CurrentName(), QStringLiteral("start.log"));
+
+    rig.Answer = 1;
+    m.ChartFrm()->btnClose->click();
+    QVERIFY(QTest::qWaitFor([&] { return m.ChartFrm() == nullptr; }, 2000));
+    QVERIFY(m.btnStartOpen->isVisible());
+    QVERIFY(m.lstStartRecent->isVisible());
+    QCOMPARE(m.lstStartRecent->count(), 1);
+    QListWidgetItem* item = m.lstStartRecent->item(0);
+    QCOMPARE(item->data(Qt::UserRole).toString(), file);
+    emit m.lstStartRecent->itemActivated(item);
+    QVERIFY(m.ChartFrm() != nullptr);
+    QVERIFY(m.Store().IsLoaded(QStringLiteral("start.log")));
   }
 
   // Every download is on disk, sealed, before it is shown, and the strip says where; a repeated

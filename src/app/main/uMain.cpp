@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,12 +22,14 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimeZone>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
 #include <future>
@@ -88,6 +91,7 @@ TMainFrm::TMainFrm(TOptions options) : FOptions(std::move(options)) {
   FBlank = new QWidget(this);
   FBlank->setObjectName(QStringLiteral("pnlClient"));
   setCentralWidget(FBlank);
+  CreateStartPage();
   // 2. No chart window yet. 3. and 4. Texts and style.
   ApplyLanguage();
   ApplyStyle(FShare->InterFaceCode);
@@ -757,6 +761,7 @@ void TMainFrm::CloseChartWindow() {
   FStore.Clear();
   if (FBlank) {
     setCentralWidget(FBlank);
+    UpdateStartPage();
     FBlank->show();
   }
 }
@@ -1271,6 +1276,64 @@ void TMainFrm::RememberRecentFile(const QString& path) {
   TViewSettings v = FServices->View();
   v.RecentFiles = WithRecentFile(std::move(v.RecentFiles), QFileInfo(path).absoluteFilePath().toStdString());
   FServices->SetView(v);
+  UpdateStartPage();
+}
+
+void TMainFrm::CreateStartPage() {
+  auto* outer = new QVBoxLayout(FBlank);
+  outer->addStretch(1);
+  auto* page = new QWidget(FBlank);
+  page->setObjectName(QStringLiteral("pnlStart"));
+  page->setMaximumWidth(560);
+  auto* layout = new QVBoxLayout(page);
+  auto* buttons = new QHBoxLayout;
+  btnStartConnect = new QPushButton(CommandImage(15), QString(), page);
+  btnStartConnect->setObjectName(QStringLiteral("btnStartConnect"));
+  btnStartOpen = new QPushButton(CommandImage(6), QString(), page);
+  btnStartOpen->setObjectName(QStringLiteral("btnStartOpen"));
+  for (QPushButton* b : {btnStartConnect, btnStartOpen}) {
+    b->setIconSize(QSize(32, 32));
+    b->setMinimumHeight(56);
+    buttons->addWidget(b);
+  }
+  connect(btnStartConnect, &QPushButton::clicked, actConn, &QAction::trigger);
+  connect(btnStartOpen, &QPushButton::clicked, actOpen, &QAction::trigger);
+  // The way in follows its command: no connecting while a logger is connected or gone.
+  connect(actConn, &QAction::changed, btnStartConnect, [this] { btnStartConnect->setEnabled(actConn->isEnabled()); });
+  layout->addLayout(buttons);
+  lstStartRecent = new QListWidget(page);
+  lstStartRecent->setObjectName(QStringLiteral("lstStartRecent"));
+  lstStartRecent->setMaximumHeight(220);
+  connect(lstStartRecent, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    if (item != nullptr && (item->flags() & Qt::ItemIsEnabled)) OpenHistoryFiles({item->data(Qt::UserRole).toString()});
+  });
+  layout->addWidget(lstStartRecent);
+  auto* centre = new QHBoxLayout;
+  centre->addStretch(1);
+  centre->addWidget(page, 2);
+  centre->addStretch(1);
+  outer->addLayout(centre);
+  outer->addStretch(2);
+  UpdateStartPage();
+}
+
+void TMainFrm::UpdateStartPage() {
+  if (btnStartConnect == nullptr) return;
+  btnStartConnect->setText(FServices->Text("連接記錄器", "Connect a logger", "连接记录器"));
+  btnStartOpen->setText(FServices->Text("打開歷史文檔", "Open a history file", "打开历史文件"));
+  btnStartConnect->setEnabled(actConn->isEnabled());
+  lstStartRecent->clear();
+  for (const std::string& f : FServices->View().RecentFiles) {
+    const QString path = Q(f);
+    auto* item = new QListWidgetItem(QFileInfo(path).fileName() + QStringLiteral("    ") + QFileInfo(path).path(),
+                                     lstStartRecent);
+    item->setData(Qt::UserRole, path);
+    item->setToolTip(path);
+    // A file that is gone stays greyed, as in the File menu.
+    if (!QFileInfo(path).isFile()) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+  }
+  lstStartRecent->setVisible(lstStartRecent->count() > 0);
+  lstStartRecent->setAccessibleName(FServices->Text("最近的文檔", "Recent Files", "最近的文件"));
 }
 
 void TMainFrm::RememberGeometry() {

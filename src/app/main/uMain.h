@@ -33,6 +33,9 @@ class TStdParaObj;
 /// record-set store and the session with the logger; it carries the command bar, hosts the chart
 /// window and asks before the program ends. It listens to the session: the session's messages,
 /// hints and action states appear here, and the actions ask their questions before they call it.
+class QListWidget;
+class QPushButton;
+
 class TMainFrm : public QMainWindow {
   Q_OBJECT
 
@@ -125,6 +128,9 @@ class TMainFrm : public QMainWindow {
   QAction *mClass_tyle, *mFlat_Style, *mXp_Style, *mOffice_Style;
   QAction *memLangcn, *memLangTw, *memLangEng;
   QToolBar* dxToolBar;
+  /// The start page's ways in and its list of recent files.
+  QPushButton *btnStartConnect = nullptr, *btnStartOpen = nullptr;
+  QListWidget* lstStartRecent = nullptr;
 
   /// Enables the actions for the connection state; connectAllowed is false once the logger was removed.
   void UpdateActions(bool connected, bool connectAllowed);
@@ -201,6 +207,10 @@ class TMainFrm : public QMainWindow {
   void RememberRecentFile(const QString& path);
   // Keeps the window's size and the chart window's panes for the next start.
   void RememberGeometry();
+  // The start page of the empty client area: connect, open, the recent files.
+  void CreateStartPage();
+  // The start page's texts and recent files as they stand.
+  void UpdateStartPage();
   void CreateStatusBar();
   QAction* MakeAction(const char* name, const char* designCaption, int image);
   void SetConnCaption(bool open);
@@ -230,7 +240,7 @@ class TMainFrm : public QMainWindow {
   TRecordSetStore FStore;
   std::unique_ptr<TComSession> FSession;
   QPointer<TDataChartFrm> FChartFrm;
-  QPointer<QWidget> FBlank;  // the client area without a chart window
+  QPointer<QWidget> FBlank;  // the client area without a chart window: the start page
   QPointer<TDeviceSetupFrm> FSetupFrm;
   QPointer<TfastOffsetFrm> FFastOffsetFrm;
   TSelectPortFrm* FSelectPortFrm = nullptr;

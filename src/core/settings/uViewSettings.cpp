@@ -1,6 +1,7 @@
 #include "uViewSettings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "uIniFile.h"
@@ -47,6 +48,11 @@ TViewSettings LoadViewSettings(const std::string& path) {
 
 bool SaveViewSettings(const std::string& path, const TViewSettings& v, std::string* error) {
   TIniFile ini(path);
+  // A settings file that cannot be read is never overwritten: its other settings would be lost.
+  if (std::error_code ec; !ini.Loaded() && std::filesystem::exists(path, ec)) {
+    if (error) *error = "cannot read the settings file " + path + "; it was left unchanged";
+    return false;
+  }
   ini.WriteBool(kSection, "FitValues", v.FitValues);
   ini.WriteBool(kSection, "Legend", v.Legend);
   ini.WriteBool(kSection, "WheelAndKeys", v.WheelAndKeys);
