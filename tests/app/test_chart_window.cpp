@@ -143,6 +143,13 @@ bool Download(TGuiRig& rig) {
   return rig.WaitFinished(ctDownload);
 }
 
+// Shows the main window at the first start's size, connects and downloads every record.
+bool ConnectAndDownload(TGuiRig& rig) {
+  rig.Main->resize(1100, 700);
+  rig.Main->show();
+  return rig.Connect() && Download(rig);
+}
+
 // Answers the shared file dialog with path (Accepted), or cancels it when path is empty.
 std::function<std::optional<int>(QDialog&)> ChooseFile(const QString& path) {
   return [path](QDialog& d) -> std::optional<int> {
@@ -1124,10 +1131,7 @@ class TestChartWindow : public QObject {
     s.Bridge = QStringLiteral("emu:B,records=3000,interval=60");
     TGuiRig rig(s);
     TMainFrm& m = *rig.Main;
-    m.resize(1100, 700);
-    m.show();
-    QVERIFY(rig.Connect());
-    QVERIFY(Download(rig));
+    QVERIFY(ConnectAndDownload(rig));
     TDataChartFrm& c = *m.ChartFrm();
     const QString first = m.Store().CurrentName();
     const auto* e = m.Store().EvidenceOf(first);
@@ -1238,10 +1242,7 @@ class TestChartWindow : public QObject {
     s.Bridge = QStringLiteral("emu:C,records=576,interval=300");
     TGuiRig rig(s);
     TMainFrm& m = *rig.Main;
-    m.resize(1100, 700);
-    m.show();
-    QVERIFY(rig.Connect());
-    QVERIFY(Download(rig));
+    QVERIFY(ConnectAndDownload(rig));
     TDataChartFrm& c = *m.ChartFrm();
     QVERIFY(c.TripAnalysis());
     QCOMPARE(c.TripAnalysis()->Limits.size(), std::size_t(4));  // the logger's 40/-10 °C and 80/20 %RH
