@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -155,22 +156,26 @@ class TestDesktops : public QObject {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("interval");
-    for (int w : {640, 1100, 1920})
-      for (const auto& [name, n, interval] :
-           {std::tuple{"1 hour", 60, 60}, std::tuple{"1 day", 1440, 60}, std::tuple{"6000 minutes", 6000, 60},
-            std::tuple{"45 days", 1296, 3000}, std::tuple{"2 years", 65535, 963}})
-        QTest::addRow("%d px, %s", w, name) << w << n << interval;
+    QTest::addColumn<bool>("round");
+    for (bool round : {false, true})
+      for (int w : {640, 1100, 1920})
+        for (const auto& [name, n, interval] :
+             {std::tuple{"1 hour", 60, 60}, std::tuple{"1 day", 1440, 60}, std::tuple{"6000 minutes", 6000, 60},
+              std::tuple{"45 days", 1296, 3000}, std::tuple{"2 years", 65535, 963}})
+          QTest::addRow("%d px, %s%s", w, name, round ? ", round times" : "") << w << n << interval << round;
   }
 
   void timeLabelsNeverOverlap() {
     QFETCH(int, width);
     QFETCH(int, records);
     QFETCH(int, interval);
+    QFETCH(bool, round);
     TGuiRig rig;
     TMainFrm& m = *rig.Main;
     m.show();
     m.resize(width, 700);
     m.ShowChartWindow(0);
+    m.ChartFrm()->actRoundTicks->setChecked(round);
     TAnalyRec set = Records(records, interval);
     m.Store().Add(std::move(set));
     TChartPlot* chart = m.ChartFrm()->Chart();
@@ -191,8 +196,27 @@ class TestDesktops : public QObject {
       for (std::size_t i = 1; i < shown.size(); ++i)
         QVERIFY2(!shown[i - 1].intersects(shown[i]),
                  qPrintable(QStringLiteral("labels %1 and %2 overlap").arg(i - 1).arg(i)));
+      if (!round) continue;
+      // Round times: whole 5 seconds at least, whole minutes when a minute apart, midnight when a day apart.
+      QStringList texts;
+      for (const QString& l : labels)
+        if (!l.isEmpty()) texts << l;
+      for (int i = 0; i < texts.size(); ++i) {
+        const QDateTime t = QDateTime::fromString(
+            texts[i].section(QLatin1Char('\n'), 1, 1) + QLatin1Char(' ') + texts[i].section(QLatin1Char('\n'), 0, 0),
+            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(t.isValid() && t.time().second() % 5 == 0, qPrintable(texts[i]));
+        if (i == 0) continue;
+        const QDateTime before =
+            QDateTime::fromString(texts[i - 1].section(QLatin1Char('\n'), 1, 1) + QLatin1Char(' ') +
+                                      texts[i - 1].section(QLatin1Char('\n'), 0, 0),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (before.secsTo(t) >= 60 && before.time().second() == 0) QCOMPARE(t.time().second(), 0);
+        if (before.daysTo(t) >= 1 && before.time() == QTime(0, 0)) QCOMPARE(t.time(), QTime(0, 0));
+      }
     }
-    if (records == 6000 && width == 1100) SaveShot(&m, Shot(QStringLiteral("desk_time_labels")));
+    if (records == 6000 && width == 1100)
+      SaveShot(&m, Shot(round ? QStringLiteral("desk_time_labels_round") : QStringLiteral("desk_time_labels")));
   }
 
   // Every window fits the screen's available area: a fixed-size window that does not fit gets

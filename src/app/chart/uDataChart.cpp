@@ -401,6 +401,7 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   FChart->yAxis2->grid()->setVisible(false);  // no grid lines for the pressure axis
   auto ticker = QSharedPointer<TTimeTicker>::create(FData);
   FChart->xAxis->setTicker(ticker);
+  FTimeTicker = ticker.data();
   // The labels keep clear of each other on the axis as wide as the chart is now (its side
   // margins are fixed, so the axis' length is known before the layout runs).
   connect(FChart, &QCustomPlot::beforeReplot, this, [this, ticker] {
@@ -1099,10 +1100,11 @@ void TDataChartFrm::CreateViewChoices(QWidget* bar) {
   choice(actLegend, "actLegend", v.Legend);
   choice(actWheelKeys, "actWheelKeys", v.WheelAndKeys);
   choice(actViewStats, "actViewStats", v.ViewStatistics);
+  choice(actRoundTicks, "actRoundTicks", v.RoundTimeTicks);
 }
 
 void TDataChartFrm::ViewChoiceChanged() {
-  if (actViewStats == nullptr || FChart == nullptr) return;  // still being made
+  if (actRoundTicks == nullptr || FChart == nullptr || FTimeTicker == nullptr) return;  // still being made
   actFitValues->setText(FServices.Text("適應數值", "Fit values", "适应数值"));
   actFitValues->setToolTip(
       FServices.Text("縱軸按顯示的數值縮放", "Scale the vertical axes to the shown values", "纵轴按显示的数值缩放"));
@@ -1117,15 +1119,22 @@ void TDataChartFrm::ViewChoiceChanged() {
   btnViewChoices->setAccessibleName(btnViewChoices->toolTip());
   actViewStats->setToolTip(
       FServices.Text("縮放時顯示所見時段的統計", "The figures of the zoomed time range", "缩放时显示所见时段的统计"));
+  actRoundTicks->setText(FServices.Text("整點時間刻度", "Round time ticks", "整点时间刻度"));
+  actRoundTicks->setToolTip(FServices.Text("時間刻度在整分、整點、整日和週一",
+                                           "Time ticks at whole minutes, hours, days and Mondays",
+                                           "时间刻度在整分、整点、整日和周一"));
   FChart->SetNavigation(actWheelKeys->isChecked());
+  FTimeTicker->SetRoundTimes(actRoundTicks->isChecked());
   TViewSettings v = FServices.View();
   const bool changed = v.FitValues != actFitValues->isChecked() || v.Legend != actLegend->isChecked() ||
-                       v.WheelAndKeys != actWheelKeys->isChecked() || v.ViewStatistics != actViewStats->isChecked();
+                       v.WheelAndKeys != actWheelKeys->isChecked() || v.ViewStatistics != actViewStats->isChecked() ||
+                       v.RoundTimeTicks != actRoundTicks->isChecked();
   if (changed) {
     v.FitValues = actFitValues->isChecked();
     v.Legend = actLegend->isChecked();
     v.WheelAndKeys = actWheelKeys->isChecked();
     v.ViewStatistics = actViewStats->isChecked();
+    v.RoundTimeTicks = actRoundTicks->isChecked();
     FServices.SetView(v);
   }
   ViewChanged();

@@ -133,6 +133,7 @@ class TDataChartFrm : public QWidget {
   /// The view choices (checkable, remembered in the settings): fit the vertical axes to the shown
   /// values, a legend, the wheel and keys, the statistics of the zoomed time range.
   QAction *actFitValues = nullptr, *actLegend = nullptr, *actWheelKeys = nullptr, *actViewStats = nullptr;
+  QAction* actRoundTicks = nullptr;  ///< time ticks at round times
   QCheckBox *chkC = nullptr, *chkRh = nullptr, *chkPha = nullptr, *chkDp = nullptr, *ChkF = nullptr,
             *chkSelAll = nullptr, *chkViewTips = nullptr;
   QLabel *lblC = nullptr, *lblRh = nullptr, *lblPha = nullptr, *lblDp = nullptr, *lblF = nullptr;
@@ -201,4 +202,5 @@ class TDataChartFrm : public QWidget {
   std::vector<QCPRange> FZoomHistory;
   QString FCursorDate;
   int FCursorIndex = -1;
+  TTimeTicker* FTimeTicker = nullptr;  // the time axis' ticker (owned by the axis)
 };

@@ -179,10 +179,93 @@ double TTimeTicker::getTickStep(const QCPRange& range) {
 QString TTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
   const std::span<const uint32_t> shown = FData.Positions();
   if (shown.empty()) return {};
-  const double p = std::round(tick);
-  if (p < shown.front() || p > shown.back() || p >= static_cast<double>(FData.Values().size())) return {};
-  const TCivilTime t = DecodeDateTime(FData.Values()[static_cast<std::size_t>(p)].DateTime);
+  TCivilTime t;
+  if (FRoundTimes) {
+    const std::optional<double> time = TimeAt(tick);
+    if (!time) return {};
+    // To the nearest second: the interpolation gives the round time back up to rounding.
+    t = DecodeDateTime(std::round(*time * 86400.0) / 86400.0);
+  } else {
+    const double p = std::round(tick);
+    if (p < shown.front() || p > shown.back() || p >= static_cast<double>(FData.Values().size())) return {};
+    t = DecodeDateTime(FData.Values()[static_cast<std::size_t>(p)].DateTime);
+  }
   return Two(t.Hour) + QLatin1Char(':') + Two(t.Minute) + QLatin1Char(':') + Two(t.Second) + QLatin1Char('\n') +
          QString::number(t.Year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + Two(t.Month) +
          QLatin1Char('-') + Two(t.Day);
+}
+
+namespace {
+
+// Round steps of time in days: seconds, minutes, hours, days, weeks (from a Monday), then whole
+// multiples of 52 weeks.
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kRoundSteps[] = {1 * kSecond,   2 * kSecond,    5 * kSecond,   10 * kSecond,  15 * kSecond,
+                                  30 * kSecond,  60 * kSecond,   120 * kSecond, 300 * kSecond, 600 * kSecond,
+                                  900 * kSecond, 1800 * kSecond, 1.0 / 24,      2.0 / 24,      3.0 / 24,
+                                  6.0 / 24,      12.0 / 24,      1.0,           2.0,           7.0,
+                                  14.0,          28.0,           56.0,          91.0,          182.0,
+                                  364.0};
+// Day 0 (1899-12-30) was a Saturday: weeks start on the Mondays, two days on.
+constexpr double kMondayOffset = 2.0;
+
+}  // namespace
+
+std::optional<double> TTimeTicker::TimeAt(double key) const {
+  const std::span<const uint32_t> shown = FData.Positions();
+  const std::vector<TAnalyValueRec>& values = FData.Values();
+  if (shown.empty() || key < shown.front() || key > shown.back()) return std::nullopt;
+  auto it = std::lower_bound(shown.begin(), shown.end(), key,
+                             [](uint32_t p, double k) { return static_cast<double>(p) < k; });
+  const std::size_t k = static_cast<std::size_t>(it - shown.begin());
+  const double b = values[shown[k]].DateTime;
+  if (static_cast<double>(shown[k]) == key || k == 0) return HasKnownTime(b) ? std::optional(b) : std::nullopt;
+  const double a = values[shown[k - 1]].DateTime;
+  if (!HasKnownTime(a) || !HasKnownTime(b)) return std::nullopt;
+  const double f = (key - shown[k - 1]) / (static_cast<double>(shown[k]) - shown[k - 1]);
+  return a + (b - a) * f;
+}
+
+QVector<double> TTimeTicker::createTickVector(double tickStep, const QCPRange& range) {
+  if (!FRoundTimes || FAxisPixels <= 0 || range.size() <= 0) return QCPAxisTicker::createTickVector(tickStep, range);
+  const std::span<const uint32_t> shown = FData.Positions();
+  const std::vector<TAnalyValueRec>& values = FData.Values();
+  const auto first = std::lower_bound(shown.begin(), shown.end(), range.lower,
+                                      [](uint32_t p, double k) { return static_cast<double>(p) < k; });
+  const auto last = std::upper_bound(shown.begin(), shown.end(), range.upper,
+                                     [](double k, uint32_t p) { return k < static_cast<double>(p); });
+  if (last - first < 2) return QCPAxisTicker::createTickVector(tickStep, range);
+  auto timeOf = [&](std::span<const uint32_t>::iterator i) { return values[*i].DateTime; };
+  const double t0 = timeOf(first), t1 = timeOf(last - 1);
+  // Times that do not rise (a clock set back, unknown times) have no round times to show.
+  if (!HasKnownTime(t0) || !HasKnownTime(t1) || t1 <= t0) return QCPAxisTicker::createTickVector(tickStep, range);
+  const double pixelsPerKey = FAxisPixels / range.size();
+  const double timePerPixel = (t1 - t0) / ((static_cast<double>(*(last - 1)) - *first) * pixelsPerKey);
+  const double least = FLabelPixels * timePerPixel;
+  double step = 364.0 * std::ceil(least / 364.0);
+  for (double s : kRoundSteps)
+    if (s >= least) {
+      step = s;
+      break;
+    }
+  const double offset = step >= 7.0 ? kMondayOffset : 0.0;
+  QVector<double> ticks;
+  double lastPixel = -1e300;
+  for (double t = std::ceil((t0 - offset) / step - 1e-9) * step + offset; t <= t1 + 1e-12; t += step) {
+    // The first shown record at or after t, and the one before it: the tick lies between them.
+    const auto at = std::partition_point(first, last, [&](uint32_t p) { return values[p].DateTime < t - 1e-9; });
+    if (at == last) break;
+    double key = *at;
+    if (at != first) {
+      const double a = timeOf(at - 1), b = timeOf(at);
+      if (HasKnownTime(a) && b > a) key = *(at - 1) + (t - a) / (b - a) * (static_cast<double>(*at) - *(at - 1));
+    }
+    // Records far apart in time sit side by side on the axis: ticks that would crowd are left out.
+    const double pixel = key * pixelsPerKey;
+    if (pixel - lastPixel < FLabelPixels) continue;
+    ticks.push_back(key);
+    lastPixel = pixel;
+    if (ticks.size() > 1000) break;
+  }
+  return ticks;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -87,13 +88,21 @@ class TTimeTicker : public QCPAxisTicker {
   void SetLayout(double axisPixels, const QFont& labelFont);
   /// Pixels a label takes on the axis with the gap to its neighbour.
   double LabelPixels() const { return FLabelPixels; }
+  /// Ticks at round times (whole minutes, hours, days, Mondays ...) placed between the records
+  /// they fall between; off: ticks on whole positions, labelled with their record's time.
+  void SetRoundTimes(bool on) { FRoundTimes = on; }
 
  protected:
   double getTickStep(const QCPRange& range) override;
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
   QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
 
  private:
+  // The time at a key between two shown records (their times interpolated), or nothing.
+  std::optional<double> TimeAt(double key) const;
+
   const TChartData& FData;
   double FAxisPixels = 0;
   double FLabelPixels = 0;
+  bool FRoundTimes = false;
 };

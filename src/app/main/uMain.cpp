@@ -738,7 +738,8 @@ void TMainFrm::ShowChartWindow(int page) {
     QAction* before = memOriginalImage;
     const int at = static_cast<int>(menuView->actions().indexOf(before)) + 1;
     QAction* next = menuView->actions().value(at);
-    for (QAction* a : {FChartFrm->actFitValues, FChartFrm->actLegend, FChartFrm->actWheelKeys, FChartFrm->actViewStats})
+    for (QAction* a : {FChartFrm->actFitValues, FChartFrm->actLegend, FChartFrm->actWheelKeys, FChartFrm->actViewStats,
+                       FChartFrm->actRoundTicks})
       menuView->insertAction(next, a);
     const std::vector<int>& sizes = FServices->View().SplitterSizes;
     if (sizes.size() == 2) FChartFrm->spl1->setSizes({sizes[0], sizes[1]});

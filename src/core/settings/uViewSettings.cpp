@@ -23,6 +23,7 @@ TViewSettings LoadViewSettings(const std::string& path) {
   v.Legend = ini.ReadBool(kSection, "Legend", false);
   v.WheelAndKeys = ini.ReadBool(kSection, "WheelAndKeys", false);
   v.ViewStatistics = ini.ReadBool(kSection, "ViewStatistics", false);
+  v.RoundTimeTicks = ini.ReadBool(kSection, "RoundTimeTicks", false);
   for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
     const std::string file = ini.ReadString(kSection, RecentKey(i), "");
     if (!file.empty()) v.RecentFiles.push_back(file);
@@ -57,6 +58,7 @@ bool SaveViewSettings(const std::string& path, const TViewSettings& v, std::stri
   ini.WriteBool(kSection, "Legend", v.Legend);
   ini.WriteBool(kSection, "WheelAndKeys", v.WheelAndKeys);
   ini.WriteBool(kSection, "ViewStatistics", v.ViewStatistics);
+  ini.WriteBool(kSection, "RoundTimeTicks", v.RoundTimeTicks);
   for (std::size_t i = 0; i < kMaxRecentFiles; ++i) {
     if (i < v.RecentFiles.size())
       ini.WriteString(kSection, RecentKey(i), v.RecentFiles[i]);

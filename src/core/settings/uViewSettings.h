@@ -11,6 +11,7 @@ struct TViewSettings {
   bool Legend = false;                    ///< a legend of the series inside the plot
   bool WheelAndKeys = false;              ///< wheel zoom and pan, keys for the cursor and the zoom
   bool ViewStatistics = false;            ///< the figures of the zoomed time range under the statistics
+  bool RoundTimeTicks = false;            ///< time ticks at round times (off: at records, as it started)
   std::vector<std::string> RecentFiles;   ///< history files opened last, newest first (at most kMaxRecentFiles)
   int WindowWidth = 0, WindowHeight = 0;  ///< the main window's size (0: the first start's)
   bool WindowMaximized = false;
