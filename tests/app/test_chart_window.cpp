@@ -1122,6 +1122,61 @@ class TestChartWindow : public QObject {
     QVERIFY(m.Store().IsLoaded(QStringLiteral("start.log")));
   }
 
+  // Sets selected with Ctrl compare on one chart: one line each in its own colour, named in the
+  // legend and with a line of statistics; aligned by time or by the time since each start; showing
+  // a set ends the comparison and brings the set's own chart back.
+  void compareSelectedSets() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    TAnalyRec later = MakeSet("LAB2", 1, 90);
+    for (TAnalyValueRec& v : later.Values) {
+      v.DateTime += 1.0;  // a day later
+      v.TempC -= 5;
+    }
+    Show(rig, MakeSet("LAB1", 1, 120), QStringLiteral("one.log"));
+    Show(rig, std::move(later), QStringLiteral("two.log"));
+    // Fewer than two selected: told how, nothing compared.
+    rig.Messages.clear();
+    c.tv1->clearSelection();
+    c.tv1->currentItem()->setSelected(true);
+    c.actCompare->trigger();
+    QVERIFY(!c.actCompare->isChecked());
+    QVERIFY(c.ComparedSets().isEmpty());
+    QCOMPARE(rig.Messages.size(), 1);
+
+    c.tv1->clearSelection();
+    for (QTreeWidgetItemIterator it(c.tv1); *it != nullptr; ++it)
+      if ((*it)->text(0).endsWith(QStringLiteral(".log"))) (*it)->setSelected(true);
+    c.actCompare->trigger();
+    QCOMPARE(c.ComparedSets(), (QStringList{QStringLiteral("one.log"), QStringLiteral("two.log")}));
+    QCOMPARE(c.CompareGraphs().size(), std::size_t(2));
+    QVERIFY(c.CompareGraphs()[0]->pen().color() != c.CompareGraphs()[1]->pen().color());
+    QCOMPARE(c.CompareGraphs()[0]->dataCount(), 120);
+    QCOMPARE(c.CompareGraphs()[1]->dataCount(), 90);
+    QVERIFY(c.Chart()->legend->visible());
+    QCOMPARE(c.Chart()->legend->itemCount(), 2);
+    for (int s = 0; s < 5; ++s) QVERIFY(!c.Series[static_cast<std::size_t>(s)]->visible());
+    QVERIFY2(
+        c.SubTitleText().contains(QStringLiteral("one.log")) && c.SubTitleText().contains(QStringLiteral("two.log")),
+        qPrintable(c.SubTitleText()));
+    QVERIFY(c.SubTitleText().contains(QStringLiteral("Maximum: 31.9")));  // 20.0 + 119 × 0.1
+    // By time: the second set a day to the right; since start: both begin at 0.
+    const QCPRange byTime = c.Chart()->xAxis->range();
+    QVERIFY(byTime.size() > 86400);
+    c.actCompareSinceStart->trigger();
+    QCOMPARE(c.Chart()->xAxis->range().lower, 0.0);
+    QVERIFY(c.Chart()->xAxis->range().upper < 3 * 3600);
+    c.actCompareQuantity[4]->trigger();  // °F
+    QVERIFY(c.SubTitleText().contains(QStringLiteral("Maximum: 89.4")));
+    SaveShot(rig.Main.get(), QStringLiteral("chart_compare"));
+
+    rig.Main->Store().SetCurrent(QStringLiteral("one.log"));
+    QVERIFY(c.ComparedSets().isEmpty());
+    QVERIFY(!c.actCompare->isChecked());
+    QVERIFY(c.Series[0]->visible());
+    QVERIFY(c.TitleText().contains(QStringLiteral("one.log")));
+  }
+
   // Every download is on disk, sealed, before it is shown, and the strip says where; a repeated
   // download says how many records are new; a saved file changed afterwards opens as modified in
   // the tree, the title and the strip; a failed auto-save is told at once, the set stays on display

@@ -1,6 +1,7 @@
 #include "uDataChart.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -197,7 +198,8 @@ void TDataChartFrm::CreateTree() {
   tv1->setHeaderHidden(true);
   tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tv1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tv1->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several sets may be selected (Ctrl+click) to compare them; a click still selects one.
+  tv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   tv1->setAllColumnsShowFocus(true);
   tv1->setExpandsOnDoubleClick(false);
   auto* root = new QTreeWidgetItem(QStringList{TRecordSetStore::RootCaption});
@@ -723,6 +725,7 @@ void TDataChartFrm::OnEntryAdded(const QString& deviceName, const QString& name)
 }
 
 void TDataChartFrm::OnEntryRemoved(const QString& name) {
+  if (FCompared.contains(name)) actCompare->setChecked(false);
   // Nothing may read the set once it is gone.
   if (name == FShownName) {
     ClearChart();
@@ -736,6 +739,12 @@ void TDataChartFrm::OnEntryRemoved(const QString& name) {
 }
 
 void TDataChartFrm::OnCurrentChanged(bool fresh) {
+  // Showing a set ends a comparison.
+  if (!FCompared.isEmpty()) {
+    const QSignalBlocker block(actCompare);
+    actCompare->setChecked(false);
+    EndComparison();
+  }
   TAnalyRec* rec = FStore.Current();
   if (rec == nullptr) {
     if (!FShownName.isEmpty()) ClearChart();
@@ -927,12 +936,21 @@ void TDataChartFrm::SetSeriesBoxes() {
 }
 
 void TDataChartFrm::SeriesBoxClicked(int series, bool checked) {
+  // While sets are compared the boxes choose what comes back after the comparison.
+  if (!FCompared.isEmpty()) {
+    FSeriesBeforeCompare[static_cast<std::size_t>(series)] = checked;
+    return;
+  }
   Series[static_cast<std::size_t>(series)]->setVisible(checked);
   SetSeriesBoxes();
   ViewChanged();
 }
 
 void TDataChartFrm::SelAllClicked(bool checked) {
+  if (!FCompared.isEmpty()) {
+    FSeriesBeforeCompare.fill(checked);
+    return;
+  }
   for (int s = 0; s < kSeriesCount; ++s) Series[static_cast<std::size_t>(s)]->setVisible(checked);
   SetSeriesBoxes();
   ViewChanged();
@@ -949,6 +967,7 @@ void TDataChartFrm::FixVerticalAxes() {
 }
 
 QCPRange TDataChartFrm::FullKeyRange() const {
+  if (!FCompared.isEmpty()) return FCompareRange;
   const std::span<const uint32_t> p = FData.Positions();
   if (p.empty()) return QCPRange(0, 1);
   if (p.front() == p.back()) return QCPRange(p.front() - 0.5, p.back() + 0.5);
@@ -1002,7 +1021,8 @@ void TDataChartFrm::SetCursorActive(bool on) {
 
 void TDataChartFrm::MoveCursor(const QPoint& pos) {
   const std::span<const uint32_t> shown = FData.Positions();
-  if (!FCursorActive || shown.empty()) return;
+  // The cursor reads one set's records; while sets are compared it rests.
+  if (!FCursorActive || shown.empty() || !FCompared.isEmpty()) return;
   const QCPRange view = FChart->xAxis->range();
   const double key = std::clamp(FChart->xAxis->pixelToCoord(pos.x()), view.lower, view.upper);
   // The shown record nearest to the mouse, among those in view.
@@ -1101,6 +1121,32 @@ void TDataChartFrm::CreateViewChoices(QWidget* bar) {
   choice(actWheelKeys, "actWheelKeys", v.WheelAndKeys);
   choice(actViewStats, "actViewStats", v.ViewStatistics);
   choice(actRoundTicks, "actRoundTicks", v.RoundTimeTicks);
+  // Comparing is a command on the sets selected now, not a remembered choice.
+  menu->addSeparator();
+  actCompare = menu->addAction(QString());
+  actCompare->setObjectName(QStringLiteral("actCompare"));
+  actCompare->setCheckable(true);
+  connect(actCompare, &QAction::toggled, this, &TDataChartFrm::CompareActionToggled);
+  actCompareSinceStart = menu->addAction(QString());
+  actCompareSinceStart->setObjectName(QStringLiteral("actCompareSinceStart"));
+  actCompareSinceStart->setCheckable(true);
+  connect(actCompareSinceStart, &QAction::toggled, this, [this] {
+    if (!FCompared.isEmpty()) DrawComparison();
+  });
+  QMenu* quantities = menu->addMenu(QString());
+  quantities->setObjectName(QStringLiteral("mnuCompareQuantity"));
+  auto* group = new QActionGroup(quantities);
+  for (int q = 0; q < kSeriesCount; ++q) {
+    QAction* a = quantities->addAction(QString::fromUtf8(kSeries[q].Title));
+    a->setObjectName(QStringLiteral("actCompareQuantity%1").arg(q));
+    a->setCheckable(true);
+    a->setChecked(q == csTempC);
+    group->addAction(a);
+    actCompareQuantity[static_cast<std::size_t>(q)] = a;
+  }
+  connect(group, &QActionGroup::triggered, this, [this] {
+    if (!FCompared.isEmpty()) DrawComparison();
+  });
 }
 
 void TDataChartFrm::ViewChoiceChanged() {
@@ -1123,6 +1169,14 @@ void TDataChartFrm::ViewChoiceChanged() {
   actRoundTicks->setToolTip(FServices.Text("時間刻度在整分、整點、整日和週一",
                                            "Time ticks at whole minutes, hours, days and Mondays",
                                            "时间刻度在整分、整点、整日和周一"));
+  actCompare->setText(FServices.Text("比較所選記錄集", "Compare selected sets", "比较所选记录集"));
+  actCompare->setToolTip(FServices.Text("在文檔列表中按住 Ctrl 選擇兩個或更多記錄集",
+                                        "Select two or more record sets in the file list with Ctrl",
+                                        "在文件列表中按住 Ctrl 选择两个或更多记录集"));
+  actCompareSinceStart->setText(
+      FServices.Text("按開始以來的時間對齊", "Align by the time since start", "按开始以来的时间对齐"));
+  if (QMenu* q = btnViewChoices->menu()->findChild<QMenu*>(QStringLiteral("mnuCompareQuantity")))
+    q->setTitle(FServices.Text("比較的量", "Quantity compared", "比较的量"));
   FChart->SetNavigation(actWheelKeys->isChecked());
   FTimeTicker->SetRoundTimes(actRoundTicks->isChecked());
   TViewSettings v = FServices.View();
@@ -1148,6 +1202,7 @@ void TDataChartFrm::ViewChanged() {
 }
 
 void TDataChartFrm::ApplyVerticalAxes() {
+  if (!FCompared.isEmpty()) return;  // the comparison fits its own axis
   if (actFitValues != nullptr && actFitValues->isChecked())
     FitVerticalAxes();
   else
@@ -1193,6 +1248,7 @@ void TDataChartFrm::FitVerticalAxes() {
 }
 
 void TDataChartFrm::UpdateLegend() {
+  if (!FCompared.isEmpty()) return;  // the comparison's legend names its sets
   const bool on = actLegend != nullptr && actLegend->isChecked() && !FShownName.isEmpty();
   QCPLegend* legend = FChart->legend;
   legend->clearItems();
@@ -1253,7 +1309,7 @@ void TDataChartFrm::UpdateLegend() {
 }
 
 void TDataChartFrm::UpdateViewStats() {
-  if (actViewStats == nullptr || !actViewStats->isChecked() || FShownName.isEmpty()) {
+  if (actViewStats == nullptr || !FCompared.isEmpty() || !actViewStats->isChecked() || FShownName.isEmpty()) {
     lblViewStats->hide();
     return;
   }
@@ -1412,4 +1468,180 @@ bool TDataChartFrm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Comparing sets
+
+namespace {
+
+// Colours that stay apart from each other on white, one per compared set (repeating after ten).
+const QColor kCompareColours[] = {QColor(200, 0, 0),   QColor(0, 90, 200),  QColor(0, 140, 60),  QColor(150, 0, 160),
+                                  QColor(220, 120, 0), QColor(0, 150, 160), QColor(120, 80, 40), QColor(90, 90, 90),
+                                  QColor(230, 0, 120), QColor(100, 130, 0)};
+
+// Seconds since 1970 of a date-time double taken as UTC: the date-time ticker then shows the
+// logger's own civil time.
+double EpochSeconds(double dateTime) {
+  return (dateTime - 25569.0) * 86400.0;
+}
+
+}  // namespace
+
+void TDataChartFrm::CompareActionToggled(bool on) {
+  if (!on) {
+    EndComparison();
+    return;
+  }
+  QStringList names;
+  for (QTreeWidgetItem* item : tv1->selectedItems())
+    if (item->type() == TRecordSetNode::kType) names << item->text(0);
+  if (names.size() < 2) {
+    const QSignalBlocker block(actCompare);
+    actCompare->setChecked(false);
+    ::ShowMessageHint(actCompare->toolTip(), false);
+    return;
+  }
+  CompareSets(names);
+}
+
+void TDataChartFrm::CompareSets(const QStringList& names) {
+  EndComparison();
+  if (names.size() < 2) return;
+  for (int s = 0; s < kSeriesCount; ++s)
+    FSeriesBeforeCompare[static_cast<std::size_t>(s)] = Series[static_cast<std::size_t>(s)]->visible();
+  FPositionTicker = FChart->xAxis->ticker();
+  FCompared = names;
+  {
+    const QSignalBlocker block(actCompare);
+    actCompare->setChecked(true);
+  }
+  HideTip();
+  CursorTool->setVisible(false);
+  DrawComparison();
+}
+
+void TDataChartFrm::DrawComparison() {
+  for (QCPGraph* g : FCompareGraphs) FChart->removeGraph(g);
+  FCompareGraphs.clear();
+  for (TRecordSeries* series : Series) series->setVisible(false);
+  int quantity = csTempC;
+  for (int q = 0; q < kSeriesCount; ++q)
+    if (actCompareQuantity[static_cast<std::size_t>(q)]->isChecked()) quantity = q;
+  const bool sinceStart = actCompareSinceStart->isChecked();
+  if (sinceStart) {
+    auto ticker = QSharedPointer<QCPAxisTickerTime>::create();
+    ticker->setTimeFormat(QStringLiteral("%d d\n%h:%m:%s"));
+    FChart->xAxis->setTicker(ticker);
+  } else {
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss\nyyyy-MM-dd"));
+    ticker->setDateTimeSpec(Qt::UTC);
+    FChart->xAxis->setTicker(ticker);
+  }
+  QCPAxis* valueAxis = kSeries[quantity].RightAxis ? FChart->yAxis2 : FChart->yAxis;
+  double keyLo = std::numeric_limits<double>::infinity(), keyHi = -keyLo;
+  double lo = keyLo, hi = keyHi;
+  std::vector<TStatsText::TRow> rows;
+  const char sep = FServices.DecimalSeparator();
+  for (int i = 0; i < FCompared.size(); ++i) {
+    const TAnalyRec* rec = nullptr;
+    for (const auto& e : FStore.Entries())
+      if (e->Name == FCompared[i]) rec = &e->Set;
+    if (rec == nullptr) continue;
+    double start = 0;
+    for (const TAnalyValueRec& v : rec->Values)
+      if (HasKnownTime(v.DateTime)) {
+        start = v.DateTime;
+        break;
+      }
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(rec->Values.size()));
+    double sum = 0, mx = -std::numeric_limits<double>::infinity(), mn = -mx;
+    std::size_t n = 0;
+    for (const TAnalyValueRec& v : rec->Values) {
+      if (!HasKnownTime(v.DateTime)) continue;
+      const double key = sinceStart ? (v.DateTime - start) * 86400.0 : EpochSeconds(v.DateTime);
+      const double value = SeriesValue(v, quantity);
+      points.push_back(QCPGraphData(key, std::isfinite(value) ? value : qQNaN()));
+      keyLo = std::min(keyLo, key);
+      keyHi = std::max(keyHi, key);
+      if (!std::isfinite(value)) continue;
+      mx = std::max(mx, value);
+      mn = std::min(mn, value);
+      sum += value;
+      ++n;
+    }
+    QCPGraph* g = FChart->addGraph(FChart->xAxis, valueAxis);
+    g->data()->set(points, false);
+    g->setPen(QPen(kCompareColours[i % 10], 2));
+    g->setName(FCompared[i]);
+    g->setAdaptiveSampling(true);
+    FCompareGraphs.push_back(g);
+    if (n > 0) {
+      lo = std::min(lo, mn);
+      hi = std::max(hi, mx);
+      // The columns are measured by their widest text: the blanks keep them apart.
+      const QString gap = QStringLiteral("    ");
+      rows.push_back(
+          {FCompared[i] + gap, FServices.Text("最大值: ", "Maximum: ", "最大值: ") + Q(FormatValue(mx, sep)) + gap,
+           FServices.Text("最小值: ", "Minimum: ", "最小值: ") + Q(FormatValue(mn, sep)) + gap,
+           FServices.Text("平均值: ", "Average: ", "平均值: ") + Q(FormatValue(sum / static_cast<double>(n), sep))});
+    } else {
+      rows.push_back({FCompared[i], FServices.Text("沒有數值", "no values", "没有数值"), QString(), QString()});
+    }
+  }
+  FCompareRange = std::isfinite(keyLo) && keyHi > keyLo ? QCPRange(keyLo, keyHi) : QCPRange(0, 1);
+  FZoomHistory.clear();
+  FChart->xAxis->setRange(FCompareRange);
+  FixVerticalAxes();
+  if (std::isfinite(lo)) {
+    const double margin = std::max((hi - lo) * 0.05, 0.5);
+    const double step = NiceStep(hi - lo + 2 * margin);
+    valueAxis->setRange(std::floor((lo - margin) / step) * step, std::ceil((hi + margin) / step) * step);
+    qSharedPointerCast<QCPAxisTickerFixed>(valueAxis->ticker())->setTickStep(step);
+  }
+  // Each set in the legend, named as in the tree.
+  QCPLegend* legend = FChart->legend;
+  legend->clearItems();
+  for (QCPGraph* g : FCompareGraphs) {
+    legend->addItem(new QCPPlottableLegendItem(legend, g));
+    static_cast<QCPPlottableLegendItem*>(legend->item(legend->itemCount() - 1))->setTextColor(Qt::black);
+  }
+  legend->setBrush(QColor(255, 255, 255, 230));
+  legend->setFont(ChartFont(FServices.LangCode(), 11));
+  legend->setVisible(true);
+  FChart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  const QString title =
+      FServices.Text("記錄集比較", "Record sets compared", "记录集比较") + QStringLiteral(": ") +
+      QString::fromUtf8(kSeries[quantity].Title) +
+      (sinceStart ? FServices.Text("(按開始以來的時間)", " (time since start)", "(按开始以来的时间)") : QString());
+  FTitle->setText(title);
+  QString joined = title;
+  for (const auto& r : rows)
+    joined += QLatin1Char('\n') + r[0] + QLatin1Char(' ') + r[1] + QLatin1Char(' ') + r[2] + QLatin1Char(' ') + r[3];
+  FSubTitle->SetLines(QString::number(FCompared.size()) + FServices.Text(" 個記錄集", " record sets", " 个记录集"),
+                      rows, joined);
+  FChart->setAccessibleName(title);
+  FChart->setAccessibleDescription(joined);
+  lblViewStats->hide();
+  lblTripSummary->hide();  // it speaks of the set on display, not of the comparison
+  FChart->replot();
+}
+
+void TDataChartFrm::EndComparison() {
+  if (FCompared.isEmpty()) return;
+  for (QCPGraph* g : FCompareGraphs) FChart->removeGraph(g);
+  FCompareGraphs.clear();
+  FCompared.clear();
+  FChart->legend->clearItems();
+  FChart->legend->setVisible(false);
+  if (FPositionTicker) FChart->xAxis->setTicker(FPositionTicker);
+  for (int s = 0; s < kSeriesCount; ++s)
+    Series[static_cast<std::size_t>(s)]->setVisible(FSeriesBeforeCompare[static_cast<std::size_t>(s)]);
+  if (TAnalyRec* rec = FStore.Current()) UpdateTitles(*rec);
+  UndoZoom();
+  UpdateLegend();
+  UpdateTripView();
+  FChart->replot();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <qcustomplot.h>
+
+#include <QSharedPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -17,6 +20,7 @@
 class QAction;
 class QCheckBox;
 class QCPItemStraightLine;
+class QCPGraph;
 class QCPLayer;
 class QCPTextElement;
 class QLabel;
@@ -76,6 +80,13 @@ class TDataChartFrm : public QWidget {
   void UndoZoomStep();
   /// Copies the grid's selected rows to the clipboard as tab-separated text, one line each.
   void CopySelectedRows();
+  /// Shows the sets of these names on one chart (the quantity chosen, each in its own colour with
+  /// a legend entry and a line of statistics); fewer than two end the comparison.
+  void CompareSets(const QStringList& names);
+  /// The sets compared now (empty when the chart shows one set).
+  const QStringList& ComparedSets() const { return FCompared; }
+  /// The compared lines, in the order of ComparedSets.
+  const std::vector<QCPGraph*>& CompareGraphs() const { return FCompareGraphs; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -134,6 +145,12 @@ class TDataChartFrm : public QWidget {
   /// values, a legend, the wheel and keys, the statistics of the zoomed time range.
   QAction *actFitValues = nullptr, *actLegend = nullptr, *actWheelKeys = nullptr, *actViewStats = nullptr;
   QAction* actRoundTicks = nullptr;  ///< time ticks at round times
+  /// Shows the sets selected in the tree (Ctrl+click) together; unchecked, the set on display again.
+  QAction* actCompare = nullptr;
+  /// Compared sets aligned by the time since each one's start (off: by their times).
+  QAction* actCompareSinceStart = nullptr;
+  /// The quantity compared (by TChartSeries), one of five.
+  std::array<QAction*, kSeriesCount> actCompareQuantity{};
   QCheckBox *chkC = nullptr, *chkRh = nullptr, *chkPha = nullptr, *chkDp = nullptr, *ChkF = nullptr,
             *chkSelAll = nullptr, *chkViewTips = nullptr;
   QLabel *lblC = nullptr, *lblRh = nullptr, *lblPha = nullptr, *lblDp = nullptr, *lblF = nullptr;
@@ -178,6 +195,9 @@ class TDataChartFrm : public QWidget {
   void UpdateViewStats();
   void ViewChanged();
   void OnChartKey(int key);
+  void DrawComparison();
+  void EndComparison();
+  void CompareActionToggled(bool on);
   void MarkEvidence(const QString& name);
   QTreeWidgetItem* FindDeviceNode(const QString& device) const;
   TRecordSetNode* FindRecordSetNode(const QString& name) const;
@@ -202,5 +222,10 @@ class TDataChartFrm : public QWidget {
   std::vector<QCPRange> FZoomHistory;
   QString FCursorDate;
   int FCursorIndex = -1;
-  TTimeTicker* FTimeTicker = nullptr;  // the time axis' ticker (owned by the axis)
+  TTimeTicker* FTimeTicker = nullptr;             // the time axis' ticker (owned by the axis)
+  QSharedPointer<QCPAxisTicker> FPositionTicker;  // the time axis' own ticker, while comparing
+  QStringList FCompared;
+  std::vector<QCPGraph*> FCompareGraphs;
+  QCPRange FCompareRange;
+  TSeriesStates FSeriesBeforeCompare{};
 };
