@@ -225,6 +225,39 @@ void BM_DownloadToChart65535(benchmark::State& state) {
   QObject::disconnect(connection);
 }
 
+// Ten sets of 65,535 records compared on one chart: a replot at a new view (as after a zoom),
+// beside the replot of one set of the same size in the same run.
+void BM_ReplotCompared(benchmark::State& state) {
+  const int sets = static_cast<int>(state.range(0));
+  TGuiRig rig{TGuiSetup{}};
+  rig.Main->resize(1100, 700);
+  rig.Main->show();
+  rig.Main->ShowChartWindow(0);
+  TDataChartFrm& c = *rig.Main->ChartFrm();
+  QStringList names;
+  for (int k = 0; k < sets; ++k) {
+    TAnalyRec r;
+    r.Model = 2;
+    r.DeviceName = "CMP" + std::to_string(k);
+    r.Values.resize(65535);
+    for (std::size_t i = 0; i < r.Values.size(); ++i)
+      r.Values[i] = {46000.0 + k * 0.5 + static_cast<double>(i) / 1440.0, 20.0 + std::sin(i * 0.001 + k) * 5, 50, 1013,
+                     9, 68};
+    r.Count = 65535;
+    names << rig.Main->Store().Add(std::move(r), QStringLiteral("cmp%1.log").arg(k));
+  }
+  if (sets > 1) c.CompareSets(names);
+  TChartPlot* plot = c.Chart();
+  const QCPRange full = plot->xAxis->range();
+  bool shifted = false;
+  for (auto _ : state) {
+    shifted = !shifted;
+    plot->xAxis->setRange(full.lower, full.upper - (shifted ? full.size() / 1000 : 0));
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+  }
+  if (sets > 1 && c.ComparedSets().size() != sets) state.SkipWithError("the sets were not compared");
+}
+
 void BM_DecodeReply65535(benchmark::State& state) {
   if (DownloadRig() == nullptr || DownloadRig()->Main->Cmd().ReplyText.empty()) {
     state.SkipWithError("no download to decode");
@@ -254,6 +287,7 @@ BENCHMARK(BM_DownloadToChart65535)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(7);
+BENCHMARK(BM_ReplotCompared)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_DecodeReply65535)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Peak memory of the 1M set above the empty program, and the picture of its chart.
