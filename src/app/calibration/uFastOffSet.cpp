@@ -151,7 +151,7 @@ void TfastOffsetFrm::BuildGroups() {
     grp.edtPCRh = MakeEdit(name("edtPCRhg"), true);
     grp.edtPCHPa = MakeEdit(name("edtPCHPag"), true);
     for (QLineEdit* e : {grp.edtPCT, grp.edtPCRh, grp.edtPCHPa}) e->setReadOnly(true);
-    auto judgement = [this, &grp](const QByteArray& nm) {
+    auto judgement = [&grp](const QByteArray& nm) {
       auto* l = new QLabel(QStringLiteral("*"), grp.Box);
       l->setObjectName(QString::fromLatin1(nm));
       // Wide enough for "No_Pass" in bold.
