@@ -51,13 +51,16 @@ class CliFiles : public ::testing::Test {
     FDir = fs::temp_directory_path() / ("lgr47_cli_" + std::to_string(::getpid()));
     fs::remove_all(FDir);
     fs::create_directories(FDir);
+    // The tool writes into its settings folder (the audit log): a copy, never the source tree.
+    FSettings = FDir / "cli-settings";
+    fs::copy(kSettings, FSettings, fs::copy_options::recursive);
   }
   void TearDown() override { fs::remove_all(FDir); }
 
   // Runs the tool with the test settings folder and the given locale for numbers; a run given a
   // time in seconds is stopped after it.
   TRun Run(std::vector<std::string> args, const std::string& locale = "C", int seconds = 0) const {
-    std::vector<std::string> argv = {std::string(LGR47_BIN_DIR) + "/lgr47", "--settings-dir", kSettings};
+    std::vector<std::string> argv = {std::string(LGR47_BIN_DIR) + "/lgr47", "--settings-dir", FSettings.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
@@ -97,6 +100,7 @@ class CliFiles : public ::testing::Test {
 
   std::string Out(const std::string& name) const { return (FDir / name).string(); }
   fs::path FDir;
+  fs::path FSettings;  // a copy of the test settings folder, for this test alone
 };
 
 std::string History(const std::string& name) {
