@@ -160,6 +160,17 @@ std::function<std::optional<int>(QDialog&)> ChooseFile(const QString& path) {
   };
 }
 
+// Answers the shared file dialog with path under the file type filter (Accepted).
+std::function<std::optional<int>(QDialog&)> ChooseFileOfType(const QString& path, const QString& filter) {
+  return [path, filter](QDialog& d) -> std::optional<int> {
+    auto* f = qobject_cast<QFileDialog*>(&d);
+    if (f == nullptr) return QDialog::Rejected;
+    f->selectNameFilter(filter);
+    f->selectFile(path);
+    return QDialog::Accepted;
+  };
+}
+
 }  // namespace
 
 class TestChartWindow : public QObject {
@@ -993,13 +1004,7 @@ class TestChartWindow : public QObject {
     } types[] = {{"PNG (*.png)", "chart.png"}, {"SVG (*.svg)", "chart.svg"}, {"PDF (*.pdf)", "chart.pdf"}};
     for (const auto& t : types) {
       const QString path = rig.Dir.filePath(QLatin1String(t.Name));
-      rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
-        auto* f = qobject_cast<QFileDialog*>(&d);
-        if (f == nullptr) return QDialog::Rejected;
-        f->selectNameFilter(QLatin1String(t.Filter));
-        f->selectFile(path);
-        return QDialog::Accepted;
-      };
+      rig.OtherDialog = ChooseFileOfType(path, QLatin1String(t.Filter));
       m.actSaveChartAs->trigger();
       QVERIFY2(QFileInfo(path).size() > 1000, t.Name);
     }
@@ -1066,13 +1071,7 @@ class TestChartWindow : public QObject {
 
     // Export as CSV in UTF-8: a byte-order mark, ISO times, parsed back cell by cell.
     const QString csv = rig.Dir.filePath(QStringLiteral("grid_utf8.csv"));
-    rig.OtherDialog = [&](QDialog& d) -> std::optional<int> {
-      auto* f = qobject_cast<QFileDialog*>(&d);
-      if (f == nullptr) return QDialog::Rejected;
-      f->selectNameFilter(QStringLiteral("CSV UTF-8 (*.csv)"));
-      f->selectFile(csv);
-      return QDialog::Accepted;
-    };
+    rig.OtherDialog = ChooseFileOfType(csv, QStringLiteral("CSV UTF-8 (*.csv)"));
     m.actExport->trigger();
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));

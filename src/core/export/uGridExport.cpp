@@ -75,17 +75,22 @@ bool NeedsQuote(char c) {
   return c == '"' || c == ',' || (u >= 1 && u <= 32);
 }
 
-void AppendCsvCell(std::string& out, std::string_view cell) {
-  if (std::none_of(cell.begin(), cell.end(), NeedsQuote)) {
-    out += cell;
-    return;
-  }
+// The cell in double quotes, inner quotes doubled.
+void AppendQuoted(std::string& out, std::string_view cell) {
   out += '"';
   for (char c : cell) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+void AppendCsvCell(std::string& out, std::string_view cell) {
+  if (std::none_of(cell.begin(), cell.end(), NeedsQuote)) {
+    out += cell;
+    return;
+  }
+  AppendQuoted(out, cell);
 }
 
 // The cell rule of AppendCsvCell, writing at p.
@@ -399,12 +404,7 @@ void AppendUtf8CsvCell(std::string& out, std::string_view cell, char separator) 
     out += cell;
     return;
   }
-  out += '"';
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+  AppendQuoted(out, cell);
 }
 
 }  // namespace
