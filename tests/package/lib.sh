@@ -15,7 +15,9 @@ expect_absent() {
 }
 # expect_line TEXT LINE: TEXT holds LINE as a whole line.
 expect_line() {
-  printf '%s\n' "$1" | grep -Fqx -- "$2" || fail "expected the line \"$2\" in:
+  # grep reads all of its input (no -q): a reader that quits early would make printf fail with
+  # SIGPIPE, which pipefail turns into a failure of the whole line.
+  printf '%s\n' "$1" | grep -Fx -- "$2" >/dev/null || fail "expected the line \"$2\" in:
 $1"
 }
 # expect_in TEXT PART: TEXT contains PART.

@@ -10,7 +10,7 @@ deb=$(the_deb "$1")
 out=$(lintian --fail-on error --display-info --no-tag-display-limit "$deb" 2>&1) || fail "lintian reports errors:
 $out"
 printf '%s\n' "$out"
-if printf '%s\n' "$out" | grep -q '^E: '; then fail "lintian reports errors"; fi
+if printf '%s\n' "$out" | grep '^E: ' >/dev/null; then fail "lintian reports errors"; fi
 # The programs carry the distribution's hardening.
-if printf '%s\n' "$out" | grep -q 'hardening-no-'; then fail "lintian finds programs without hardening"; fi
+if printf '%s\n' "$out" | grep 'hardening-no-' >/dev/null; then fail "lintian finds programs without hardening"; fi
 echo "lintian: no errors"

@@ -21,7 +21,7 @@ expect_exec "$medium/soft/Setup"
 deb=$(the_deb "$medium/soft")
 expect_absent "$medium/soft/_CPack_Packages"
 # LaunchPad is stripped on the medium: no symbol table.
-if readelf -S "$medium/LaunchPad" | grep -q '\.symtab'; then fail "LaunchPad on the medium is not stripped"; fi
+if readelf -S "$medium/LaunchPad" | grep '\.symtab' >/dev/null; then fail "LaunchPad on the medium is not stripped"; fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
@@ -47,7 +47,7 @@ for arch in x64 x86; do
     expect_line "$out" "The port-access rule is installed already: $rules/70-lgr47.rules"
     expect_in "$out" "sudo usermod -aG dialout USER"
     case "$out" in *"dialout root"*) fail "root is told to join dialout: $out" ;; esac
-  elif ! id -nG | tr ' ' '\n' | grep -qx dialout; then
+  elif ! id -nG | tr ' ' '\n' | grep -x dialout >/dev/null; then
     out=$(env -u XDG_SEAT LGR47_UDEV_RULES_DIR="$rules" "$installer")
     expect_line "$out" "The port-access rule is installed already: $rules/70-lgr47.rules"
     expect_in "$out" "log out and log in again"

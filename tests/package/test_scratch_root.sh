@@ -24,7 +24,7 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for lib in libqt6core6 libqt6widgets6 libqt6serialport6 libqcustomplot2.1-qt6 libudev1 libcrypt1 libqt6svg6; do
   expect_in "$depends" "$lib"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "no postinst in the package"
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -x './postinst' >/dev/null || fail "no postinst in the package"
 
 # The files of the installed layout, and no factory program or launcher.
 for f in lgr47 lgr47abc lgr47-emu; do
