@@ -5,7 +5,8 @@
 //   quantities of every shown record once);
 // - a full logger memory of 65,535 records downloaded, from the end of the line's silence to the
 //   chart drawn (reference: decoding the same reply alone);
-// - the memory the 1M set takes (peak RSS above the empty program, against its 48 MB of values).
+// - the memory the window holds with the 1M set shown, and its peak while opening, against the
+//   set's 48 MB of values.
 // It also writes build/screenshots/bench_chart_1m.png, the 1M chart.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QSignalSpy>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -119,23 +121,75 @@ void BM_LoadHistoryFile1M(benchmark::State& state) {
   }
 }
 
+// Whether the chart window shows the whole 1M set: its rows, grid and statistics.
+bool ShowsBigSet(TGuiRig& rig, benchmark::State& state) {
+  TDataChartFrm* c = rig.Main->ChartFrm();
+  if (c != nullptr && c->Shown().Count() == kBig && c->GridTexts().RowCount() == kBig + 2 &&
+      c->CurrentRecordSet() != nullptr && c->CurrentRecordSet()->Count == static_cast<int32_t>(kBig))
+    return true;
+  const std::string why = "the set was not shown: " + rig.Messages.join(QStringLiteral(" | ")).toStdString() +
+                          (c == nullptr ? std::string(" no chart")
+                                        : " shown " + std::to_string(c->Shown().Count()) + " rows " +
+                                              std::to_string(c->GridTexts().RowCount()));
+  state.SkipWithError(why.c_str());
+  return false;
+}
+
+// The chart window open and empty, as after the first file or the start page.
+void EmptyChartWindow(TGuiRig& rig) {
+  if (TDataChartFrm* c = rig.Main->ChartFrm()) c->SettleTrip();
+  rig.Main->Store().Clear();
+  rig.Main->ShowChartWindow(0);
+  QCoreApplication::processEvents();
+}
+
+// From the file chosen (as a recent file, a dropped file or the command line open it) to the
+// chart drawn and painted with its grid and statistics; the trip summary of a set this large
+// follows from a worker thread (BM_OpenToTripSummary1M).
 void BM_OpenToChart1M(benchmark::State& state) {
+  TGuiRig& rig = *gRig;
+  const QString path = QString::fromStdString(BigFile());
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyChartWindow(rig);
+    state.ResumeTiming();
+    rig.Main->OpenHistoryFiles({path});
+    // Whatever is still queued for the window (a replot, a repaint) belongs to the drawn chart.
+    QCoreApplication::processEvents();
+    if (!ShowsBigSet(rig, state)) break;
+  }
+}
+
+// As above, until the trip summary is shown too.
+void BM_OpenToTripSummary1M(benchmark::State& state) {
+  TGuiRig& rig = *gRig;
+  const QString path = QString::fromStdString(BigFile());
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyChartWindow(rig);
+    QSignalSpy shown(rig.Main->ChartFrm(), &TDataChartFrm::TripShown);
+    state.ResumeTiming();
+    rig.Main->OpenHistoryFiles({path});
+    if (shown.isEmpty() && !shown.wait(10000)) {
+      state.SkipWithError("no trip summary");
+      break;
+    }
+    QCoreApplication::processEvents();
+    if (!ShowsBigSet(rig, state) || !rig.Main->ChartFrm()->TripAnalysis()) break;
+  }
+}
+
+// The Open command from a closed chart window: the window made, the file dialog answered, then
+// as above.
+void BM_OpenCommandToChart1M(benchmark::State& state) {
   TGuiRig& rig = *gRig;
   for (auto _ : state) {
     state.PauseTiming();
     CloseChart(rig);
     state.ResumeTiming();
-    OpenBig(rig);  // file dialog answered, read, filed, filled, analysed, drawn, painted
-    TDataChartFrm* c = rig.Main->ChartFrm();
-    if (c == nullptr || c->Shown().Count() != kBig || c->GridTexts().RowCount() != kBig + 2 ||
-        c->CurrentRecordSet()->Count != static_cast<int32_t>(kBig)) {
-      const std::string why = "the set was not shown: " + rig.Messages.join(QStringLiteral(" | ")).toStdString() +
-                              (c == nullptr ? std::string(" no chart")
-                                            : " shown " + std::to_string(c->Shown().Count()) + " rows " +
-                                                  std::to_string(c->GridTexts().RowCount()));
-      state.SkipWithError(why.c_str());
-      break;
-    }
+    OpenBig(rig);
+    QCoreApplication::processEvents();
+    if (!ShowsBigSet(rig, state)) break;
   }
 }
 
@@ -241,8 +295,8 @@ void BM_ReplotCompared(benchmark::State& state) {
     r.DeviceName = "CMP" + std::to_string(k);
     r.Values.resize(65535);
     for (std::size_t i = 0; i < r.Values.size(); ++i)
-      r.Values[i] = {46000.0 + k * 0.5 + static_cast<double>(i) / 1440.0, 20.0 + std::sin(i * 0.001 + k) * 5, 50, 1013,
-                     9, 68};
+      r.Values[i] = {
+          46000.0 + k * 0.5 + static_cast<double>(i) / 1440.0, 20.0 + std::sin(i * 0.001 + k) * 5, 50, 1013, 9, 68};
     r.Count = 65535;
     names << rig.Main->Store().Add(std::move(r), QStringLiteral("cmp%1.log").arg(k));
   }
@@ -278,6 +332,8 @@ void BM_DecodeReply65535(benchmark::State& state) {
 
 BENCHMARK(BM_LoadHistoryFile1M)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(BM_OpenToChart1M)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_OpenToTripSummary1M)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_OpenCommandToChart1M)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_ReadFiveQuantities1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Replot1M)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 BENCHMARK(BM_DownloadToChart65535)
@@ -290,19 +346,24 @@ BENCHMARK(BM_DownloadToChart65535)
 BENCHMARK(BM_ReplotCompared)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_DecodeReply65535)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Peak memory of the 1M set above the empty program, and the picture of its chart.
+// The memory the window holds with the 1M set shown (RSS after the open, its trip analysis done,
+// above the empty program) and the peak while it opened, both against its 48 MB of values; then
+// the picture of its chart.
 void MeasureMemoryAndShoot(TGuiRig& rig) {
   QCoreApplication::processEvents();
   const long baseline = StatusKb("VmRSS");
   const bool reset = ResetPeak();
-  OpenBig(rig);
+  rig.Main->OpenHistoryFiles({QString::fromStdString(BigFile())});
+  if (TDataChartFrm* c = rig.Main->ChartFrm()) c->SettleTrip();
   QCoreApplication::processEvents();
+  const long held = StatusKb("VmRSS");
   const long peak = StatusKb("VmHWM");
-  const double above = static_cast<double>(peak - baseline) / 1024.0;
+  const double heldMb = static_cast<double>(held - baseline) / 1024.0;
+  const double peakMb = static_cast<double>(peak - baseline) / 1024.0;
   std::printf(
-      "Memory: empty program %.1f MB RSS; peak with the 1M set %.1f MB: %.1f MB above (%.2f x the 48.0 MB of"
-      " values; target at most 3 x)%s\n",
-      static_cast<double>(baseline) / 1024.0, static_cast<double>(peak) / 1024.0, above, above / 48.0,
+      "Memory: empty program %.1f MB RSS; with the 1M set shown %.1f MB more (%.2f x the 48.0 MB of values;"
+      " target at most 1.5 x); peak while opening %.1f MB more (%.2f x)%s\n",
+      static_cast<double>(baseline) / 1024.0, heldMb, heldMb / 48.0, peakMb, peakMb / 48.0,
       reset ? "" : " [peak not reset: includes the file's making]");
   SaveShot(rig.Main.get(), QStringLiteral("bench_chart_1m"));
   std::fflush(stdout);

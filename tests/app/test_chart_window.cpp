@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -34,6 +35,7 @@
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 #include "uReportSettings.h"
+#include "uTripAnalysis.h"
 #include "uTripOverlay.h"
 #include "uTripReport.h"
 
@@ -1287,6 +1289,83 @@ class TestChartWindow : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !rig.Messages.isEmpty(); }, 2000));
     QVERIFY2(rig.Messages.last().contains(QStringLiteral("the logger was not changed")),
              qPrintable(rig.Messages.last()));
+  }
+
+  // A set larger than any logger holds is drawn at once, drawn once, and its trip summary follows
+  // from a worker thread; a set removed, replaced or re-queried meanwhile never gets a stale one.
+  void largeSetTripFollowsTheChart() {
+    TGuiRig rig{TGuiSetup{}};
+    TMainFrm& m = *rig.Main;
+    m.resize(1100, 700);
+    m.show();
+    m.ShowChartWindow(0);
+    TDataChartFrm& c = *m.ChartFrm();
+    auto big = [](const char* device, double warmFrom) {
+      TAnalyRec r;
+      r.Model = 0;
+      r.DeviceName = device;
+      r.Values.resize(150000);
+      for (std::size_t i = 0; i < r.Values.size(); ++i) {
+        const double t = i >= warmFrom && i < warmFrom + 600 ? 9.5 : 4.0 + 0.1 * static_cast<double>(i % 7);
+        r.Values[i] = {46000.0 + static_cast<double>(i) / 1440.0, t, 0, 0, std::nan(""), t * 1.8 + 32};
+      }
+      r.Count = static_cast<int32_t>(r.Values.size());
+      return r;
+    };
+    TReportSettings limits;
+    limits.THigh = 8;
+
+    // One replot for the set with its strips, whatever the layout does around the chart (once the
+    // new window's own drawing is done).
+    QCoreApplication::processEvents();
+    int replots = 0;
+    connect(c.Chart(), &QCustomPlot::afterReplot, this, [&replots] { ++replots; });
+    QSignalSpy shown(&c, &TDataChartFrm::TripShown);
+    m.Store().Add(big("BIG1", 1000), QStringLiteral("big1.log"));
+    QCOMPARE(replots, 1);
+    QCOMPARE(c.Shown().Count(), std::size_t(150000));
+    QVERIFY(c.lblTripSummary->isVisible());
+    if (shown.isEmpty()) {
+      QVERIFY(!c.TripAnalysis());
+      QCOMPARE(c.lblTripSummary->text(), QStringLiteral("Analysing the trip…"));
+      QVERIFY(shown.wait(10000));
+    }
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(c.TripAnalysis());
+    QVERIFY2(c.lblTripSummary->text().startsWith(QStringLiteral("OK")), qPrintable(c.lblTripSummary->text()));
+    QCOMPARE(replots, 2);
+
+    // New limits: the lines at once, the excursion and the alarm with the analysis, the same as
+    // the analysis in place gives.
+    shown.clear();
+    m.Store().SetReportSettings(limits);
+    QCOMPARE(c.TripOverlay().LineCount(), std::size_t(1));
+    c.SettleTrip();
+    QCOMPARE(shown.count(), 1);
+    const TAnalyRec& rec = *c.CurrentRecordSet();
+    const TTripAnalysis direct = AnalyzeTrip(rec.Values, c.Shown().Positions, limits, ChannelsOf(0));
+    QVERIFY(c.TripAnalysis()->Alarm);
+    QCOMPARE(c.TripAnalysis()->Limits.front().Count, direct.Limits.front().Count);
+    QCOMPARE(*c.TripAnalysis()->Mkt.MktC, *direct.Mkt.MktC);
+    QCOMPARE(c.TripOverlay().BandCount(), std::size_t(1));
+    QVERIFY2(c.lblTripSummary->text().startsWith(QStringLiteral("ALARM")), qPrintable(c.lblTripSummary->text()));
+
+    // Another set shown while the first one's analysis runs, then the chart window closed while
+    // the second one's runs: neither reads a set that is gone, and no stale summary arrives.
+    shown.clear();
+    m.Store().Add(big("BIG2", 5000), QStringLiteral("big2.log"));
+    m.Store().SetCurrent(QStringLiteral("big1.log"));
+    m.Store().SetCurrent(QStringLiteral("big2.log"));
+    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(c.TripAnalysis()->Records, uint32_t(150000));
+    QCOMPARE(c.TripAnalysis()->FirstTime, c.CurrentRecordSet()->Values.front().DateTime);
+    m.Store().SetCurrent(QStringLiteral("big1.log"));
+    rig.Answer = 1;
+    m.CloseChartWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m.ChartFrm() == nullptr);
+    QCOMPARE(shown.count(), 1);
   }
 
   // A download carries the logger's limits: dashed on the chart with their strip; the report

@@ -187,3 +187,12 @@ void TChartPlot::keyPressEvent(QKeyEvent* event) {
   emit KeyPressed(event->key());
   event->accept();
 }
+
+void TChartPlot::resizeEvent(QResizeEvent* event) {
+  if (FBatches == 0) {
+    QCustomPlot::resizeEvent(event);
+    return;
+  }
+  // The size is taken now; the batch's end draws the chart at it.
+  setViewport(rect());
+}

@@ -91,6 +91,24 @@ class TChartPlot : public QCustomPlot {
   /// Whether the wheel, the middle button and the keys navigate.
   bool Navigation() const { return FNavigation; }
 
+  /// While one lives, a resize of the chart only takes the new size and the chart is replotted
+  /// once when the last one ends: a window that changes the data, the captions and the strips
+  /// around the chart in one go draws its records once and not at each step of its layout.
+  class TBatch {
+   public:
+    /// Starts holding the replots of plot.
+    explicit TBatch(TChartPlot& plot) : FPlot(plot) { ++FPlot.FBatches; }
+    /// Replots the chart when it is the last batch.
+    ~TBatch() {
+      if (--FPlot.FBatches == 0) FPlot.replot();
+    }
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
+
+   private:
+    TChartPlot& FPlot;
+  };
+
  signals:
   /// The wheel turned by steps (positive away from the user) at pos; pan when Shift is held.
   void WheelTurned(const QPoint& pos, double steps, bool pan);
@@ -113,8 +131,10 @@ class TChartPlot : public QCustomPlot {
   void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool FNavigation = false;
+  int FBatches = 0;             // TBatch objects alive
   std::optional<int> FPanFrom;  // the x of the middle button's last position while it pans
 };

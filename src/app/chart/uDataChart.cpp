@@ -42,6 +42,7 @@
 #include "uRecordSetStore.h"
 #include "uReportSettings.h"
 #include "uSafeFormat.h"
+#include "uTripJob.h"
 #include "uTripOverlay.h"
 
 /// A record-set node of the tree (level 2); its set is the store's entry of the node's name.
@@ -65,6 +66,52 @@ const TSeriesLook kSeries[kSeriesCount] = {{"Series1", "°C", QColor(255, 0, 0),
                                            {"Series3", "Dp", QColor(0, 0, 0), false},
                                            {"Series4", "hPa", QColor(0, 0, 255), true},
                                            {"Series5", "°F", QColor(43, 64, 107), false}};
+
+// The colours of a strip above the chart: its own, readable on every desktop palette.
+struct TStripLook {
+  QColor Back, Text;
+  bool Bold = false;
+};
+const TStripLook kStripNeutral{QColor(0xec, 0xef, 0xf1), QColor(0x26, 0x32, 0x38)};
+const TStripLook kStripGood{QColor(0x2e, 0x7d, 0x32), Qt::white, true};
+const TStripLook kStripWarning{QColor(0xb7, 0x1c, 0x1c), Qt::white, true};
+const TStripLook kStripView{QColor(0xff, 0xf8, 0xe1), QColor(0x26, 0x32, 0x38)};
+
+// Gives a strip its look by its palette and font: cheap to change, unlike a style sheet, which
+// restyles the label each time it is set.
+void SetStripLook(QLabel* strip, const TStripLook& look) {
+  QPalette p = strip->palette();
+  if (p.color(QPalette::Window) != look.Back || p.color(QPalette::WindowText) != look.Text) {
+    p.setColor(QPalette::Window, look.Back);
+    p.setColor(QPalette::WindowText, look.Text);
+    strip->setPalette(p);
+  }
+  if (strip->font().bold() != look.Bold) {
+    QFont f = strip->font();
+    f.setBold(look.Bold);
+    strip->setFont(f);
+  }
+  strip->setAutoFillBackground(true);
+}
+
+// Shows a strip above the chart with text in its look, read out by a screen reader as its
+// description.
+void ShowStrip(QLabel* strip, const QString& text, const TStripLook& look) {
+  strip->setText(text);
+  strip->setAccessibleDescription(text);
+  SetStripLook(strip, look);
+  strip->show();
+}
+
+// The series whose colour a limit line takes.
+int SeriesOfLimit(const TLimit& l) {
+  return l.Channel == TLimitChannel::Temperature ? csTempC
+         : l.Channel == TLimitChannel::Humidity  ? csHumidity
+                                                 : csPressure;
+}
+
+// Sets of more records than any logger holds (65,535) have their trip analysed on a worker thread.
+constexpr std::size_t kTripInBackgroundFrom = 100000;
 
 // Fonts of the chart: Times New Roman as designed (its metric twin where it is missing), a CJK
 // face of the language for the Chinese texts.
@@ -178,15 +225,18 @@ TDataChartFrm::TDataChartFrm(const TAppServices& services, TRecordSetStore& stor
   });
   connect(&FStore, &TRecordSetStore::QueryApplied, this, &TDataChartFrm::OnQueryApplied);
   connect(&FStore, &TRecordSetStore::ReportSettingsChanged, this, [this] {
+    const TChartPlot::TBatch batch(*FChart);
     UpdateTripView();
-    FChart->replot();
   });
   for (const auto& e : FStore.Entries()) OnEntryAdded(e->Device, e->Name);
   if (FStore.Current() != nullptr) OnCurrentChanged(true);
 }
 
 TDataChartFrm::~TDataChartFrm() {
-  // The chart and the grid read the store's sets: nothing reads them from here on.
+  // The chart, the grid and a trip analysis read the store's sets and the shown positions:
+  // nothing reads them from here on.
+  FTripJob->Cancel();
+  if (FPendingStats.valid()) FPendingStats.wait();
   FData.Clear();
   FGridModel->Clear();
 }
@@ -469,6 +519,8 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   // The trip analysis of the set on display: excursions shaded and limits dashed under the
   // series, and its answer in a strip above the chart.
   FTripOverlay = new TTripOverlay(FChart, rect);
+  FTripJob = new TTripJob(this);
+  connect(FTripJob, &TTripJob::Finished, this, &TDataChartFrm::TripAnalysed);
   FTripOverlay->setLayer(QStringLiteral("grid"));
   lblTripSummary = new QLabel(area);
   lblTripSummary->setObjectName(QStringLiteral("lblTripSummary"));
@@ -490,7 +542,7 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   lblViewStats->setContentsMargins(8, 2, 8, 2);
   lblViewStats->setTextFormat(Qt::PlainText);
   lblViewStats->setWordWrap(true);
-  lblViewStats->setStyleSheet(QStringLiteral("background: #fff8e1; color: #263238;"));
+  SetStripLook(lblViewStats, kStripView);
   lblViewStats->hide();
   static_cast<QVBoxLayout*>(area->layout())->addWidget(lblViewStats);
   static_cast<QVBoxLayout*>(area->layout())->addWidget(FChart, 1);
@@ -551,20 +603,18 @@ void TDataChartFrm::UpdateEvidenceView() {
     lblEvidence->hide();
     return;
   }
-  lblEvidence->setText(parts.join(QStringLiteral("   ·   ")));
   lblEvidence->setAccessibleName(
       FServices.Text("記錄集的保存與封存", "Where the set is kept and its seal", "记录集的保存与封存"));
-  lblEvidence->setAccessibleDescription(lblEvidence->text());
   // Its own colours, readable on every desktop palette.
-  lblEvidence->setStyleSheet(warn ? QStringLiteral("background: #b71c1c; color: white; font-weight: bold;")
-                                  : QStringLiteral("background: #eceff1; color: #263238;"));
-  lblEvidence->show();
+  ShowStrip(lblEvidence, parts.join(QStringLiteral("   ·   ")), warn ? kStripWarning : kStripNeutral);
 }
 
 void TDataChartFrm::UpdateTripView() {
+  FTripJob->Cancel();
+  FTrip.reset();
+  FLimits.clear();
   const TAnalyRec* rec = FStore.Current();
   if (rec == nullptr) {
-    FTrip.reset();
     FTripOverlay->Set({}, {});
     lblTripSummary->hide();
     return;
@@ -572,14 +622,37 @@ void TDataChartFrm::UpdateTripView() {
   const TReportSettings settings = FServices.ReportSettingsFor(*rec);
   std::optional<double> interval;
   if (rec->Trip && rec->Trip->LogInterval && *rec->Trip->LogInterval > 0) interval = *rec->Trip->LogInterval;
-  FTrip = AnalyzeTrip(rec->Values, FShown.Positions, settings, ChannelsOf(rec->Model), interval);
+  // The limit lines come from the settings alone: they are drawn, and kept in view by fitted axes,
+  // before the analysis is done.
+  FLimits = LimitsOf(settings, ChannelsOf(rec->Model));
+  FTripOverlay->Set({}, LimitLines());
+  lblTripSummary->setAccessibleName(FServices.Text("行程摘要", "Trip summary", "行程摘要"));
+  if (FShown.Count() < kTripInBackgroundFrom) {
+    ShowTrip(AnalyzeTrip(rec->Values, FShown.Positions, settings, ChannelsOf(rec->Model), interval));
+    return;
+  }
+  // A set larger than any logger holds (merged or foreign files): its chart is drawn at once and
+  // the summary follows from a worker thread. The strip keeps its place meanwhile.
+  ShowStrip(lblTripSummary, FServices.Text("行程分析中…", "Analysing the trip…", "行程分析中…"), kStripNeutral);
+  FTripJob->Start(rec->Values, FShown.Positions, settings, ChannelsOf(rec->Model), interval);
+  if (actFitValues->isChecked()) ApplyVerticalAxes();
+}
+
+std::vector<TTripOverlay::TLine> TDataChartFrm::LimitLines() const {
+  std::vector<TTripOverlay::TLine> lines;
+  for (const TLimit& l : FLimits)
+    lines.push_back({l.Value, l.Channel == TLimitChannel::Pressure, kSeries[SeriesOfLimit(l)].Colour});
+  return lines;
+}
+
+void TDataChartFrm::ShowTrip(TTripAnalysis analysis) {
+  FTrip = std::move(analysis);
   // The excursions by the keys of the shown records (their places among the shown positions).
   std::vector<std::pair<double, double>> bands;
   const std::vector<uint32_t>& positions = FShown.Positions;
   auto keyOf = [&](uint32_t pos) {
     return static_cast<double>(std::lower_bound(positions.begin(), positions.end(), pos) - positions.begin());
   };
-  std::vector<TTripOverlay::TLine> lines;
   QStringList parts;
   parts << FServices.Text(FTrip->Alarm ? "報警" : "合格", FTrip->Alarm ? "ALARM" : "OK",
                           FTrip->Alarm ? "报警" : "合格");
@@ -587,10 +660,7 @@ void TDataChartFrm::UpdateTripView() {
     parts << QStringLiteral("MKT %1 °C").arg(Q(FormatValue(*FTrip->Mkt.MktC, FServices.DecimalSeparator())));
   for (const TLimitResult& l : FTrip->Limits) {
     for (const TExcursion& e : l.Excursions) bands.emplace_back(keyOf(e.FirstPos) - 0.5, keyOf(e.LastPos) + 0.5);
-    const int series = l.Limit.Channel == TLimitChannel::Temperature ? csTempC
-                       : l.Limit.Channel == TLimitChannel::Humidity  ? csHumidity
-                                                                     : csPressure;
-    lines.push_back({l.Limit.Value, l.Limit.Channel == TLimitChannel::Pressure, kSeries[series].Colour});
+    const int series = SeriesOfLimit(l.Limit);
     const QString quantity = series == csTempC      ? FServices.Text("溫度", "Temperature", "温度")
                              : series == csHumidity ? FServices.Text("濕度", "Humidity", "湿度")
                                                     : FServices.Text("氣壓", "Pressure", "气压");
@@ -600,16 +670,26 @@ void TDataChartFrm::UpdateTripView() {
                       Q(DurationText(l.MinutesBeyond)));
   }
   if (FTrip->Limits.empty()) parts << FServices.Text("未設定報警限值", "no alarm limits set", "未设置报警限值");
-  FTripOverlay->Set(std::move(bands), std::move(lines));
-  lblTripSummary->setText(parts.join(QStringLiteral("   ·   ")));
-  lblTripSummary->setAccessibleName(FServices.Text("行程摘要", "Trip summary", "行程摘要"));
-  lblTripSummary->setAccessibleDescription(lblTripSummary->text());
+  FTripOverlay->Set(std::move(bands), LimitLines());
   // Its own colours: green or red with white text, readable on every desktop palette.
-  lblTripSummary->setStyleSheet(FTrip->Alarm ? QStringLiteral("background: #b71c1c; color: white; font-weight: bold;")
-                                             : QStringLiteral("background: #2e7d32; color: white; font-weight: bold;"));
-  lblTripSummary->show();
+  ShowStrip(lblTripSummary, parts.join(QStringLiteral("   ·   ")), FTrip->Alarm ? kStripWarning : kStripGood);
   // Fitted axes keep the limit lines in view.
   if (actFitValues->isChecked()) ApplyVerticalAxes();
+}
+
+void TDataChartFrm::TripAnalysed(const std::optional<TTripAnalysis>& analysis) {
+  {
+    const TChartPlot::TBatch batch(*FChart);
+    if (analysis)
+      ShowTrip(*analysis);
+    else
+      lblTripSummary->hide();
+  }
+  emit TripShown();
+}
+
+void TDataChartFrm::SettleTrip() {
+  if (FTripJob->Pending()) TripAnalysed(FTripJob->Finish());
 }
 
 void TDataChartFrm::EditReportSettings() {
@@ -731,6 +811,7 @@ void TDataChartFrm::OnEntryRemoved(const QString& name) {
     ClearChart();
     FShownName.clear();
     FTrip.reset();
+    FLimits.clear();
     FTripOverlay->Set({}, {});
     lblTripSummary->hide();
     lblEvidence->hide();
@@ -745,6 +826,8 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
     actCompare->setChecked(false);
     EndComparison();
   }
+  // The strips around the chart appear or change with the set: the chart is drawn once, at the end.
+  const TChartPlot::TBatch batch(*FChart);
   TAnalyRec* rec = FStore.Current();
   if (rec == nullptr) {
     if (!FShownName.isEmpty()) ClearChart();
@@ -768,18 +851,17 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
     tv1->setFocus();
     tv1->setCurrentItem(FindRecordSetNode(FShownName));
   }
-  FChart->replot();
 }
 
 void TDataChartFrm::OnQueryApplied() {
   TAnalyRec* rec = FStore.Current();
   if (rec == nullptr) return;
+  const TChartPlot::TBatch batch(*FChart);
   FillChart(*rec);
   ComputeStats(*rec);
   UpdateTitles(*rec);
   UpdateTripView();
   UpdateEvidenceView();
-  FChart->replot();
 }
 
 const TAnalyRec* TDataChartFrm::CurrentRecordSet() const {
@@ -800,6 +882,10 @@ void TDataChartFrm::tv1DblClick() {
 // Filling and analysis
 
 void TDataChartFrm::ClearChart() {
+  // Running analyses read the shown positions, which change from here.
+  FTripJob->Cancel();
+  if (FPendingStats.valid()) FPendingStats.wait();
+  FPendingStats = {};
   FData.Clear();
   FShown.Clear();
   FGridModel->Clear();
@@ -831,8 +917,11 @@ void TDataChartFrm::FillChart(TAnalyRec& rec) {
     ::ShowProgressHint(Q(SafeFormat(lang.upChartdb, {std::to_string(rec.Values.size())})), -1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     FShown.Fill(rec.Values, FStore.Filter());
-    // The cursor's readout reads the shown times; the statistics and the grid need positions only.
-    FShown.FillChartArrays(rec.Values);
+    // The statistics read what the chart's sampler and the grid read: they are worked out on a
+    // second core meanwhile, and ComputeStats takes them.
+    FPendingStats = std::async(std::launch::async, [values = std::span<const TAnalyValueRec>(rec.Values), this] {
+      return StatsOfShown(values, FShown);
+    });
     FData.Set(rec.Values, FShown.Positions);
     FGridModel->SetRecords(rec.Values, FShown.Positions, FServices.DecimalSeparator());
     // Longer numbers than the column holds widen it (a full logger memory has five digits).
@@ -851,7 +940,10 @@ void TDataChartFrm::FillChart(TAnalyRec& rec) {
 void TDataChartFrm::ComputeStats(TAnalyRec& rec) {
   BusyCursorOn();
   try {
-    ::ComputeStats(rec, FShown);
+    if (FPendingStats.valid())
+      StoreStats(rec, FPendingStats.get());
+    else
+      ::ComputeStats(rec, FShown);
   } catch (const std::exception&) {
     // What was computed stays; the view goes on.
   }
@@ -1004,7 +1096,9 @@ void TDataChartFrm::ZoomToPixels(const QRect& rect) {
 }
 
 void TDataChartFrm::RefreshChart() {
-  FChart->replot(QCustomPlot::rpQueuedReplot);
+  // Whatever changes the chart replots it then: a repaint shows its drawing again without
+  // drawing a million records a second time.
+  FChart->update();
   update();
 }
 
@@ -1053,8 +1147,8 @@ void TDataChartFrm::CursorChanged(int index) {
     }
     const std::size_t k = static_cast<std::size_t>(index);
     FCursorIndex = index;
-    const TCursorReadout read = CursorReadout(FData.Values()[FShown.Positions[k]], FShown.ShownTimes[k], on, checked,
-                                              FServices.DecimalSeparator());
+    const TAnalyValueRec& r = FData.Values()[FShown.Positions[k]];
+    const TCursorReadout read = CursorReadout(r, r.DateTime, on, checked, FServices.DecimalSeparator());
     FCursorDate = Q(read.Date);
     if (OnCursorRead) OnCursorRead(FCursorDate, Q(read.Data));
     QStringList lines{FCursorDate};
@@ -1232,12 +1326,11 @@ void TDataChartFrm::FitVerticalAxes() {
     }
     if (!std::isfinite(lo)) continue;  // nothing on this axis: it keeps its fixed range
     // The limit lines of the trip report stay in view.
-    if (FTrip)
-      for (const TLimitResult& l : FTrip->Limits)
-        if ((l.Limit.Channel == TLimitChannel::Pressure) == right) {
-          lo = std::min(lo, l.Limit.Value);
-          hi = std::max(hi, l.Limit.Value);
-        }
+    for (const TLimit& l : FLimits)
+      if ((l.Channel == TLimitChannel::Pressure) == right) {
+        lo = std::min(lo, l.Value);
+        hi = std::max(hi, l.Value);
+      }
     const double margin = std::max((hi - lo) * 0.05, 0.5);
     lo -= margin;
     hi += margin;
@@ -1331,8 +1424,8 @@ void TDataChartFrm::UpdateViewStats() {
   QString span;
   if (count > 0) {
     const std::size_t k0 = static_cast<std::size_t>(first - shown.begin());
-    span = Q(FormatDateTime(FShown.ShownTimes[k0])) + QStringLiteral(" … ") +
-           Q(FormatDateTime(FShown.ShownTimes[k0 + count - 1]));
+    span = Q(FormatDateTime(values[FShown.Positions[k0]].DateTime)) + QStringLiteral(" … ") +
+           Q(FormatDateTime(values[FShown.Positions[k0 + count - 1]].DateTime));
   }
   parts << FServices.Text("視圖", "View", "视图") + QStringLiteral(" ") + span + QStringLiteral(": ") +
                QString::number(count) + FServices.Text(" 條記錄", " records", " 条记录");

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "uAnalyRec.h"
@@ -16,6 +17,7 @@
 #include "uRecordSetAnalysis.h"
 #include "uShownRecords.h"
 #include "uTripAnalysis.h"
+#include "uTripOverlay.h"
 
 class QAction;
 class QCheckBox;
@@ -33,7 +35,7 @@ class TAppServices;
 class TAxisCaptions;
 class TChartPlot;
 class TStatsText;
-class TTripOverlay;
+class TTripJob;
 class TRecordGridModel;
 class TRecordSetNode;
 class TRecordSetStore;
@@ -106,7 +108,7 @@ class TDataChartFrm : public QWidget {
   const TRecordGridTexts& GridTexts() const;
   /// The chart (for printing and pictures).
   TChartPlot* Chart() const { return FChart; }
-  /// The records on display: positions, times and tenths.
+  /// The records on display: their positions in the set.
   const TShownRecords& Shown() const { return FShown; }
   /// Whether a series (TChartSeries) is switched on.
   bool SeriesActive(int series) const;
@@ -116,8 +118,11 @@ class TDataChartFrm : public QWidget {
   QString TitleText() const;
   /// The chart's subtitle (summary and statistics) as shown.
   QString SubTitleText() const;
-  /// The trip analysis of the records on display, when a set is shown.
+  /// The trip analysis of the records on display, when a set is shown and its analysis is done.
   const std::optional<TTripAnalysis>& TripAnalysis() const { return FTrip; }
+  /// Waits for the trip analysis of the set on display when it still runs, and shows it (before
+  /// the chart goes to paper or into a file).
+  void SettleTrip();
   /// The shading and limit lines on the chart.
   const TTripOverlay& TripOverlay() const { return *FTripOverlay; }
   /// Opens the report settings of the set on display.
@@ -162,6 +167,10 @@ class TDataChartFrm : public QWidget {
   /// The cursor moved onto shown record index: tip and status bar read-out.
   void CursorChanged(int index);
 
+ signals:
+  /// The trip analysis of a large set arrived from its worker thread and is shown (strip, shading).
+  void TripShown();
+
  private:
   void CreateTree();
   void CreateGrid();
@@ -186,6 +195,9 @@ class TDataChartFrm : public QWidget {
   void OnCurrentChanged(bool fresh);
   void OnQueryApplied();
   void UpdateTripView();
+  std::vector<TTripOverlay::TLine> LimitLines() const;
+  void ShowTrip(TTripAnalysis analysis);
+  void TripAnalysed(const std::optional<TTripAnalysis>& analysis);
   void UpdateEvidenceView();
   void CreateViewChoices(QWidget* bar);
   void ViewChoiceChanged();
@@ -217,7 +229,10 @@ class TDataChartFrm : public QWidget {
   TShownRecords FShown;
   QString FShownName;
   TTripOverlay* FTripOverlay = nullptr;
-  std::optional<TTripAnalysis> FTrip;  // the set the chart and the grid show now
+  std::optional<TTripAnalysis> FTrip;      // the set the chart and the grid show now
+  std::vector<TLimit> FLimits;             // the alarm limits of its report settings
+  TTripJob* FTripJob = nullptr;            // its analysis, for a large set
+  std::future<TShownStats> FPendingStats;  // the statistics of the records FillChart has just shown
   TTimeRange FRange;
   std::vector<QCPRange> FZoomHistory;
   QString FCursorDate;

@@ -24,6 +24,21 @@ struct TTenthsStat {
   std::size_t Beyond = 0;
 
   void Add(double value) {
+    // Almost every value is a number well inside the tenths' range: one test lets it through.
+    // The rest (no number, the range's edges and beyond) take the full way below.
+    const double t = value * 10.0;
+    if (t > static_cast<double>(kTenthsLowest) && t < static_cast<double>(kTenthsHighest)) [[likely]] {
+      const int32_t v = static_cast<int32_t>(t);
+      ++Values;
+      Max = std::max(Max, v);
+      Min = std::min(Min, v);
+      Sum += v;
+      return;
+    }
+    AddRare(value);
+  }
+
+  void AddRare(double value) {
     const int32_t v = TenthsOf(value);
     if (v == kNoTenths) return;
     ++Values;
@@ -81,7 +96,7 @@ TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name) {
   return entry;
 }
 
-TShownStats StatsOfShown(const std::vector<TAnalyValueRec>& values, const TShownRecords& shown) {
+TShownStats StatsOfShown(std::span<const TAnalyValueRec> values, const TShownRecords& shown) {
   TShownStats out;
   if (shown.Count() == 0) return out;
   out.Count = static_cast<int32_t>(shown.Count());
@@ -118,7 +133,10 @@ TShownStats StatsOfShown(const std::vector<TAnalyValueRec>& values, const TShown
 }
 
 TNoValueStats ComputeStats(TAnalyRec& rec, const TShownRecords& shown) {
-  const TShownStats s = StatsOfShown(rec.Values, shown);
+  return StoreStats(rec, StatsOfShown(rec.Values, shown));
+}
+
+TNoValueStats StoreStats(TAnalyRec& rec, const TShownStats& s) {
   rec.Count = s.Count;
   rec.Stats = s.Stats;
   if (s.HasTime) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,11 @@ struct TShownStats {
 };
 
 /// ComputeStats' figures for values at shown's positions.
-TShownStats StatsOfShown(const std::vector<TAnalyValueRec>& values, const TShownRecords& shown);
+TShownStats StatsOfShown(std::span<const TAnalyValueRec> values, const TShownRecords& shown);
+
+/// Stores figures of StatsOfShown in rec as ComputeStats does; returns the quantities left without
+/// a value.
+TNoValueStats StoreStats(TAnalyRec& rec, const TShownStats& stats);
 
 /// The first measurement stamped inside the minute of t (hh:mm:00 included, the next minute
 /// excluded), whatever the filter shows; nullptr when there is none. Records of unknown time

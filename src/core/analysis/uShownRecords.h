@@ -39,24 +39,19 @@ inline int32_t TenthsOf(double value) {
   return static_cast<int32_t>(t);
 }
 
-/// The records on display: their positions in Values and, for the chart window only, their
-/// times and their values in tenths.
+/// The records on display: their positions in Values.
 ///
-/// Positions is all that the statistics, the grid and the exports need (4 bytes a record). The
-/// chart arrays are parallel to it, one entry per shown record in the order of Values, and are
-/// built by FillChartArrays alone: the window that reads them asks for them.
+/// Positions is all that the statistics, the grid, the chart and the exports need (4 bytes a
+/// record): each reads a shown record's time and values from Values itself, so a million records
+/// cost no second copy of their times or values.
 class TShownRecords {
  public:
   std::vector<uint32_t> Positions;  ///< index of each shown record in Values
-  std::vector<double> ShownTimes;   ///< chart: the time of each shown record
-  std::vector<int32_t> TenthsTempC, TenthsHumidity, TenthsPressure, TenthsDewPoint, TenthsTempF;  ///< chart
 
-  /// Empties every array.
+  /// Empties the positions.
   void Clear();
   /// Clear, then the position of every element of values that passes the filter.
   void Fill(const std::vector<TAnalyValueRec>& values, const TTimeFilter& filter);
-  /// The chart arrays of the shown positions, from the values Fill was given.
-  void FillChartArrays(const std::vector<TAnalyValueRec>& values);
   /// Number of shown records.
   std::size_t Count() const { return Positions.size(); }
 };

@@ -115,19 +115,30 @@ std::vector<TLimit> LimitsOf(const TReportSettings& s, TChannels channels) {
   return out;
 }
 
-std::optional<double> MostCommonSpacingSeconds(const std::vector<TAnalyValueRec>& values,
+std::optional<double> MostCommonSpacingSeconds(std::span<const TAnalyValueRec> values,
                                                std::span<const uint32_t> positions) {
   std::map<long long, uint64_t> counts;
+  // Neighbours mostly share one spacing: a run of equal spacings is counted at its end, so the
+  // map is touched once a run and not once a record.
+  long long runSpacing = 0;
+  uint64_t runLength = 0;
   const TAnalyValueRec* prev = nullptr;
   for (const uint32_t p : positions) {
     const TAnalyValueRec& r = values[p];
     if (!HasKnownTime(r.DateTime)) continue;
     if (prev != nullptr) {
-      const long long s = std::llround((r.DateTime - prev->DateTime) * kSecondsPerDay);
-      if (s > 0) ++counts[s];
+      const double seconds = (r.DateTime - prev->DateTime) * kSecondsPerDay;
+      const long long s = static_cast<long long>(seconds + (seconds >= 0 ? 0.5 : -0.5));
+      if (s != runSpacing) {
+        if (runSpacing > 0) counts[runSpacing] += runLength;
+        runSpacing = s;
+        runLength = 0;
+      }
+      ++runLength;
     }
     prev = &r;
   }
+  if (runSpacing > 0) counts[runSpacing] += runLength;
   if (counts.empty()) return std::nullopt;
   // The first of the most common is the smallest: the map is in order.
   const auto best =
@@ -148,7 +159,7 @@ std::optional<double> MeanKineticTemperature(std::span<const double> tempsC, std
   return kernel.Temperature(sumWK / sumW);
 }
 
-TTripAnalysis AnalyzeTrip(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions,
+TTripAnalysis AnalyzeTrip(std::span<const TAnalyValueRec> values, std::span<const uint32_t> positions,
                           const TReportSettings& settings, TChannels channels, std::optional<double> intervalSeconds) {
   TTripAnalysis a;
   if (intervalSeconds && *intervalSeconds > 0) {

@@ -115,7 +115,7 @@ std::vector<TLimit> LimitsOf(const TReportSettings& settings, TChannels channels
 
 /// The most common spacing of neighbouring records of known time, in whole seconds (the smaller
 /// of equally common ones); nullopt with fewer than two such records.
-std::optional<double> MostCommonSpacingSeconds(const std::vector<TAnalyValueRec>& values,
+std::optional<double> MostCommonSpacingSeconds(std::span<const TAnalyValueRec> values,
                                                std::span<const uint32_t> positions);
 
 /// The mean kinetic temperature, in °C, of temperatures with weights (any unit of time):
@@ -125,6 +125,6 @@ std::optional<double> MeanKineticTemperature(std::span<const double> tempsC, std
 
 /// The trip analysis of values at positions (the shown records). intervalSeconds is the logger's
 /// interval when known (the trip block); otherwise the most common spacing is used.
-TTripAnalysis AnalyzeTrip(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions,
+TTripAnalysis AnalyzeTrip(std::span<const TAnalyValueRec> values, std::span<const uint32_t> positions,
                           const TReportSettings& settings, TChannels channels,
                           std::optional<double> intervalSeconds = std::nullopt);

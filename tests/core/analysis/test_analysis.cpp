@@ -8,10 +8,10 @@
 #include "uDateTime.h"
 #include "uIniFile.h"
 #include "uLangIniObj.h"
+#include "uProgramFile.h"
 #include "uRecordSetAnalysis.h"
 #include "uRecordSetName.h"
 #include "uShownRecords.h"
-#include "uProgramFile.h"
 
 namespace {
 
@@ -78,22 +78,6 @@ TEST(ShownRecords, FilterIncludesBothEnds) {
   for (const Case& c : cases) {
     shown.Fill(r.Values, c.filter);
     EXPECT_EQ(c.positions, shown.Positions);
-    // Filling builds the positions only; the chart arrays come when the window asks for them.
-    for (const std::size_t size : {shown.ShownTimes.size(), shown.TenthsTempC.size(), shown.TenthsHumidity.size(),
-                                   shown.TenthsPressure.size(), shown.TenthsDewPoint.size(), shown.TenthsTempF.size()})
-      EXPECT_EQ(0u, size);
-    shown.FillChartArrays(r.Values);
-    EXPECT_EQ(c.positions, shown.Positions);
-    ASSERT_EQ(c.positions.size(), shown.ShownTimes.size());
-    for (std::size_t k = 0; k < c.positions.size(); ++k) {
-      const TAnalyValueRec& v = r.Values[c.positions[k]];
-      EXPECT_EQ(v.DateTime, shown.ShownTimes[k]);
-      EXPECT_EQ(TenthsOf(v.TempC), shown.TenthsTempC[k]);
-      EXPECT_EQ(TenthsOf(v.Humidity), shown.TenthsHumidity[k]);
-      EXPECT_EQ(TenthsOf(v.Pressure), shown.TenthsPressure[k]);
-      EXPECT_EQ(TenthsOf(v.DewPoint), shown.TenthsDewPoint[k]);
-      EXPECT_EQ(TenthsOf(v.TempF), shown.TenthsTempF[k]);
-    }
   }
 }
 

@@ -244,6 +244,13 @@ TEST(MostCommonSpacing, SmallestOfTheMostCommon) {
   EXPECT_DOUBLE_EQ(*MostCommonSpacingSeconds(two, All(two)), 120);
   const auto one = Series({1});
   EXPECT_FALSE(MostCommonSpacingSeconds(one, All(one)));
+  // Runs of equal spacings are counted whole, the last one too, however they alternate.
+  auto runs = Series({1, 1, 1, 1, 1, 1, 1}, 1);
+  for (const std::size_t i : {3, 4, 5}) runs[i].DateTime = runs[i - 1].DateTime + 2 * kMinute;
+  runs[6].DateTime = runs[5].DateTime + kMinute;
+  EXPECT_DOUBLE_EQ(*MostCommonSpacingSeconds(runs, All(runs)), 60);  // 60 s three times, 120 s three
+  runs.pop_back();
+  EXPECT_DOUBLE_EQ(*MostCommonSpacingSeconds(runs, All(runs)), 120);  // 60 s twice, 120 s three times
   // Without any spacing 60 s is assumed and said so.
   EXPECT_FALSE(AnalyzeTrip(one, All(one), TReportSettings{}, kModelC).IntervalKnown);
 }
