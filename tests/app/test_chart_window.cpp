@@ -33,11 +33,13 @@
 #include "uGuiRig.h"
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
+#include "uPictureSize.h"
 #include "uPubShareInfo.h"
 #include "uReportSettings.h"
 #include "uTripAnalysis.h"
 #include "uTripOverlay.h"
 #include "uTripReport.h"
+#include "uViewSettings.h"
 
 namespace {
 
@@ -163,8 +165,10 @@ std::function<std::optional<int>(QDialog&)> ChooseFile(const QString& path) {
 }
 
 // Answers the shared file dialog with path under the file type filter (Accepted).
+// Answers the file dialog with path of the type filter, and a picture's size as it is offered.
 std::function<std::optional<int>(QDialog&)> ChooseFileOfType(const QString& path, const QString& filter) {
   return [path, filter](QDialog& d) -> std::optional<int> {
+    if (qobject_cast<TPictureSizeFrm*>(&d) != nullptr) return QDialog::Accepted;
     auto* f = qobject_cast<QFileDialog*>(&d);
     if (f == nullptr) return QDialog::Rejected;
     f->selectNameFilter(filter);
@@ -1034,6 +1038,45 @@ class TestChartWindow : public QObject {
     // Text, not pixels: the axes' labels (-60 .. 220 and 700 .. 1400) and the statistics can be read.
     for (const char* label : {"-60", "220", "1400", "Temperature("})
       QVERIFY2(pdfText.contains(QLatin1String(label)), label);
+
+    // A size of the user's: the picture has it, the dialog offers it again (after a restart too),
+    // and cancelling the size writes nothing.
+    const QString big = rig.Dir.filePath(QStringLiteral("big.png"));
+    bool offeredAgain = false;
+    auto chooseSize = [&](int w, int h, bool accept) {
+      return [&, w, h, accept](QDialog& d) -> std::optional<int> {
+        if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+          f->selectNameFilter(QStringLiteral("PNG (*.png)"));
+          f->selectFile(big);
+          return QDialog::Accepted;
+        }
+        auto* p = qobject_cast<TPictureSizeFrm*>(&d);
+        if (p == nullptr) return QDialog::Rejected;
+        offeredAgain = p->rbChosenSize->isChecked() && p->spnWidth->value() == 1600 && p->spnHeight->value() == 900;
+        // The size fields follow the choice, whichever way it is made.
+        p->rbWindowSize->setChecked(true);
+        if (p->spnWidth->isEnabled()) return QDialog::Rejected;
+        p->rbChosenSize->setChecked(true);
+        if (!p->spnWidth->isEnabled() || !p->spnHeight->isEnabled()) return QDialog::Rejected;
+        p->spnWidth->setValue(w);
+        p->spnHeight->setValue(h);
+        p->adjustSize();
+        SaveShot(p, QStringLiteral("chart_picture_size"));
+        return accept ? QDialog::Accepted : QDialog::Rejected;
+      };
+    };
+    rig.OtherDialog = chooseSize(1600, 900, true);
+    m.actSaveChartAs->trigger();
+    QCOMPARE(QImage(big).size(), QSize(1600, 900));
+    QVERIFY(!offeredAgain);
+    QVERIFY(QFile::remove(big));
+    rig.OtherDialog = chooseSize(800, 600, false);
+    m.actSaveChartAs->trigger();
+    QVERIFY(offeredAgain);
+    QVERIFY(!QFileInfo::exists(big));
+    const TViewSettings kept = LoadViewSettings((rig.SettingsDir() + QStringLiteral("/sys.ini")).toStdString());
+    QCOMPARE(kept.PictureWidth, 1600);
+    QCOMPARE(kept.PictureHeight, 900);
 
     // Two files dropped: both open, newest first in the recent files.
     const QString a = rig.Dir.filePath(QStringLiteral("a.log")), b = rig.Dir.filePath(QStringLiteral("b.log"));

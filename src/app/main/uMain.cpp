@@ -55,6 +55,7 @@
 #include "uLangIniObj.h"
 #include "uMessageHint.h"
 #include "uModal.h"
+#include "uPictureSize.h"
 #include "uPubShareInfo.h"
 #include "uQtTexts.h"
 #include "uRecordSetName.h"
@@ -976,7 +977,7 @@ void TMainFrm::actExpBMPExecute() {
   if (ExecModal(*dlg) != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return;
   const std::string path = NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), "bmp");
   // A picture that was not saved is reported: the user would otherwise believe it was.
-  const QByteArray bmp = ChartBmp(*FChartFrm->Chart());
+  const QByteArray bmp = ChartBmp(OutputChart());
   try {
     if (bmp.isEmpty()) throw std::runtime_error("the chart could not be drawn");
     SaveFileAtomic(path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())), TSaveMode::Replace);
@@ -985,6 +986,12 @@ void TMainFrm::actExpBMPExecute() {
     ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
   }
   FChartFrm->RefreshChart();
+}
+
+TChartPlot& TMainFrm::OutputChart() {
+  // A trip analysis still running puts its shading and its strip in first.
+  FChartFrm->SettleTrip();
+  return *FChartFrm->Chart();
 }
 
 bool TMainFrm::PrinterAvailable() {
@@ -999,7 +1006,7 @@ bool TMainFrm::PrinterAvailable() {
 
 void TMainFrm::actPrintExecute() {
   if (!FChartFrm || !PrinterAvailable()) return;
-  PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+  PrintChart(OutputChart(), *DMFrm()->Printer());
   FServices->AuditAction("print", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
 }
 
@@ -1007,7 +1014,7 @@ void TMainFrm::actPrintSetupExecute() {
   QPrintDialog* dlg = DMFrm()->dlgPnt1();
   if (ExecModal(*dlg) != QDialog::Accepted) return;
   if (!FChartFrm) return;
-  PrintChart(*FChartFrm->Chart(), *DMFrm()->Printer());
+  PrintChart(OutputChart(), *DMFrm()->Printer());
   FServices->AuditAction("print", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
 }
 
@@ -1017,7 +1024,7 @@ void TMainFrm::actPrtViewExecute() {
   preview.setObjectName(QStringLiteral("PrintPreview"));
   preview.setWindowTitle(QStringLiteral("Chart Print..."));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* printer) { PrintChart(*FChartFrm->Chart(), *printer); });
+          [this](QPrinter* printer) { PrintChart(OutputChart(), *printer); });
   ExecModal(preview);
   FChartFrm->RefreshChart();
   RefreshChart();
@@ -1391,9 +1398,18 @@ void TMainFrm::actSaveChartAsExecute() {
   const char* const extensions[] = {"png", "svg", "pdf"};
   const std::string path =
       NameWithExtension(dlg->selectedFiles().constFirst().toStdString(), extensions[std::clamp(type, 0, 2)]);
+  // The picture's size: the chart's on screen, or the one typed (offered again next time).
+  TViewSettings view = FServices->View();
+  TPictureSizeFrm sizes(*FServices, FChartFrm->Chart()->size(), QSize(view.PictureWidth, view.PictureHeight), this);
+  if (ExecModal(sizes) != QDialog::Accepted) return;
+  const QSize size = sizes.PictureSize();
+  view.PictureWidth = sizes.SizeChosen() ? size.width() : 0;
+  view.PictureHeight = sizes.SizeChosen() ? size.height() : 0;
+  FServices->SetView(view);
   QString failure;
   try {
-    const QByteArray bytes = ChartPicture(*FChartFrm->Chart(), static_cast<TChartPictureType>(std::clamp(type, 0, 2)));
+    const QByteArray bytes = ChartPicture(OutputChart(), static_cast<TChartPictureType>(std::clamp(type, 0, 2)),
+                                          size.width(), size.height());
     if (bytes.isEmpty()) throw std::runtime_error("the chart could not be drawn");
     SaveFileAtomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    TSaveMode::Replace);

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class TAppServices;
+class TChartPlot;
 class TDataChartFrm;
 class TDeviceSetupFrm;
 class TfastOffsetFrm;
@@ -227,6 +228,7 @@ class TMainFrm : public QMainWindow {
   QString ProgramFolder() const;
   /// Whether there is a printer to print on; says so when there is none.
   bool PrinterAvailable();
+  TChartPlot& OutputChart();
   // Runs show on the chart window; a failure is reported instead of escaping into the event loop.
   void ShowOnChart(const std::function<void()>& show);
 

@@ -35,6 +35,11 @@ TViewSettings LoadViewSettings(const std::string& path) {
     v.WindowHeight = h;
   }
   v.WindowMaximized = ini.ReadBool(kSection, "WindowMaximized", false);
+  const int pw = ini.ReadInteger(kSection, "PictureWidth", 0), ph = ini.ReadInteger(kSection, "PictureHeight", 0);
+  if (pw >= kPictureSideMin && pw <= kPictureSideMax && ph >= kPictureSideMin && ph <= kPictureSideMax) {
+    v.PictureWidth = pw;
+    v.PictureHeight = ph;
+  }
   std::istringstream sizes(ini.ReadString(kSection, "Splitter", ""));
   for (std::string part; std::getline(sizes, part, ',');) {
     int n = 0;
@@ -69,6 +74,13 @@ bool SaveViewSettings(const std::string& path, const TViewSettings& v, std::stri
     ini.WriteInteger(kSection, "WindowWidth", v.WindowWidth);
     ini.WriteInteger(kSection, "WindowHeight", v.WindowHeight);
     ini.WriteBool(kSection, "WindowMaximized", v.WindowMaximized);
+  }
+  if (v.PictureWidth > 0 && v.PictureHeight > 0) {
+    ini.WriteInteger(kSection, "PictureWidth", v.PictureWidth);
+    ini.WriteInteger(kSection, "PictureHeight", v.PictureHeight);
+  } else {
+    ini.DeleteKey(kSection, "PictureWidth");
+    ini.DeleteKey(kSection, "PictureHeight");
   }
   if (!v.SplitterSizes.empty()) {
     std::string sizes;

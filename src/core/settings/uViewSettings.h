@@ -15,8 +15,13 @@ struct TViewSettings {
   std::vector<std::string> RecentFiles;   ///< history files opened last, newest first (at most kMaxRecentFiles)
   int WindowWidth = 0, WindowHeight = 0;  ///< the main window's size (0: the first start's)
   bool WindowMaximized = false;
-  std::vector<int> SplitterSizes;  ///< the chart window's panes (empty: the first start's)
+  std::vector<int> SplitterSizes;           ///< the chart window's panes (empty: the first start's)
+  int PictureWidth = 0, PictureHeight = 0;  ///< the size a saved chart picture was given (0: the chart's own)
 };
+
+/// The smallest and the largest side of a chosen picture size, in pixels.
+inline constexpr int kPictureSideMin = 100;
+inline constexpr int kPictureSideMax = 10000;
 
 /// Most history files the recent-files list keeps.
 inline constexpr std::size_t kMaxRecentFiles = 10;

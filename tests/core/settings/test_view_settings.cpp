@@ -42,6 +42,8 @@ TEST_F(ViewSettings, RoundTripKeepsTheOtherSettings) {
   v.WindowWidth = 1280;
   v.WindowHeight = 800;
   v.SplitterSizes = {250, 900};
+  v.PictureWidth = 1600;
+  v.PictureHeight = 900;
   std::string error;
   ASSERT_TRUE(SaveViewSettings(FPath, v, &error)) << error;
   const TViewSettings back = LoadViewSettings(FPath);
@@ -51,15 +53,19 @@ TEST_F(ViewSettings, RoundTripKeepsTheOtherSettings) {
   EXPECT_EQ(back.RecentFiles[1], "/data/f11.log");
   EXPECT_EQ(back.WindowWidth, 1280);
   EXPECT_EQ(back.SplitterSizes, (std::vector<int>{250, 900}));
+  EXPECT_EQ(back.PictureWidth, 1600);
+  EXPECT_EQ(back.PictureHeight, 900);
   const std::string text = Text();
   EXPECT_NE(text.find("LangCode=1033"), std::string::npos) << text;
   EXPECT_NE(text.find("UnknownKey=kept"), std::string::npos) << text;
 }
 
 TEST_F(ViewSettings, OddValuesAreNotTaken) {
-  std::ofstream(FPath) << "[view]\nWindowWidth=99999\nWindowHeight=-5\nSplitter=200,abc\n";
+  std::ofstream(FPath) << "[view]\nWindowWidth=99999\nWindowHeight=-5\nSplitter=200,abc\nPictureWidth=1600\n"
+                          "PictureHeight=99\n";
   const TViewSettings v = LoadViewSettings(FPath);
   EXPECT_EQ(v.WindowWidth, 0);
+  EXPECT_EQ(v.PictureWidth, 0);  // a picture 99 pixels high is not a size the dialog gives
   EXPECT_TRUE(v.SplitterSizes.empty());
 }
 
