@@ -1217,8 +1217,71 @@ class TestChartWindow : public QObject {
     rig.Main->Store().SetCurrent(QStringLiteral("one.log"));
     QVERIFY(c.ComparedSets().isEmpty());
     QVERIFY(!c.actCompare->isChecked());
+    QVERIFY(c.TripOverlay().visible());
     QVERIFY(c.Series[0]->visible());
     QVERIFY(c.TitleText().contains(QStringLiteral("one.log")));
+  }
+
+  // The view choices and a comparison of two fridge trips in English and in Chinese: the
+  // strips and the legend speak the language (these pictures are the manual's).
+  void viewChoicesAndComparisonByLanguage_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("1033") << 1033 << QStringLiteral("en") << QStringLiteral("View ");
+    QTest::newRow("2052") << 2052 << QStringLiteral("zh") << QStringLiteral("视图 ");
+  }
+  void viewChoicesAndComparisonByLanguage() {
+    QFETCH(int, lang);
+    QFETCH(QString, suffix);
+    QFETCH(QString, view);
+    TGuiSetup setup;
+    setup.LangCode = lang;
+    TGuiRig rig(setup);
+    TDataChartFrm& c = Chart(rig);
+    rig.Main->resize(1100, 660);
+    // Two days of a fridge every five minutes, its door left open for an hour on the second trip.
+    auto trip = [](const char* device, int startDay, bool doorOpen) {
+      TAnalyRec r;
+      r.DeviceName = device;
+      r.Model = 1;
+      for (int i = 0; i < 576; ++i) {
+        double t = 4.5 + 0.8 * std::sin(i / 12.0) + 0.3 * std::sin(i / 70.0 + startDay);
+        if (doorOpen && i >= 300 && i < 312) t += 0.9 * (i - 299);
+        t = std::round(t * 10) / 10;
+        const double h = std::round((62 + 6 * std::sin(i / 50.0)) * 10) / 10;
+        r.Values.push_back(
+            {At(2026, 11, startDay, 8, 0, 0) + i * 5.0 / 1440, t, h, 0, t - (100 - h) / 5, t * 1.8 + 32});
+      }
+      r.Count = static_cast<int32_t>(r.Values.size());
+      return r;
+    };
+    rig.Main->Share().Model = 1;  // as opening a file of model B sets it
+    Show(rig, trip("FRIDGE-A", 2, false), QStringLiteral("FRIDGE-A_20261102.log"));
+    Show(rig, trip("FRIDGE-A", 9, true), QStringLiteral("FRIDGE-A_20261109.log"));
+    for (QAction* a : {c.actFitValues, c.actLegend, c.actViewStats, c.actRoundTicks}) a->setChecked(true);
+    for (QCheckBox* box : {c.chkRh, c.chkDp, c.ChkF}) box->setChecked(false);
+    TReportSettings limits;
+    limits.THigh = 8;
+    limits.TLow = 2;
+    rig.Main->Store().SetReportSettings(limits);
+    c.ZoomTime(0.5, 310);
+    QVERIFY(c.Chart()->legend->visible());
+    QVERIFY(c.lblViewStats->isVisible());
+    QVERIFY2(c.lblViewStats->text().startsWith(view), qPrintable(c.lblViewStats->text()));
+    QVERIFY2(c.Chart()->yAxis->range().upper <= 20,
+             qPrintable(QString::number(c.Chart()->yAxis->range().upper)));  // fitted to a fridge, not -60..220
+    SaveShot(rig.Main.get(), QStringLiteral("manual_view_") + suffix);
+
+    c.tv1->clearSelection();
+    for (QTreeWidgetItemIterator it(c.tv1); *it != nullptr; ++it)
+      if ((*it)->text(0).endsWith(QStringLiteral(".log"))) (*it)->setSelected(true);
+    c.actCompare->trigger();
+    c.actCompareSinceStart->trigger();
+    QCOMPARE(c.ComparedSets().size(), 2);
+    QCOMPARE(c.Chart()->legend->itemCount(), 2);
+    QVERIFY(!c.TripOverlay().visible());  // one set's limits and shading do not belong here
+    SaveShot(rig.Main.get(), QStringLiteral("manual_compare_") + suffix);
   }
 
   // Every download is on disk, sealed, before it is shown, and the strip says where; a repeated

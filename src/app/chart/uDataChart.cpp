@@ -1720,7 +1720,11 @@ void TDataChartFrm::DrawComparison() {
   FChart->setAccessibleName(title);
   FChart->setAccessibleDescription(joined);
   lblViewStats->hide();
-  lblTripSummary->hide();  // it speaks of the set on display, not of the comparison
+  // The trip's strip, shading and limit lines speak of the set on display, not of the comparison;
+  // they come back with it.
+  FTripJob->Cancel();
+  lblTripSummary->hide();
+  FTripOverlay->setVisible(false);
   FChart->replot();
 }
 
@@ -1737,6 +1741,7 @@ void TDataChartFrm::EndComparison() {
   if (TAnalyRec* rec = FStore.Current()) UpdateTitles(*rec);
   UndoZoom();
   UpdateLegend();
+  FTripOverlay->setVisible(true);
   UpdateTripView();
   FChart->replot();
 }
