@@ -1258,8 +1258,12 @@ class TestChartWindow : public QObject {
     };
     rig.Main->Share().Model = 1;  // as opening a file of model B sets it
     Show(rig, trip("FRIDGE-A", 2, false), QStringLiteral("FRIDGE-A_20261102.log"));
+    // Shown while Ctrl is held (a shortcut, a drop that copies): the set shown is selected alone,
+    // not added to the selection as a Ctrl+click would add it.
+    QTest::keyPress(c.tv1, Qt::Key_Control, Qt::ControlModifier);
     Show(rig, trip("FRIDGE-A", 9, true), QStringLiteral("FRIDGE-A_20261109.log"));
-    QCOMPARE(c.tv1->selectedItems().size(), 1);  // the set shown, not the one before it too
+    QTest::keyRelease(c.tv1, Qt::Key_Control);
+    QCOMPARE(c.tv1->selectedItems().size(), 1);
     for (QAction* a : {c.actFitValues, c.actLegend, c.actViewStats, c.actRoundTicks}) a->setChecked(true);
     for (QCheckBox* box : {c.chkRh, c.chkDp, c.ChkF}) box->setChecked(false);
     TReportSettings limits;

@@ -849,7 +849,9 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
   if (fresh) {
     tv1->expandAll();
     tv1->setFocus();
-    tv1->setCurrentItem(FindRecordSetNode(FShownName));
+    // The set shown alone is selected, whatever modifier keys are held meanwhile (Ctrl of a
+    // shortcut or a drop would otherwise add it to the selection as a Ctrl+click does).
+    tv1->setCurrentItem(FindRecordSetNode(FShownName), 0, QItemSelectionModel::ClearAndSelect);
   }
 }
 
