@@ -103,7 +103,12 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
       if (prev.empty()) prev = Sha256Hex(last);  // a damaged last line: chained to its text
     }
   }
-  const std::time_t now = std::time(nullptr);
+  // The same clock the program's own "now" reads (a download's moment in its trip block): time()
+  // reads a coarser clock that can still show the previous second for a few milliseconds, which
+  // would put a line written after that moment before it.
+  std::timespec ts{};
+  std::timespec_get(&ts, TIME_UTC);
+  const std::time_t now = ts.tv_sec;
   std::tm utc{}, local{};
   ::gmtime_r(&now, &utc);
   ::localtime_r(&now, &local);

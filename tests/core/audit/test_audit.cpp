@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,6 +108,40 @@ TEST_F(AuditTest, UnwritableLogSaysWhy) {
   std::string error;
   EXPECT_FALSE(TAuditLog(Path, "test").Append(e, &error));
   EXPECT_NE(error.find("audit.jsonl"), std::string::npos) << error;
+}
+
+// A line's time is never earlier than the clock read before it was written, even at the turn of a
+// second (a trip's lines are picked by comparing them with the download's moment). The lines are
+// written while a second turns, where a coarser clock would still show the one before.
+TEST_F(AuditTest, LineTimeNeverPrecedesTheClockReadBeforeIt) {
+  const TAuditLog log(Path, "test");
+  TAuditEntry e;
+  e.Action = "download";
+  auto utcNow = [] {
+    std::timespec ts{};
+    std::timespec_get(&ts, TIME_UTC);
+    return ts;
+  };
+  auto text = [](std::time_t t) {
+    std::tm utc{};
+    ::gmtime_r(&t, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string(buf);
+  };
+  // Up to the last 20 ms of a second, then lines until 20 ms into the next.
+  while (utcNow().tv_nsec < 980'000'000) {
+  }
+  const std::time_t turn = utcNow().tv_sec + 1;
+  std::vector<std::string> before;
+  for (std::timespec now = utcNow(); now.tv_sec < turn || (now.tv_sec == turn && now.tv_nsec < 20'000'000);
+       now = utcNow()) {
+    before.push_back(text(now.tv_sec));
+    ASSERT_TRUE(log.Append(e, nullptr));
+  }
+  const std::vector<TAuditLine> lines = ReadAuditLog(Path);
+  ASSERT_EQ(lines.size(), before.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_GE(lines[i].Time, before[i]) << "line " << i + 1;
 }
 
 }  // namespace
