@@ -190,7 +190,6 @@ class TestChartWindow : public QObject {
     QVERIFY(c.tv1->topLevelItem(0)->font(0).bold());
     QVERIFY(c.CurrentRecordSet() == nullptr);
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(2));
-    QCOMPARE(c.StringGrid1->model()->rowCount(), 1);  // the spare row
     QVERIFY(!rig.Main->Store().Filter().FilterActive);
     QVERIFY(c.FindRecordInMinute(At(2024, 3, 5, 14, 0, 0)) == nullptr);
     // The left pane: 310 pixels, the tree shown by the file list, the grid by the data list.
@@ -198,6 +197,7 @@ class TestChartWindow : public QObject {
     QVERIFY(c.tv1->isVisible() && !c.StringGrid1->isVisible());
     rig.Main->actDataList->trigger();
     QVERIFY(!c.tv1->isVisible() && c.StringGrid1->isVisible());
+    QCOMPARE(c.StringGrid1->model()->rowCount(), 1);  // the spare row
     // Never wider than 500.
     c.spl1->setSizes({700, 300});
     QCOMPARE(c.pnlLeft->width(), 500);
@@ -336,7 +336,20 @@ class TestChartWindow : public QObject {
     Show(rig, MakeSet("LAB1", 1, 4));
     // 4 records: header, 4 rows, the spare row.
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(6));
+    // The file list is shown: the grid's view is told of the rows only when it is shown (its
+    // header would otherwise keep an entry for each of a million records nobody looks at).
+    QVERIFY(!c.StringGrid1->isVisible());
+    QCOMPARE(c.StringGrid1->verticalHeader()->count(), 0);
+    rig.Main->actDataList->trigger();
     QCOMPARE(c.StringGrid1->model()->rowCount(), 5);
+    QCOMPARE(c.StringGrid1->verticalHeader()->count(), 5);
+    // Hidden and shown again, the grid keeps its rows and its selection.
+    c.StringGrid1->selectRow(2);
+    rig.Main->actFileList->trigger();
+    QCOMPARE(c.StringGrid1->verticalHeader()->count(), 5);
+    rig.Main->actDataList->trigger();
+    QCOMPARE(c.StringGrid1->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(c.StringGrid1->selectionModel()->selectedRows().constFirst().row(), 2);
     QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
     QCOMPARE(GridCell(c, 3, 0), QStringLiteral("  3"));
     QCOMPARE(GridCell(c, 1, 1), QStringLiteral("2024-03-05 14:00:00"));
@@ -360,6 +373,13 @@ class TestChartWindow : public QObject {
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(4));
     QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
     QCOMPARE(GridCell(c, 1, 1), QStringLiteral("2024-03-05 14:02:00"));
+    // A set shown while the grid is hidden reaches it when it is shown again.
+    Show(rig, MakeSet("LAB2", 1, 7));
+    QVERIFY(!c.StringGrid1->isVisible());
+    QCOMPARE(c.StringGrid1->verticalHeader()->count(), 0);
+    rig.Main->actDataList->trigger();
+    QCOMPARE(c.StringGrid1->model()->rowCount(), 8);
+    QCOMPARE(c.StringGrid1->model()->index(6, 0).data().toString(), QStringLiteral("  7"));
   }
 
   void textsByLanguage_data() {

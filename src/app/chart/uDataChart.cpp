@@ -1555,6 +1555,8 @@ void TDataChartFrm::CopySelectedRows() {
 }
 
 bool TDataChartFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid1 && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    FGridModel->SetViewShown(event->type() == QEvent::Show);
   if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy)) {

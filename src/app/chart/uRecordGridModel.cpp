@@ -24,6 +24,7 @@ void TRecordGridModel::SetRecords(const std::vector<TAnalyValueRec>& values, std
   beginResetModel();
   FTexts = std::make_unique<TRecordGridTexts>(values, positions, FHeader, decimalSeparator);
   FCachedRow = -1;
+  FRowsOffered = FViewShown;
   endResetModel();
 }
 
@@ -31,11 +32,20 @@ void TRecordGridModel::Clear() {
   beginResetModel();
   FTexts = std::make_unique<TRecordGridTexts>(NoValues(), std::span<const uint32_t>{}, FHeader);
   FCachedRow = -1;
+  FRowsOffered = FViewShown;
+  endResetModel();
+}
+
+void TRecordGridModel::SetViewShown(bool shown) {
+  FViewShown = shown;
+  if (!shown || FRowsOffered) return;
+  beginResetModel();
+  FRowsOffered = true;
   endResetModel();
 }
 
 int TRecordGridModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
+  if (parent.isValid() || !FRowsOffered) return 0;
   return static_cast<int>(FTexts->RowCount() - 1);
 }
 

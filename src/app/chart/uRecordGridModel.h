@@ -25,6 +25,11 @@ class TRecordGridModel : public QAbstractTableModel {
   void Clear();
   /// The grid's texts (row 0 the header, N + 2 rows), as the export writes them.
   const TRecordGridTexts& Texts() const { return *FTexts; }
+  /// Whether the view is on screen. Records set while it is not are offered to it (as rows) only
+  /// when it is shown: a view keeps an entry for each row in its header, 8 MB and some
+  /// milliseconds for a million records nobody looks at. Once offered, the rows stay while the
+  /// view is hidden and shown again, and so do its selection and scroll position.
+  void SetViewShown(bool shown);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -35,6 +40,8 @@ class TRecordGridModel : public QAbstractTableModel {
  private:
   TGridRow FHeader;
   std::unique_ptr<TRecordGridTexts> FTexts;
+  bool FViewShown = false;
+  bool FRowsOffered = false;  // the view has been told of the records' rows
   // The row last asked for: a view asks for its seven cells one by one.
   mutable int FCachedRow = -1;
   mutable TGridRow FCachedCells;
