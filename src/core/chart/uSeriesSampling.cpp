@@ -116,30 +116,59 @@ void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<
                                       static_cast<uint32_t>(std::min<std::size_t>(values.size(), UINT32_MAX)));
   FPositions = positions.first(static_cast<std::size_t>(valid - positions.begin()));
   const std::size_t blocks = FPositions.size() / kBlock;  // a partial block at the end is read record by record
-  for (auto& b : FBlocks) b.assign(blocks, TBlock{});
+  for (auto& b : FBlocks) b.resize(blocks);
+  static_assert(kSeriesCount == 5 && kSeriesField[csTempC] == &TAnalyValueRec::TempC &&
+                    kSeriesField[csHumidity] == &TAnalyValueRec::Humidity &&
+                    kSeriesField[csDewPoint] == &TAnalyValueRec::DewPoint &&
+                    kSeriesField[csPressure] == &TAnalyValueRec::Pressure &&
+                    kSeriesField[csTempF] == &TAnalyValueRec::TempF,
+                "the extremes below are sought field by field in the series' order");
   for (std::size_t b = 0; b < blocks; ++b) {
-    // The block's 64 records stay in the cache while the five quantities are summarised.
     const uint32_t* pos = FPositions.data() + b * kBlock;
-    for (int s = 0; s < kSeriesCount; ++s) {
+    // First the extremes of the five quantities, record by record in ten running values of their
+    // own: no branch (the noise of real values defeats the prediction of "a new extreme?") and no
+    // positions. A value without a number makes the running sum one too.
+    const TAnalyValueRec& r0 = values[pos[0]];
+    double minC = r0.TempC, maxC = minC, minH = r0.Humidity, maxH = minH, minD = r0.DewPoint, maxD = minD,
+           minP = r0.Pressure, maxP = minP, minF = r0.TempF, maxF = minF;
+    double gaps = (minC - minC) + (minH - minH) + (minD - minD) + (minP - minP) + (minF - minF);
+    for (std::size_t i = 1; i < kBlock; ++i) {
+      const TAnalyValueRec& r = values[pos[i]];
+      minC = r.TempC < minC ? r.TempC : minC;
+      maxC = r.TempC > maxC ? r.TempC : maxC;
+      minH = r.Humidity < minH ? r.Humidity : minH;
+      maxH = r.Humidity > maxH ? r.Humidity : maxH;
+      minD = r.DewPoint < minD ? r.DewPoint : minD;
+      maxD = r.DewPoint > maxD ? r.DewPoint : maxD;
+      minP = r.Pressure < minP ? r.Pressure : minP;
+      maxP = r.Pressure > maxP ? r.Pressure : maxP;
+      minF = r.TempF < minF ? r.TempF : minF;
+      maxF = r.TempF > maxF ? r.TempF : maxF;
+      gaps += (r.TempC - r.TempC) + (r.Humidity - r.Humidity) + (r.DewPoint - r.DewPoint) + (r.Pressure - r.Pressure) +
+              (r.TempF - r.TempF);
+    }
+    const std::array<double, kSeriesCount> min{minC, minH, minD, minP, minF};
+    const std::array<double, kSeriesCount> max{maxC, maxH, maxD, maxP, maxF};
+    // Then the first record holding each extreme (the block is in the cache by now).
+    for (std::size_t s = 0; s < kSeriesCount; ++s) {
       const double TAnalyValueRec::*field = kSeriesField[s];
-      TBlock& bl = FBlocks[static_cast<std::size_t>(s)][b];
-      bl.First = bl.Min = bl.Max = values[pos[0]].*field;
-      bl.FirstPos = bl.MinPos = bl.MaxPos = pos[0];
-      bool gap = !HasValue(bl.First);
-      for (std::size_t i = 1; i < kBlock; ++i) {
-        const double y = values[pos[i]].*field;
-        gap |= !HasValue(y);
-        if (y < bl.Min) {
-          bl.Min = y;
-          bl.MinPos = pos[i];
-        } else if (y > bl.Max) {
-          bl.Max = y;
-          bl.MaxPos = pos[i];
-        }
-      }
+      TBlock& bl = FBlocks[s][b];
+      bl.First = values[pos[0]].*field;
+      bl.FirstPos = pos[0];
       bl.Last = values[pos[kBlock - 1]].*field;
       bl.LastPos = pos[kBlock - 1];
-      bl.Gap = gap;
+      bl.Gap = false;
+      if (!HasValue(gaps))
+        for (std::size_t i = 0; i < kBlock && !bl.Gap; ++i) bl.Gap = !HasValue(values[pos[i]].*field);
+      if (bl.Gap) continue;  // read record by record: its extremes are not used
+      bl.Min = min[s];
+      bl.Max = max[s];
+      std::size_t at = 0;
+      while (values[pos[at]].*field != bl.Min) ++at;
+      bl.MinPos = pos[at];
+      at = 0;
+      while (values[pos[at]].*field != bl.Max) ++at;
+      bl.MaxPos = pos[at];
     }
   }
 }
