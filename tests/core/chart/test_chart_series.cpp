@@ -213,7 +213,8 @@ TSampledLine ReferenceLine(const std::vector<TAnalyValueRec>& values, const std:
   return out;
 }
 
-// Random walks with missing dew points here and there and a dry spell, shown whole or filtered.
+// Random walks with missing dew points here and there, a dry spell and two infinities, shown whole
+// or filtered.
 struct TWalks {
   std::vector<TAnalyValueRec> Values;
   std::vector<std::vector<uint32_t>> Shown;
@@ -233,6 +234,9 @@ TWalks Walks() {
     const bool dry = next() < 0.01 || (i >= 7000 && i < 7300);
     w.Values[i] = Rec(0, t, 50 + t, 1000 + t, dry ? kNaN : t - 5, t * 1.8 + 32);
   }
+  // Values of a damaged file: infinities are extremes like any other value.
+  w.Values[5000].TempC = std::numeric_limits<double>::infinity();
+  w.Values[9001].Pressure = -std::numeric_limits<double>::infinity();
   std::vector<uint32_t> filtered;
   for (uint32_t p = 0; p < w.Values.size(); ++p)
     if (p % 3 != 0 && !(p >= 12000 && p < 13000)) filtered.push_back(p);
