@@ -14,6 +14,11 @@ namespace {
 struct TTenthsStat {
   // Start values every tenths value replaces (kNoTenths, the lowest, never takes part).
   int32_t Max = std::numeric_limits<int32_t>::min(), Min = std::numeric_limits<int32_t>::max();
+  // The extremes of the common values' products before they are cut to tenths: cutting toward
+  // zero keeps the order, so the cut extreme is the extreme of the cut values, one cut at the end
+  // instead of one comparison of whole numbers per value.
+  double MaxProduct = -std::numeric_limits<double>::infinity();
+  double MinProduct = std::numeric_limits<double>::infinity();
   int64_t Sum = 0;
   std::size_t Values = 0;  // how many entries took part
   // Values beyond the tenths' 32-bit range (a damaged or foreign file: 1e12, infinities) are
@@ -28,11 +33,10 @@ struct TTenthsStat {
     // The rest (no number, the range's edges and beyond) take the full way below.
     const double t = value * 10.0;
     if (t > static_cast<double>(kTenthsLowest) && t < static_cast<double>(kTenthsHighest)) [[likely]] {
-      const int32_t v = static_cast<int32_t>(t);
       ++Values;
-      Max = std::max(Max, v);
-      Min = std::min(Min, v);
-      Sum += v;
+      MaxProduct = t > MaxProduct ? t : MaxProduct;
+      MinProduct = t < MinProduct ? t : MinProduct;
+      Sum += static_cast<int32_t>(t);
       return;
     }
     AddRare(value);
@@ -54,8 +58,15 @@ struct TTenthsStat {
     Sum += v;
   }
 
-  double MaxValue() const { return Values > Beyond ? std::max(Max / 10.0, BeyondMax) : BeyondMax; }
-  double MinValue() const { return Values > Beyond ? std::min(Min / 10.0, BeyondMin) : BeyondMin; }
+  int32_t MaxTenths() const {
+    return MaxProduct > -std::numeric_limits<double>::infinity() ? std::max(Max, static_cast<int32_t>(MaxProduct))
+                                                                 : Max;
+  }
+  int32_t MinTenths() const {
+    return MinProduct < std::numeric_limits<double>::infinity() ? std::min(Min, static_cast<int32_t>(MinProduct)) : Min;
+  }
+  double MaxValue() const { return Values > Beyond ? std::max(MaxTenths() / 10.0, BeyondMax) : BeyondMax; }
+  double MinValue() const { return Values > Beyond ? std::min(MinTenths() / 10.0, BeyondMin) : BeyondMin; }
   double Average() const { return (static_cast<double>(Sum) / 10.0 + BeyondSum) / static_cast<double>(Values); }
 };
 
