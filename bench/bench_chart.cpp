@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QSignalSpy>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "uAutoSave.h"
 #include "uChartPlot.h"
@@ -369,6 +371,55 @@ void MeasureMemoryAndShoot(TGuiRig& rig) {
   std::fflush(stdout);
 }
 
+// The open of the 1M file to its drawn chart against the plain load of the file, in pairs taken one
+// right after the other: on a shared machine the speed drifts over seconds, and the two benchmarks
+// above run some seconds apart. The figure is the median of the pairs' ratios. Freeing the loaded
+// set is not timed, as the open's predecessor is freed before its timing starts.
+void MeasureOpenAgainstLoad(TGuiRig& rig) {
+  constexpr int kPairs = 15;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  const QString path = QString::fromStdString(BigFile());
+  std::vector<double> loads, opens, ratios;
+  for (int i = 0; i < kPairs; ++i) {
+    EmptyChartWindow(rig);
+    double load = 0;
+    {
+      TAnalyRec r;
+      const Clock::time_point start = Clock::now();
+      const bool read = LoadHistoryFile(BigFile(), r, 1033);
+      load = ms(start, Clock::now());
+      if (!read || r.Values.size() != kBig) {
+        std::fprintf(stderr, "bench_chart: the 1M file was not read\n");
+        return;
+      }
+    }
+    const Clock::time_point start = Clock::now();
+    rig.Main->OpenHistoryFiles({path});
+    QCoreApplication::processEvents();
+    const double open = ms(start, Clock::now());
+    const TDataChartFrm* c = rig.Main->ChartFrm();
+    if (c == nullptr || c->Shown().Count() != kBig) {
+      std::fprintf(stderr, "bench_chart: the 1M set was not shown\n");
+      return;
+    }
+    loads.push_back(load);
+    opens.push_back(open);
+    ratios.push_back(open / load);
+  }
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf(
+      "Open to drawn chart against the plain load, %d pairs: open %.1f ms, load %.1f ms (medians); "
+      "median of the pairs' ratios %.2f x (target at most 3 x)\n",
+      kPairs, median(opens), median(loads), median(ratios));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 // The offscreen platform's notes on what it cannot do (raise a window, ...) would drown the figures.
@@ -395,6 +446,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(rig.Main.get())) std::fprintf(stderr, "bench_chart: the window was not shown\n");
     rig.Main->ShowChartWindow(0);
     MeasureMemoryAndShoot(rig);
+    MeasureOpenAgainstLoad(rig);
     gRig = &rig;
     benchmark::RunSpecifiedBenchmarks();
     gDownloadRig.reset();
