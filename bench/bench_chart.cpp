@@ -377,10 +377,6 @@ void MeasureMemoryAndShoot(TGuiRig& rig) {
 // set is not timed, as the open's predecessor is freed before its timing starts.
 void MeasureOpenAgainstLoad(TGuiRig& rig) {
   constexpr int kPairs = 15;
-  using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-  };
   const QString path = QString::fromStdString(BigFile());
   std::vector<double> loads, opens, ratios;
   for (int i = 0; i < kPairs; ++i) {
@@ -390,7 +386,7 @@ void MeasureOpenAgainstLoad(TGuiRig& rig) {
       TAnalyRec r;
       const Clock::time_point start = Clock::now();
       const bool read = LoadHistoryFile(BigFile(), r, 1033);
-      load = ms(start, Clock::now());
+      load = 1000.0 * Seconds(start, Clock::now());
       if (!read || r.Values.size() != kBig) {
         std::fprintf(stderr, "bench_chart: the 1M file was not read\n");
         return;
@@ -399,7 +395,7 @@ void MeasureOpenAgainstLoad(TGuiRig& rig) {
     const Clock::time_point start = Clock::now();
     rig.Main->OpenHistoryFiles({path});
     QCoreApplication::processEvents();
-    const double open = ms(start, Clock::now());
+    const double open = 1000.0 * Seconds(start, Clock::now());
     const TDataChartFrm* c = rig.Main->ChartFrm();
     if (c == nullptr || c->Shown().Count() != kBig) {
       std::fprintf(stderr, "bench_chart: the 1M set was not shown\n");

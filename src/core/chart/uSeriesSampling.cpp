@@ -127,7 +127,7 @@ void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<
     const uint32_t* pos = FPositions.data() + b * kBlock;
     // First the extremes of the five quantities, record by record in ten running values of their
     // own: no branch (the noise of real values defeats the prediction of "a new extreme?") and no
-    // positions. A value without a number makes the running sum one too.
+    // positions. A value without a number turns the running sum into one without a number too.
     const TAnalyValueRec& r0 = values[pos[0]];
     double minC = r0.TempC, maxC = minC, minH = r0.Humidity, maxH = minH, minD = r0.DewPoint, maxD = minD,
            minP = r0.Pressure, maxP = minP, minF = r0.TempF, maxF = minF;
