@@ -530,6 +530,19 @@ class TestDesktops : public QObject {
       m.resize(700, 560);
       SaveShot(&m, Shot(QStringLiteral("desk_main_narrow"), dark));
     }
+    // The data list in Chinese under the dark palette: the grid gets its rows when it is shown.
+    UsePalette(true);
+    TGuiSetup s;
+    s.LangCode = 2052;
+    TGuiRig rig(s);
+    TMainFrm& m = *rig.Main;
+    m.show();
+    m.resize(1100, 700);
+    m.ShowChartWindow(0);
+    m.Store().Add(Records(6000, 60));
+    m.actDataList->trigger();
+    QCOMPARE(m.ChartFrm()->StringGrid1->model()->rowCount(), 6001);
+    SaveShot(&m, Shot(QStringLiteral("desk_data_list_2052"), true));
   }
 
  private:
