@@ -1,7 +1,8 @@
 // The trip report at scale, each figure beside a plain reference in the same run:
 // - the whole trip analysis (four limits, excursions, mean kinetic temperature with its rolling
 //   maximum, time-weighted averages) of 1,000,000 records against one plain pass over the same
-//   shown records (a sum of their temperatures), and against the chart's statistics pass;
+//   shown records (a sum of their temperatures), and against the chart's statistics pass and its
+//   block summary (the chart's sampler);
 // - the PDF of a 65,535-record set with its chart against a PDF page of the chart alone.
 // Target: the analysis within 2 × the plain pass; the PDF under 2 s.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 
 #include "uRecordSetAnalysis.h"
 #include "uReportPainter.h"
+#include "uSeriesSampling.h"
 #include "uShownRecords.h"
 #include "uTripReport.h"
 
@@ -73,6 +75,14 @@ void BM_ChartStatistics1M(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(StatsOfShown(Million().Values, MillionShown()));
 }
 
+void BM_ChartSummary1M(benchmark::State& state) {
+  TSeriesSampler sampler;
+  for (auto _ : state) {
+    sampler.Reset(Million().Values, MillionShown().Positions);
+    benchmark::ClobberMemory();
+  }
+}
+
 void BM_TripAnalysis1M(benchmark::State& state) {
   const TReportSettings s = Limits();
   for (auto _ : state) {
@@ -118,6 +128,7 @@ void BM_ReportPdf65535(benchmark::State& state) {
 
 BENCHMARK(BM_PlainPass1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ChartStatistics1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ChartSummary1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_TripAnalysis1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ChartOnly65535)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ReportPdf65535)->Unit(benchmark::kMillisecond)->Repetitions(3);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -93,6 +95,16 @@ class TLineBuilder {
   std::size_t FFirstAt = 0, FMinAt = 0, FMaxAt = 0, FLastAt = 0;
 };
 
+// Two neighbouring fields of a record in one register (SSE2, NEON): the block extremes below
+// compare two quantities in one instruction.
+typedef double TPair __attribute__((vector_size(2 * sizeof(double))));
+
+inline TPair PairAt(const double* first) {
+  TPair p;
+  std::memcpy(&p, first, sizeof p);
+  return p;
+}
+
 // Pixels beyond this distance are off any screen; the bound keeps floor() well defined.
 constexpr double kFarPixel = 1e9;
 
@@ -123,33 +135,49 @@ void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<
                     kSeriesField[csPressure] == &TAnalyValueRec::Pressure &&
                     kSeriesField[csTempF] == &TAnalyValueRec::TempF,
                 "the extremes below are sought field by field in the series' order");
+  static_assert(offsetof(TAnalyValueRec, Humidity) == offsetof(TAnalyValueRec, TempC) + sizeof(double) &&
+                    offsetof(TAnalyValueRec, DewPoint) == offsetof(TAnalyValueRec, Pressure) + sizeof(double),
+                "the pairs below are neighbouring fields");
   for (std::size_t b = 0; b < blocks; ++b) {
     const uint32_t* pos = FPositions.data() + b * kBlock;
-    // First the extremes of the five quantities, record by record in ten running values of their
-    // own: no branch (the noise of real values defeats the prediction of "a new extreme?") and no
-    // positions. A value without a number turns the running sum into one without a number too.
+    // The extremes of the five quantities and the first record holding each, record by record in
+    // running values of their own: no branch (the noise of real values defeats the prediction of
+    // "a new extreme?"). Neighbouring fields go in pairs, one instruction for two quantities; a
+    // record's place in the block rides along as a double. A value without a number turns the
+    // running sum into one without a number too.
     const TAnalyValueRec& r0 = values[pos[0]];
-    double minC = r0.TempC, maxC = minC, minH = r0.Humidity, maxH = minH, minD = r0.DewPoint, maxD = minD,
-           minP = r0.Pressure, maxP = minP, minF = r0.TempF, maxF = minF;
-    double gaps = (minC - minC) + (minH - minH) + (minD - minD) + (minP - minP) + (minF - minF);
+    TPair minCH = PairAt(&r0.TempC), maxCH = minCH, minPD = PairAt(&r0.Pressure), maxPD = minPD;
+    TPair minAtCH{}, maxAtCH{}, minAtPD{}, maxAtPD{};
+    double minF = r0.TempF, maxF = minF, minAtF = 0, maxAtF = 0;
+    TPair gapsPairs = (minCH - minCH) + (minPD - minPD);
+    double gapsF = minF - minF;
     for (std::size_t i = 1; i < kBlock; ++i) {
       const TAnalyValueRec& r = values[pos[i]];
-      minC = r.TempC < minC ? r.TempC : minC;
-      maxC = r.TempC > maxC ? r.TempC : maxC;
-      minH = r.Humidity < minH ? r.Humidity : minH;
-      maxH = r.Humidity > maxH ? r.Humidity : maxH;
-      minD = r.DewPoint < minD ? r.DewPoint : minD;
-      maxD = r.DewPoint > maxD ? r.DewPoint : maxD;
-      minP = r.Pressure < minP ? r.Pressure : minP;
-      maxP = r.Pressure > maxP ? r.Pressure : maxP;
+      const TPair ch = PairAt(&r.TempC), pd = PairAt(&r.Pressure);
+      const double at = static_cast<double>(i);
+      const TPair atPair{at, at};
+      // Strictly beyond: of equal extremes the first is kept.
+      minAtCH = ch < minCH ? atPair : minAtCH;
+      minCH = ch < minCH ? ch : minCH;
+      maxAtCH = ch > maxCH ? atPair : maxAtCH;
+      maxCH = ch > maxCH ? ch : maxCH;
+      minAtPD = pd < minPD ? atPair : minAtPD;
+      minPD = pd < minPD ? pd : minPD;
+      maxAtPD = pd > maxPD ? atPair : maxAtPD;
+      maxPD = pd > maxPD ? pd : maxPD;
+      minAtF = r.TempF < minF ? at : minAtF;
       minF = r.TempF < minF ? r.TempF : minF;
+      maxAtF = r.TempF > maxF ? at : maxAtF;
       maxF = r.TempF > maxF ? r.TempF : maxF;
-      gaps += (r.TempC - r.TempC) + (r.Humidity - r.Humidity) + (r.DewPoint - r.DewPoint) + (r.Pressure - r.Pressure) +
-              (r.TempF - r.TempF);
+      gapsPairs += (ch - ch) + (pd - pd);
+      gapsF += r.TempF - r.TempF;
     }
-    const std::array<double, kSeriesCount> min{minC, minH, minD, minP, minF};
-    const std::array<double, kSeriesCount> max{maxC, maxH, maxD, maxP, maxF};
-    // Then the first record holding each extreme (the block is in the cache by now).
+    const double gaps = gapsPairs[0] + gapsPairs[1] + gapsF;
+    // In the series' order: °C, %RH, dew point, hPa, °F.
+    const std::array<double, kSeriesCount> min{minCH[0], minCH[1], minPD[1], minPD[0], minF};
+    const std::array<double, kSeriesCount> max{maxCH[0], maxCH[1], maxPD[1], maxPD[0], maxF};
+    const std::array<double, kSeriesCount> minAt{minAtCH[0], minAtCH[1], minAtPD[1], minAtPD[0], minAtF};
+    const std::array<double, kSeriesCount> maxAt{maxAtCH[0], maxAtCH[1], maxAtPD[1], maxAtPD[0], maxAtF};
     for (std::size_t s = 0; s < kSeriesCount; ++s) {
       const double TAnalyValueRec::*field = kSeriesField[s];
       TBlock& bl = FBlocks[s][b];
@@ -163,12 +191,8 @@ void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<
       if (bl.Gap) continue;  // read record by record: its extremes are not used
       bl.Min = min[s];
       bl.Max = max[s];
-      std::size_t at = 0;
-      while (values[pos[at]].*field != bl.Min) ++at;
-      bl.MinPos = pos[at];
-      at = 0;
-      while (values[pos[at]].*field != bl.Max) ++at;
-      bl.MaxPos = pos[at];
+      bl.MinPos = pos[static_cast<std::size_t>(minAt[s])];
+      bl.MaxPos = pos[static_cast<std::size_t>(maxAt[s])];
     }
   }
 }
