@@ -918,13 +918,24 @@ void TDataChartFrm::FillChart(TAnalyRec& rec) {
     ClearChart();
     ::ShowProgressHint(Q(SafeFormat(lang.upChartdb, {std::to_string(rec.Values.size())})), -1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    FShown.Fill(rec.Values, FStore.Filter());
-    // The statistics read what the chart's sampler and the grid read: they are worked out on a
-    // second core meanwhile, and ComputeStats takes them.
-    FPendingStats = std::async(std::launch::async, [values = std::span<const TAnalyValueRec>(rec.Values), this] {
-      return StatsOfShown(values, FShown);
-    });
-    FData.Set(rec.Values, FShown.Positions);
+    std::optional<TChartPrefetch::TResult> ahead;
+    if (FPrefetch != nullptr && !FStore.Filter().FilterActive) ahead = FPrefetch->Take(rec.Values);
+    if (ahead) {
+      // Worked out while the file was read.
+      FShown.Positions = std::move(ahead->Positions);
+      std::promise<TShownStats> stats;
+      stats.set_value(ahead->Stats);
+      FPendingStats = stats.get_future();
+      FData.Set(rec.Values, FShown.Positions, std::move(ahead->Summary));
+    } else {
+      FShown.Fill(rec.Values, FStore.Filter());
+      // The statistics read what the chart's sampler and the grid read: they are worked out on a
+      // second core meanwhile, and ComputeStats takes them.
+      FPendingStats = std::async(std::launch::async, [values = std::span<const TAnalyValueRec>(rec.Values), this] {
+        return StatsOfShown(values, FShown);
+      });
+      FData.Set(rec.Values, FShown.Positions);
+    }
     FGridModel->SetRecords(rec.Values, FShown.Positions, FServices.DecimalSeparator());
     // Longer numbers than the column holds widen it (a full logger memory has five digits).
     const int numbers =

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "uAnalyRec.h"
+#include "uChartPrefetch.h"
 #include "uChartSeries.h"
 #include "uRecordGrid.h"
 #include "uRecordSeries.h"
@@ -61,6 +62,9 @@ class TDataChartFrm : public QWidget {
   void ShowLeftPane(int tag);
   /// Repaints the chart.
   void RefreshChart();
+  /// The work done on the next set shown while it was read (nullptr: none); the caller keeps it
+  /// alive until it sets nullptr again.
+  void SetPrefetch(TChartPrefetch* ahead) { FPrefetch = ahead; }
   /// Undoes every zoom step: the full time range of the shown records.
   void RestoreView();
   /// The first record of the set on display stamped inside the minute of t, or null.
@@ -233,6 +237,7 @@ class TDataChartFrm : public QWidget {
   std::vector<TLimit> FLimits;             // the alarm limits of its report settings
   TTripJob* FTripJob = nullptr;            // its analysis, for a large set
   std::future<TShownStats> FPendingStats;  // the statistics of the records FillChart has just shown
+  TChartPrefetch* FPrefetch = nullptr;     // see SetPrefetch
   TTimeRange FRange;
   std::vector<QCPRange> FZoomHistory;
   QString FCursorDate;

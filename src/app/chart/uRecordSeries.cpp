@@ -31,6 +31,21 @@ void TChartData::Set(const std::vector<TAnalyValueRec>& values, std::span<const 
   for (TCached& c : FCache) c.Valid = false;
 }
 
+void TChartData::Set(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions,
+                     TSeriesSampler&& summary) {
+  const bool same = summary.Summarised() && summary.Values().data() == values.data() &&
+                    summary.Values().size() == values.size() && summary.Positions().data() == positions.data() &&
+                    summary.Positions().size() == positions.size();
+  if (!same) {
+    Set(values, positions);
+    return;
+  }
+  FValues = &values;
+  FPositions = positions;
+  FSampler = std::move(summary);
+  for (TCached& c : FCache) c.Valid = false;
+}
+
 void TChartData::Clear() {
   FValues = &Empty();
   FPositions = {};

@@ -21,6 +21,8 @@ class TChartData {
   std::span<const uint32_t> Positions() const { return FPositions; }
   /// Draws values[positions[k]] for every k; both must stay alive and unchanged until the next Set or Clear.
   void Set(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions);
+  /// Set with the records already summarised; a summary of other values or positions is made again.
+  void Set(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions, TSeriesSampler&& summary);
   /// Draws nothing.
   void Clear();
   /// The sampled line of one series (TChartSeries) for the keys keyLo..keyHi on the pixels of map.

@@ -832,12 +832,15 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   ::ShowProgressHint(Q(FLang->loadingFile), -1);
   BusyCursorOn();
   TAnalyRec rec;
+  // The chart's summary and statistics are worked out on a second core while the file is read.
+  // Declared after rec: it is waited for before rec's measurements could be freed.
+  TChartPrefetch ahead;
   THistoryFileExtra extra;
   QString failure;
   // Several files may be opened at once: every message names its file.
   const QString damaged = name + QStringLiteral(": ") + LogFileErrorText();
   try {
-    if (!LoadHistoryFile(path.toStdString(), rec, FShare->LangCode, &extra)) failure = damaged;
+    if (!LoadHistoryFile(path.toStdString(), rec, FShare->LangCode, &extra, &ahead)) failure = damaged;
   } catch (const EHistoryTooLarge&) {
     failure = Q(HistoryTooLargeText(name.toStdString(), FShare->LangCode));
   } catch (const EFileError& e) {
@@ -860,7 +863,9 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   evidence.Seal = extra.Seal;
   if (extra.Seal.State != TSealState::Unsealed)
     if (const TSealKey* key = FServices->SealKey(nullptr, false)) evidence.OwnKey = IsOwnKey(extra.Seal, *key);
+  if (FChartFrm) FChartFrm->SetPrefetch(&ahead);
   ShowOnChart([&] { FStore.Add(std::move(rec), name, evidence); });
+  if (FChartFrm) FChartFrm->SetPrefetch(nullptr);
   BusyCursorOff();
   if (extra.Trip.Status == TTripBlockStatus::Damaged || extra.Trip.Status == TTripBlockStatus::Unknown)
     ::ShowMessageHint(Q(TripBlockNotice(name.toStdString(), extra.Trip, FShare->LangCode)), false);

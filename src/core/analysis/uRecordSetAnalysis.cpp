@@ -1,74 +1,15 @@
 #include "uRecordSetAnalysis.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
 #include "uDateTime.h"
 #include "uRecordSetName.h"
+#include "uValuePair.h"
 
 namespace {
-
-// Maximum, minimum and 64-bit sum of one quantity's tenths (32 bits overflow after about
-// 210,000 pressures).
-struct TTenthsStat {
-  // Start values every tenths value replaces (kNoTenths, the lowest, never takes part).
-  int32_t Max = std::numeric_limits<int32_t>::min(), Min = std::numeric_limits<int32_t>::max();
-  // The extremes of the common values' products before they are cut to tenths: cutting toward
-  // zero keeps the order, so the cut extreme is the extreme of the cut values, one cut at the end
-  // instead of one comparison of whole numbers per value.
-  double MaxProduct = -std::numeric_limits<double>::infinity();
-  double MinProduct = std::numeric_limits<double>::infinity();
-  int64_t Sum = 0;
-  std::size_t Values = 0;  // how many entries took part
-  // Values beyond the tenths' 32-bit range (a damaged or foreign file: 1e12, infinities) are
-  // kept as they are, so that the statistics show them instead of the range's limits.
-  double BeyondMax = -std::numeric_limits<double>::infinity();
-  double BeyondMin = std::numeric_limits<double>::infinity();
-  double BeyondSum = 0;
-  std::size_t Beyond = 0;
-
-  void Add(double value) {
-    // Almost every value is a number well inside the tenths' range: one test lets it through.
-    // The rest (no number, the range's edges and beyond) take the full way below.
-    const double t = value * 10.0;
-    if (t > static_cast<double>(kTenthsLowest) && t < static_cast<double>(kTenthsHighest)) [[likely]] {
-      ++Values;
-      MaxProduct = t > MaxProduct ? t : MaxProduct;
-      MinProduct = t < MinProduct ? t : MinProduct;
-      Sum += static_cast<int32_t>(t);
-      return;
-    }
-    AddRare(value);
-  }
-
-  void AddRare(double value) {
-    const int32_t v = TenthsOf(value);
-    if (v == kNoTenths) return;
-    ++Values;
-    if (v == kTenthsHighest || v == kTenthsLowest) [[unlikely]] {
-      BeyondMax = std::max(BeyondMax, value);
-      BeyondMin = std::min(BeyondMin, value);
-      BeyondSum += value;
-      ++Beyond;
-      return;
-    }
-    Max = std::max(Max, v);
-    Min = std::min(Min, v);
-    Sum += v;
-  }
-
-  int32_t MaxTenths() const {
-    return MaxProduct > -std::numeric_limits<double>::infinity() ? std::max(Max, static_cast<int32_t>(MaxProduct))
-                                                                 : Max;
-  }
-  int32_t MinTenths() const {
-    return MinProduct < std::numeric_limits<double>::infinity() ? std::min(Min, static_cast<int32_t>(MinProduct)) : Min;
-  }
-  double MaxValue() const { return Values > Beyond ? std::max(MaxTenths() / 10.0, BeyondMax) : BeyondMax; }
-  double MinValue() const { return Values > Beyond ? std::min(MinTenths() / 10.0, BeyondMin) : BeyondMin; }
-  double Average() const { return (static_cast<double>(Sum) / 10.0 + BeyondSum) / static_cast<double>(Values); }
-};
 
 // Minutes are compared on the civil time, rounded to the millisecond as it is shown, so that
 // no floating-point edge decides whether hh:mm:00 or hh:mm:59 belongs to the minute.
@@ -108,32 +49,132 @@ TAnalyRec MakeEntry(TAnalyRec&& source, const std::string& name) {
 }
 
 TShownStats StatsOfShown(std::span<const TAnalyValueRec> values, const TShownRecords& shown) {
-  TShownStats out;
-  if (shown.Count() == 0) return out;
-  out.Count = static_cast<int32_t>(shown.Count());
-  // One pass over the shown measurements themselves, in tenths as the chart holds them.
-  std::array<TTenthsStat, 5> stats{};
+  TShownStatsWalk walk;
+  walk.Add(values, shown.Positions);
+  return walk.Result();
+}
+
+namespace {
+
+// Whether both products are inside the tenths' range (false for a value without a number).
+inline bool BothCommon(TValuePair t) {
+  const auto inside = (t > static_cast<double>(kTenthsLowest)) & (t < static_cast<double>(kTenthsHighest));
+  return inside[0] != 0 && inside[1] != 0;
+}
+
+// Both products cut toward zero, as whole numbers in doubles.
+inline TValuePair CutPair(TValuePair t) {
+  typedef int32_t TIntPair __attribute__((vector_size(2 * sizeof(int32_t))));
+  return __builtin_convertvector(__builtin_convertvector(t, TIntPair), TValuePair);
+}
+
+// The common values of two quantities of a run of records: the extremes and the sum of their
+// products in tenths, two at a time.
+struct TCommonPair {
+  TValuePair Max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  TValuePair Min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  TValuePair Sum{0, 0};  // whole numbers below 2^31 each: exact for up to 2^22 of them
+  std::size_t Values = 0;
+
+  // Takes both values when both are common; false leaves them to the caller.
+  bool Add(TValuePair v) {
+    const TValuePair t = v * 10.0;
+    if (!BothCommon(t)) [[unlikely]]
+      return false;
+    Max = t > Max ? t : Max;
+    Min = t < Min ? t : Min;
+    Sum += CutPair(t);
+    ++Values;
+    return true;
+  }
+};
+
+}  // namespace
+
+void TShownStatsWalk::TTenthsStat::AddCommon(double maxProduct, double minProduct, double sum, std::size_t values) {
+  if (values == 0) return;
+  MaxProduct = std::max(MaxProduct, maxProduct);
+  MinProduct = std::min(MinProduct, minProduct);
+  Sum += static_cast<int64_t>(sum);
+  Values += values;
+}
+
+void TShownStatsWalk::Add(std::span<const TAnalyValueRec> values, std::span<const uint32_t> positions) {
+  FCount += positions.size();
+  // One pass over the shown measurements themselves, in tenths as the chart holds them. Neighbouring
+  // quantities go in pairs (°C with %RH, hPa with the dew point) while both values are common; the
+  // rest, one by one. The running figures are local, which the compiler keeps in registers.
+  static_assert(offsetof(TAnalyValueRec, Humidity) == offsetof(TAnalyValueRec, TempC) + sizeof(double) &&
+                    offsetof(TAnalyValueRec, DewPoint) == offsetof(TAnalyValueRec, Pressure) + sizeof(double),
+                "the pairs below are neighbouring fields");
+  std::array<TTenthsStat, 5> stats = FStats;
+  const TAnalyValueRec* const data = values.data();
   const TAnalyValueRec* first = nullptr;
   const TAnalyValueRec* last = nullptr;
-  const TAnalyValueRec* const data = values.data();
-  for (const uint32_t p : shown.Positions) {
-    const TAnalyValueRec& r = data[p];
-    if (!HasKnownTime(r.DateTime)) continue;
-    if (first == nullptr) first = &r;
-    last = &r;
-    stats[0].Add(r.TempC);
-    stats[1].Add(r.Humidity);
-    stats[2].Add(r.Pressure);
-    stats[3].Add(r.DewPoint);
-    stats[4].Add(r.TempF);
+  // Runs short enough for the pairs' sums to stay exact.
+  constexpr std::size_t kExactRun = std::size_t{1} << 22;
+  for (std::size_t from = 0; from < positions.size(); from += kExactRun) {
+    const std::span<const uint32_t> run = positions.subspan(from, std::min(kExactRun, positions.size() - from));
+    TCommonPair tempHum, pressDew;
+    for (const uint32_t p : run) {
+      const TAnalyValueRec& r = data[p];
+      if (!HasKnownTime(r.DateTime)) continue;
+      if (first == nullptr) first = &r;
+      last = &r;
+      if (!tempHum.Add(ValuePairAt(&r.TempC))) {
+        stats[0].Add(r.TempC);
+        stats[1].Add(r.Humidity);
+      }
+      if (!pressDew.Add(ValuePairAt(&r.Pressure))) {
+        stats[2].Add(r.Pressure);
+        stats[3].Add(r.DewPoint);
+      }
+      stats[4].Add(r.TempF);
+    }
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      stats[lane].AddCommon(tempHum.Max[lane], tempHum.Min[lane], tempHum.Sum[lane], tempHum.Values);
+      stats[2 + lane].AddCommon(pressDew.Max[lane], pressDew.Min[lane], pressDew.Sum[lane], pressDew.Values);
+    }
   }
+  FStats = stats;
   if (first != nullptr) {
-    out.HasTime = true;
-    out.FirstTime = first->DateTime;
-    out.LastTime = last->DateTime;
+    if (!FHasTime) FFirstTime = first->DateTime;
+    FHasTime = true;
+    FLastTime = last->DateTime;
   }
+}
+
+void TShownStatsWalk::TTenthsStat::Merge(const TTenthsStat& o) {
+  Max = std::max(Max, o.Max);
+  Min = std::min(Min, o.Min);
+  MaxProduct = std::max(MaxProduct, o.MaxProduct);
+  MinProduct = std::min(MinProduct, o.MinProduct);
+  Sum += o.Sum;
+  Values += o.Values;
+  BeyondMax = std::max(BeyondMax, o.BeyondMax);
+  BeyondMin = std::min(BeyondMin, o.BeyondMin);
+  BeyondSum += o.BeyondSum;
+  Beyond += o.Beyond;
+}
+
+void TShownStatsWalk::Merge(const TShownStatsWalk& walk) {
+  FCount += walk.FCount;
+  for (std::size_t q = 0; q < FStats.size(); ++q) FStats[q].Merge(walk.FStats[q]);
+  if (!walk.FHasTime) return;
+  if (!FHasTime) FFirstTime = walk.FFirstTime;
+  FHasTime = true;
+  FLastTime = walk.FLastTime;
+}
+
+TShownStats TShownStatsWalk::Result() const {
+  TShownStats out;
+  if (FCount == 0) return out;
+  out.Count = static_cast<int32_t>(FCount);
+  out.HasTime = FHasTime;
+  out.FirstTime = FFirstTime;
+  out.LastTime = FLastTime;
   for (std::size_t q = 0; q < 5; ++q) {
-    const TTenthsStat& s = stats[q];
+    const TTenthsStat& s = FStats[q];
     out.NoValue.Quantity[q] = s.Values == 0;
     if (s.Values == 0) continue;
     out.Stats[q * 3] = s.MaxValue();

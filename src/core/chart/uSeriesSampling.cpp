@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
+
+#include "uValuePair.h"
 
 namespace {
 
@@ -95,16 +96,6 @@ class TLineBuilder {
   std::size_t FFirstAt = 0, FMinAt = 0, FMaxAt = 0, FLastAt = 0;
 };
 
-// Two neighbouring fields of a record in one register (SSE2, NEON): the block extremes below
-// compare two quantities in one instruction.
-typedef double TPair __attribute__((vector_size(2 * sizeof(double))));
-
-inline TPair PairAt(const double* first) {
-  TPair p;
-  std::memcpy(&p, first, sizeof p);
-  return p;
-}
-
 // Pixels beyond this distance are off any screen; the bound keeps floor() well defined.
 constexpr double kFarPixel = 1e9;
 
@@ -116,19 +107,34 @@ void TSampledLine::Clear() {
 }
 
 void TSeriesSampler::Clear() {
-  FValues = nullptr;
+  FValues = {};
   FPositions = {};
+  FSummarised = 0;
   for (auto& b : FBlocks) b.clear();
 }
 
-void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions) {
-  FValues = &values;
+void TSeriesSampler::Reset(std::span<const TAnalyValueRec> values, std::span<const uint32_t> positions) {
+  Begin(values, positions);
+  SummariseBlocks(0, Blocks());
+  CompleteSummary();
+}
+
+void TSeriesSampler::Begin(std::span<const TAnalyValueRec> values, std::span<const uint32_t> positions) {
+  FValues = values;
   // Positions past the end of values (there are none in a consistent view) are not drawn.
   const auto valid = std::lower_bound(positions.begin(), positions.end(),
                                       static_cast<uint32_t>(std::min<std::size_t>(values.size(), UINT32_MAX)));
   FPositions = positions.first(static_cast<std::size_t>(valid - positions.begin()));
+  FSummarised = 0;
   const std::size_t blocks = FPositions.size() / kBlock;  // a partial block at the end is read record by record
   for (auto& b : FBlocks) b.resize(blocks);
+}
+
+void TSeriesSampler::CompleteSummary() {
+  FSummarised = Blocks();
+}
+
+void TSeriesSampler::SummariseBlocks(std::size_t first, std::size_t end) {
   static_assert(kSeriesCount == 5 && kSeriesField[csTempC] == &TAnalyValueRec::TempC &&
                     kSeriesField[csHumidity] == &TAnalyValueRec::Humidity &&
                     kSeriesField[csDewPoint] == &TAnalyValueRec::DewPoint &&
@@ -138,7 +144,9 @@ void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<
   static_assert(offsetof(TAnalyValueRec, Humidity) == offsetof(TAnalyValueRec, TempC) + sizeof(double) &&
                     offsetof(TAnalyValueRec, DewPoint) == offsetof(TAnalyValueRec, Pressure) + sizeof(double),
                 "the pairs below are neighbouring fields");
-  for (std::size_t b = 0; b < blocks; ++b) {
+  const std::span<const TAnalyValueRec> values = FValues;
+  end = std::min(end, Blocks());
+  for (std::size_t b = first; b < end; ++b) {
     const uint32_t* pos = FPositions.data() + b * kBlock;
     // The extremes of the five quantities and the first record holding each, record by record in
     // running values of their own: no branch (the noise of real values defeats the prediction of
@@ -146,16 +154,16 @@ void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<
     // record's place in the block rides along as a double. A value without a number turns the
     // running sum into one without a number too.
     const TAnalyValueRec& r0 = values[pos[0]];
-    TPair minCH = PairAt(&r0.TempC), maxCH = minCH, minPD = PairAt(&r0.Pressure), maxPD = minPD;
-    TPair minAtCH{}, maxAtCH{}, minAtPD{}, maxAtPD{};
+    TValuePair minCH = ValuePairAt(&r0.TempC), maxCH = minCH, minPD = ValuePairAt(&r0.Pressure), maxPD = minPD;
+    TValuePair minAtCH{}, maxAtCH{}, minAtPD{}, maxAtPD{};
     double minF = r0.TempF, maxF = minF, minAtF = 0, maxAtF = 0;
-    TPair gapsPairs = (minCH - minCH) + (minPD - minPD);
+    TValuePair gapsPairs = (minCH - minCH) + (minPD - minPD);
     double gapsF = minF - minF;
     for (std::size_t i = 1; i < kBlock; ++i) {
       const TAnalyValueRec& r = values[pos[i]];
-      const TPair ch = PairAt(&r.TempC), pd = PairAt(&r.Pressure);
+      const TValuePair ch = ValuePairAt(&r.TempC), pd = ValuePairAt(&r.Pressure);
       const double at = static_cast<double>(i);
-      const TPair atPair{at, at};
+      const TValuePair atPair{at, at};
       // Strictly beyond: of equal extremes the first is kept.
       minAtCH = ch < minCH ? atPair : minAtCH;
       minCH = ch < minCH ? ch : minCH;
@@ -199,9 +207,9 @@ void TSeriesSampler::Reset(const std::vector<TAnalyValueRec>& values, std::span<
 
 void TSeriesSampler::Sample(double keyLo, double keyHi, TKeyPixels map, int series, TSampledLine& out) const {
   out.Clear();
-  if (FValues == nullptr || FPositions.empty() || !(keyLo <= keyHi) || series < 0 || series >= kSeriesCount) return;
+  if (FPositions.empty() || !(keyLo <= keyHi) || series < 0 || series >= kSeriesCount) return;
   const std::span<const uint32_t> positions = FPositions;
-  const std::vector<TAnalyValueRec>& values = *FValues;
+  const std::span<const TAnalyValueRec> values = FValues;
   const double TAnalyValueRec::*field = kSeriesField[series];
   const std::vector<TBlock>& blocks = FBlocks[static_cast<std::size_t>(series)];
 
@@ -226,7 +234,7 @@ void TSeriesSampler::Sample(double keyLo, double keyHi, TKeyPixels map, int seri
   };
   for (std::size_t k = kLo; k < kHi;) {
     const std::size_t b = k / kBlock;
-    if (k % kBlock == 0 && k + kBlock <= kHi && b < blocks.size() && !blocks[b].Gap) {
+    if (k % kBlock == 0 && k + kBlock <= kHi && b < FSummarised && !blocks[b].Gap) {
       const TBlock& bl = blocks[b];
       const double first = pixel(bl.FirstPos), last = pixel(bl.LastPos);
       if (std::fabs(last - first) < 1.0) {

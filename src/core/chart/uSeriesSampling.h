@@ -54,7 +54,23 @@ class TSeriesSampler {
   static constexpr std::size_t kBlock = 64;
 
   /// Summarises values[positions[k]]; both must stay alive and unchanged until the next Reset or Clear.
-  void Reset(const std::vector<TAnalyValueRec>& values, std::span<const uint32_t> positions);
+  void Reset(std::span<const TAnalyValueRec> values, std::span<const uint32_t> positions);
+  /// Reset in steps, while the values are still arriving: Begin, SummariseBlocks over every block
+  /// (in any order, on any threads), then CompleteSummary.
+  void Begin(std::span<const TAnalyValueRec> values, std::span<const uint32_t> positions);
+  /// Number of blocks of the summary: the whole blocks of the positions given to Begin.
+  std::size_t Blocks() const { return FBlocks[0].size(); }
+  /// Summarises the blocks first .. end - 1 (the values at their positions have arrived). Calls on
+  /// blocks that do not overlap may run at the same time.
+  void SummariseBlocks(std::size_t first, std::size_t end);
+  /// Every block is summarised: Sample takes them from here on (until then it reads every record).
+  void CompleteSummary();
+  /// Whether the summary is complete (as after Reset).
+  bool Summarised() const { return FSummarised == Blocks(); }
+  /// The values summarised.
+  std::span<const TAnalyValueRec> Values() const { return FValues; }
+  /// The positions summarised.
+  std::span<const uint32_t> Positions() const { return FPositions; }
   /// No records.
   void Clear();
   /// The line of one series (TChartSeries) for the keys keyLo..keyHi on the pixels of map.
@@ -68,7 +84,8 @@ class TSeriesSampler {
     bool Gap = false;  // a value without a number: the block is read record by record
   };
 
-  const std::vector<TAnalyValueRec>* FValues = nullptr;
+  std::span<const TAnalyValueRec> FValues;
   std::span<const uint32_t> FPositions;
+  std::size_t FSummarised = 0;  // blocks Sample takes: all of them or none
   std::array<std::vector<TBlock>, kSeriesCount> FBlocks;
 };

@@ -17,7 +17,8 @@ EHistoryTooLarge::EHistoryTooLarge(const std::string& path)
     : EFileError(path + ": too large for a history file (more than " + std::to_string(kMaxRecordSetValues) +
                  " records)") {}
 
-bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra) {
+bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra,
+                     TValuesArrival* arrival) {
   const int fd = OpenFileForReading(path);
   TFileStream stream(fd);
   try {
@@ -25,9 +26,10 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
     const uint64_t largest = TQvDynamic::RecordSize(static_cast<std::size_t>(kMaxRecordSetValues), 0);
     if (stream.Size() > largest + kMaxBytesAfterRecord) throw EHistoryTooLarge(path);
     TAnalyRec read;
+    TArrivalGuard guard(arrival);  // runs before read is freed
     bool ok = false;
     try {
-      ok = TQvDynamic::ReadRecord(stream, read, kHistoryDataVersion, langCode);
+      ok = TQvDynamic::ReadRecord(stream, read, kHistoryDataVersion, langCode, arrival);
     } catch (const EQvDynamicLimit&) {
       throw EHistoryTooLarge(path);
     }
@@ -44,7 +46,8 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
       // The seal is checked for callers that ask what the file holds besides its record.
       if (extra != nullptr && read.Trip && read.Trip->Seal) found.Seal = CheckSeal(read, stream, recordEnd);
       if (extra != nullptr) *extra = std::move(found);
-      rec = std::move(read);
+      guard.Keep();
+      rec = std::move(read);  // the measurements' block moves with its vector
     }
     ::close(fd);
     return ok;

@@ -7,6 +7,7 @@
 #include "uFileAccess.h"
 #include "uSeal.h"
 #include "uTripBlock.h"
+#include "uValuesArrival.h"
 
 /// Data version of the record type stored in history files.
 inline constexpr uint16_t kHistoryDataVersion = 1;
@@ -35,7 +36,11 @@ struct THistoryFileExtra {
 /// kMaxRecordSetValues of them (or longer than such a record and kMaxBytesAfterRecord), EFileError
 /// when the file cannot be read and EStreamReadError when it is damaged; rec and *extra are
 /// changed only on success.
-bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra = nullptr);
+///
+/// With arrival the measurements are read in pieces that the watcher follows (TValuesArrival); on
+/// success their block is rec's, on failure the watcher is abandoned before it is freed.
+bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra = nullptr,
+                     TValuesArrival* arrival = nullptr);
 
 /// Writes rec as a history file all or nothing (one that exists is kept: EFileExists, unless mode
 /// says otherwise): the record as the history file format has it, then rec.Trip's trip block when

@@ -1,5 +1,6 @@
 #include "uQvDynamic.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -87,7 +88,8 @@ void TQvDynamic::WriteRecord(TStream& stream, const TAnalyRec& rec, uint16_t dat
   stream.WriteBuffer(tail, sizeof tail);
 }
 
-bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersion, int langCode) {
+bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersion, int langCode,
+                            TValuesArrival* arrival) {
   uint8_t header[4];
   stream.ReadBuffer(header, sizeof header);
   const uint16_t storedVersion = ReadU16LE(header, 2);
@@ -98,6 +100,7 @@ bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersio
 
   // Fill a fresh record so that a damaged file leaves the caller's record as it was.
   TAnalyRec out;
+  TArrivalGuard guard(arrival);  // runs before out is freed
   uint8_t head[kFixedHead];
   stream.ReadBuffer(head, sizeof head);
   std::memcpy(out.Stats.data(), head, 120);
@@ -120,7 +123,20 @@ bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersio
   out.Values.reserve(static_cast<std::size_t>(count));
   AdviseHugePages(out.Values.data(), out.Values.capacity() * sizeof(TAnalyValueRec));
   out.Values.resize(static_cast<std::size_t>(count));
-  stream.ReadBuffer(out.Values.data(), out.Values.size() * sizeof(TAnalyValueRec));
+  if (arrival == nullptr) {
+    stream.ReadBuffer(out.Values.data(), out.Values.size() * sizeof(TAnalyValueRec));
+  } else {
+    // Pieces of about a megabyte: the watcher works on one while the next is read, and finds
+    // it still in the processor's cache.
+    constexpr std::size_t kPiece = (std::size_t{1} << 20) / sizeof(TAnalyValueRec);
+    arrival->Begin(out.Values.data(), out.Values.size());
+    for (std::size_t done = 0; done < out.Values.size();) {
+      const std::size_t n = std::min(kPiece, out.Values.size() - done);
+      stream.ReadBuffer(out.Values.data() + done, n * sizeof(TAnalyValueRec));
+      done += n;
+      arrival->Arrived(done);
+    }
+  }
 
   uint8_t tail[kTail];
   stream.ReadBuffer(tail, sizeof tail);
@@ -137,6 +153,7 @@ bool TQvDynamic::ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersio
   out.DeviceName = GetShortText(tail + 8, kDeviceNameCap, langCode);
   out.FileName = GetShortText(tail + 8 + 1 + kDeviceNameCap, kFileNameCap, langCode);
 
-  rec = std::move(out);
+  guard.Keep();
+  rec = std::move(out);  // the block moves with its vector: the watcher's pointer stays good
   return true;
 }

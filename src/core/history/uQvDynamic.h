@@ -6,6 +6,7 @@
 
 #include "uAnalyRec.h"
 #include "uMemStream.h"
+#include "uValuesArrival.h"
 
 /// Base of the errors of the record writer and reader.
 class EQvDynamic : public std::runtime_error {
@@ -65,7 +66,11 @@ class TQvDynamic {
   /// larger than the rest of the stream can hold (checked before anything is allocated), or a
   /// model outside 0..2 or a text length beyond its capacity, which show that the record does
   /// not end where its count says. A count above kMaxRecordSetValues raises EQvDynamicLimit.
-  static bool ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersion, int langCode);
+  ///
+  /// With arrival the measurements are read in pieces and the watcher follows them (see
+  /// TValuesArrival); it is abandoned when the read fails.
+  static bool ReadRecord(TStream& stream, TAnalyRec& rec, uint16_t dataVersion, int langCode,
+                         TValuesArrival* arrival = nullptr);
 
   /// Bytes a record of count measurements takes, header included.
   static uint64_t RecordSize(std::size_t count, uint8_t options);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "uChartTitles.h"
@@ -223,6 +226,84 @@ TEST(ComputeStats, RecordsOfUnknownTimeTakeNoPart) {
   EXPECT_EQ((std::array<bool, 5>{true, true, true, true, true}), none.Quantity);
   EXPECT_EQ(3, RangeOf(bad.Values, {3, 4}).RangeFirst);
   EXPECT_EQ(nullptr, FindRecordInMinute(bad.Values, 0.0));
+}
+
+// The statistics worked out in pieces (as while a file is read, on two threads) are those of one
+// walk, and both are those of the values' tenths taken one by one: records with rare values among
+// common ones, so that values go both ways (two quantities at once, or one by one).
+TEST(ComputeStats, PiecesMergedGiveTheFiguresOfOneWalk) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // Each quantity's rare values: missing ones, ones beyond the tenths and at their edges.
+  const std::vector<double> rare[5] = {{kNaN}, {kNaN, 3e9, -3e9}, {}, {kNaN, kNaN, -inf}, {214748364.7, -214748364.8}};
+  std::vector<TAnalyValueRec> values(5000);
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    auto value = [&](std::size_t q, double common) {
+      if (!rare[q].empty() && next() % 40 == 0) return rare[q][next() % rare[q].size()];
+      return common + static_cast<double>(next() % 2001) / 100.0;
+    };
+    const double t = next() % 97 == 0 ? 0.0 : At(2024, 3, 5, 0, 0, 0) + static_cast<double>(i) / 1440.0;
+    values[i] = {t, value(0, -10), value(1, 30), value(2, 990), value(3, -20), value(4, 14)};
+  }
+  TShownRecords shown;
+  shown.Fill(values, {});
+  const TShownStats whole = StatsOfShown(values, shown);
+
+  // The figures by definition: every value of a record of known time, in tenths one by one.
+  std::array<double, 15> expected{};
+  for (std::size_t q = 0; q < 5; ++q) {
+    double max = -inf, min = inf, sum = 0;
+    std::size_t n = 0;
+    for (const TAnalyValueRec& r : values) {
+      if (!HasKnownTime(r.DateTime)) continue;
+      const double v = (&r.TempC)[q];
+      const int32_t tenths = TenthsOf(v);
+      if (tenths == kNoTenths) continue;
+      const double shownValue = tenths == kTenthsHighest || tenths == kTenthsLowest ? v : tenths / 10.0;
+      max = std::max(max, shownValue);
+      min = std::min(min, shownValue);
+      sum += shownValue;
+      ++n;
+    }
+    expected[q * 3] = max;
+    expected[q * 3 + 1] = min;
+    expected[q * 3 + 2] = sum / static_cast<double>(n);
+  }
+  // Maxima and minima exactly; averages up to the order of their sums' roundings (the values
+  // beyond the tenths are summed as they are).
+  auto expectSame = [](const std::array<double, 15>& want, const std::array<double, 15>& got) {
+    for (std::size_t k = 0; k < 15; ++k) {
+      if (k % 3 < 2)
+        EXPECT_EQ(want[k], got[k]) << k;
+      else if (!std::isfinite(want[k]))
+        EXPECT_EQ(std::isnan(want[k]) ? "nan" : std::to_string(want[k]),
+                  std::isnan(got[k]) ? "nan" : std::to_string(got[k]))
+            << k;
+      else
+        EXPECT_NEAR(want[k], got[k], 1e-12 * std::max(1.0, std::abs(want[k]))) << k;
+    }
+  };
+  expectSame(expected, whole.Stats);
+
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1024}, std::size_t{4999}}) {
+    SCOPED_TRACE(piece);
+    TShownStatsWalk merged;
+    for (std::size_t from = 0; from < values.size(); from += piece) {
+      TShownStatsWalk part;
+      part.Add(values, std::span<const uint32_t>(shown.Positions).subspan(from, std::min(piece, values.size() - from)));
+      merged.Merge(part);
+    }
+    const TShownStats m = merged.Result();
+    EXPECT_EQ(whole.Count, m.Count);
+    EXPECT_EQ(whole.FirstTime, m.FirstTime);
+    EXPECT_EQ(whole.LastTime, m.LastTime);
+    EXPECT_EQ(whole.NoValue.Quantity, m.NoValue.Quantity);
+    expectSame(whole.Stats, m.Stats);
+  }
 }
 
 TEST(ComputeStats, QuantityWithoutAnyValueIsMarked) {
