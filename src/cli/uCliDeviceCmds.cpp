@@ -25,6 +25,7 @@
 #include "uDateTime.h"
 #include "uEmuBridges.h"
 #include "uEmuPlatform.h"
+#include "uFinishDownload.h"
 #include "uIntText.h"
 #include "uLangIniObj.h"
 #include "uMfrPassword.h"
@@ -170,9 +171,9 @@ class TDeviceRun : public QObject {
   TDeviceRun(const TCliEnv& env, const TCliArgs& args)
       : FEnv(env), FView(ViewOptions(env, args)), FSession(FCmd), FPort(PortPath(args.Value(QStringLiteral("port")))) {
     FView.Listen(FSession);
-    // The tool stands in for the open setup dialog, so the replies that only the dialog takes
-    // (clock, parameters) are handled.
-    FView.SetSetupOpen(true);
+    // A command that changes the logger's parameters or clock holds a setup conversation, whose
+    // replies are handled only while one goes on.
+    FSession.BeginSetup();
     TSessionPlatform platform = TSessionPlatform::System();
     UseEmulatedBridges(platform);
     if (!FPort.isEmpty()) {
@@ -190,11 +191,8 @@ class TDeviceRun : public QObject {
   }
 
   TComSession& Session() { return FSession; }
-  TComPortCmd& Cmd() { return FCmd; }
   TTerminalView& View() { return FView; }
   const TCliEnv& Env() const { return FEnv; }
-  /// Local date-time at which the logger's information (with its clock) was last read.
-  double InfoReadAt() const { return FInfoReadAt; }
 
   /// Replies handled after the logger's information was read (retries are not reported).
   std::function<void(int cmdType, bool ok)> OnFinished;
@@ -226,7 +224,7 @@ class TDeviceRun : public QObject {
       // A logger that misses the goodbye has still done its work: no failure message for it.
       FView.SetMuted(true);
       FSession.DisConnExecute();
-      if (FCmd.CmdType == ctDisconnect && FSession.IsPortOpen()) {
+      if (FSession.RequestType() == ctDisconnect && FSession.IsPortOpen()) {
         QTimer::singleShot(4000, &FLoop, &QEventLoop::quit);
         return;
       }
@@ -237,7 +235,7 @@ class TDeviceRun : public QObject {
   /// Calls a sending operation and ends the run when it did not send the expected request.
   bool Send(int cmdType, const std::function<void()>& operation) {
     operation();
-    if (FCmd.CmdType == cmdType) return true;
+    if (FSession.RequestType() == cmdType) return true;
     if (!FView.QuestionDeclined()) WriteError(QStringLiteral("the request could not be sent"));
     Finish(kExitDevice);
     return false;
@@ -258,7 +256,6 @@ class TDeviceRun : public QObject {
   }
 
   void OnRequestFinished(int cmdType, bool ok) {
-    if (cmdType == ctReadInfo && ok) FInfoReadAt = EncodeDateTime(LocalNow()).value_or(0);
     switch (FPhase) {
       case TPhase::Leaving:
         if (cmdType == ctDisconnect) FLoop.quit();
@@ -268,7 +265,8 @@ class TDeviceRun : public QObject {
           Finish(kExitDevice);
         } else if (cmdType == ctReadInfo) {
           FPhase = TPhase::Working;
-          FView.Trace(QStringLiteral("connected to \"%1\"").arg(QString::fromStdString(FCmd.Info.UserName)));
+          FView.Trace(
+              QStringLiteral("connected to \"%1\"").arg(QString::fromStdString(FSession.Snapshot().Info.UserName)));
           if (FReady) FReady();
         }
         return;
@@ -295,7 +293,6 @@ class TDeviceRun : public QObject {
   TPhase FPhase = TPhase::Connecting;
   int FExit = kExitDevice;
   std::function<void()> FReady;
-  double FInfoReadAt = 0;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -314,40 +311,40 @@ int RunPorts(const TCliArgs&, const TCliEnv& env) {
   return kExitOk;
 }
 
-QJsonObject InfoJson(const TComPortCmd& c) {
-  QJsonObject o;
-  o["UserName"] = QString::fromStdString(c.Info.UserName);
-  o["Model"] = c.Info.Model;
-  o["IdSerial"] = QString::fromStdString(c.Info.IdSerial);
-  o["LogInterval"] = c.Info.LogInterval;
-  o["LogCount"] = c.Info.LogCount;
-  o["LogCapacity"] = c.Info.LogCapacity;
-  o["FlashTime"] = c.Info.FlashTime;
-  o["RecordMode"] = c.Info.RecordMode;
-  o["StartMode"] = c.Info.StartMode;
-  o["DelayTime"] = c.Info.DelayTime;
-  o["Ch1High"] = c.Info.Ch1High;
-  o["Ch1Low"] = c.Info.Ch1Low;
-  o["Ch2High"] = c.Info.Ch2High;
-  o["Ch2Low"] = c.Info.Ch2Low;
-  o["DeviceTime"] = QString::fromStdString(c.Info.DeviceTime);
-  return o;
+QJsonObject InfoJson(const TDeviceInfo& i) {
+  QJsonObject json;
+  json["UserName"] = QString::fromStdString(i.UserName);
+  json["Model"] = i.Model;
+  json["IdSerial"] = QString::fromStdString(i.IdSerial);
+  json["LogInterval"] = i.LogInterval;
+  json["LogCount"] = i.LogCount;
+  json["LogCapacity"] = i.LogCapacity;
+  json["FlashTime"] = i.FlashTime;
+  json["RecordMode"] = i.RecordMode;
+  json["StartMode"] = i.StartMode;
+  json["DelayTime"] = i.DelayTime;
+  json["Ch1High"] = i.Ch1High;
+  json["Ch1Low"] = i.Ch1Low;
+  json["Ch2High"] = i.Ch2High;
+  json["Ch2Low"] = i.Ch2Low;
+  json["DeviceTime"] = QString::fromStdString(i.DeviceTime);
+  return json;
 }
 
-QJsonObject OffsetsJson(const TComPortCmd& c) {
+QJsonObject OffsetsJson(const TDeviceOffsets& o) {
   // Values travel in tenths; rounding keeps 23.4 from printing as 23.400000000000002.
   auto v = [](double x) { return RoundTo1Decimal(x); };
-  QJsonObject o;
-  o["CurTemp"] = v(c.Offsets.CurTemp);
-  o["CurHumidity"] = v(c.Offsets.CurHumidity);
-  o["CurPressure"] = v(c.Offsets.CurPressure);
-  o["UserTOffset"] = v(c.Offsets.UserTOffset);
-  o["UserHOffset"] = v(c.Offsets.UserHOffset);
-  o["UserPOffset"] = v(c.Offsets.UserPOffset);
-  o["MfrTOffset"] = v(c.Offsets.MfrTOffset);
-  o["MfrHOffset"] = v(c.Offsets.MfrHOffset);
-  o["MfrPOffset"] = v(c.Offsets.MfrPOffset);
-  return o;
+  QJsonObject json;
+  json["CurTemp"] = v(o.CurTemp);
+  json["CurHumidity"] = v(o.CurHumidity);
+  json["CurPressure"] = v(o.CurPressure);
+  json["UserTOffset"] = v(o.UserTOffset);
+  json["UserHOffset"] = v(o.UserHOffset);
+  json["UserPOffset"] = v(o.UserPOffset);
+  json["MfrTOffset"] = v(o.MfrTOffset);
+  json["MfrHOffset"] = v(o.MfrHOffset);
+  json["MfrPOffset"] = v(o.MfrPOffset);
+  return json;
 }
 
 void PrintTable(const QList<QPair<QString, QString>>& rows) {
@@ -356,7 +353,7 @@ void PrintTable(const QList<QPair<QString, QString>>& rows) {
   WriteOut(text);
 }
 
-void PrintInfo(const TComPortCmd& c) {
+void PrintInfo(const TDeviceInfo& i) {
   // The fields by the names configure's options give them, with their units; the name and the
   // serial are the logger's own texts, shown made safe. (The JSON keeps the record's names.)
   const auto with = [](long long v, const char* unit) {
@@ -365,34 +362,33 @@ void PrintInfo(const TComPortCmd& c) {
   const auto mode = [](int v, const char* off, const char* on) {
     return QStringLiteral("%1 (%2)").arg(v).arg(QString::fromUtf8(v == 0 ? off : on));
   };
-  PrintTable({{"name", VisibleText(QString::fromStdString(c.Info.UserName))},
-              {"model", c.Info.Model >= 0 && c.Info.Model <= 2
-                            ? QStringLiteral("%1 (%2)").arg(QChar('A' + c.Info.Model)).arg(c.Info.Model)
-                            : QString::number(c.Info.Model)},
-              {"serial", VisibleText(QString::fromStdString(c.Info.IdSerial))},
-              {"interval", with(c.Info.LogInterval, "s")},
-              {"records", QStringLiteral("%1 of %2").arg(c.Info.LogCount).arg(c.Info.LogCapacity)},
-              {"flash-time", QString::number(c.Info.FlashTime)},
-              {"record-mode", mode(c.Info.RecordMode, "off", "on")},
-              {"start-mode", mode(c.Info.StartMode, "without delay", "after the delay")},
-              {"delay", with(c.Info.DelayTime, "s")},
-              {"t-high", with(c.Info.Ch1High, "°C")},
-              {"t-low", with(c.Info.Ch1Low, "°C")},
-              {"h-high", with(c.Info.Ch2High, "%RH")},
-              {"h-low", with(c.Info.Ch2Low, "%RH")},
-              {"clock", QString::fromStdString(c.Info.DeviceTime)}});
+  PrintTable({{"name", VisibleText(QString::fromStdString(i.UserName))},
+              {"model", i.Model >= 0 && i.Model <= 2 ? QStringLiteral("%1 (%2)").arg(QChar('A' + i.Model)).arg(i.Model)
+                                                     : QString::number(i.Model)},
+              {"serial", VisibleText(QString::fromStdString(i.IdSerial))},
+              {"interval", with(i.LogInterval, "s")},
+              {"records", QStringLiteral("%1 of %2").arg(i.LogCount).arg(i.LogCapacity)},
+              {"flash-time", QString::number(i.FlashTime)},
+              {"record-mode", mode(i.RecordMode, "off", "on")},
+              {"start-mode", mode(i.StartMode, "without delay", "after the delay")},
+              {"delay", with(i.DelayTime, "s")},
+              {"t-high", with(i.Ch1High, "°C")},
+              {"t-low", with(i.Ch1Low, "°C")},
+              {"h-high", with(i.Ch2High, "%RH")},
+              {"h-low", with(i.Ch2Low, "%RH")},
+              {"clock", QString::fromStdString(i.DeviceTime)}});
 }
 
-void PrintOffsets(const TComPortCmd& c) {
-  PrintTable({{"CurTemp", Tenths(c.Offsets.CurTemp)},
-              {"CurHumidity", Tenths(c.Offsets.CurHumidity)},
-              {"CurPressure", Tenths(c.Offsets.CurPressure)},
-              {"UserTOffset", Tenths(c.Offsets.UserTOffset)},
-              {"UserHOffset", Tenths(c.Offsets.UserHOffset)},
-              {"UserPOffset", Tenths(c.Offsets.UserPOffset)},
-              {"MfrTOffset", Tenths(c.Offsets.MfrTOffset)},
-              {"MfrHOffset", Tenths(c.Offsets.MfrHOffset)},
-              {"MfrPOffset", Tenths(c.Offsets.MfrPOffset)}});
+void PrintOffsets(const TDeviceOffsets& o) {
+  PrintTable({{"CurTemp", Tenths(o.CurTemp)},
+              {"CurHumidity", Tenths(o.CurHumidity)},
+              {"CurPressure", Tenths(o.CurPressure)},
+              {"UserTOffset", Tenths(o.UserTOffset)},
+              {"UserHOffset", Tenths(o.UserHOffset)},
+              {"UserPOffset", Tenths(o.UserPOffset)},
+              {"MfrTOffset", Tenths(o.MfrTOffset)},
+              {"MfrHOffset", Tenths(o.MfrHOffset)},
+              {"MfrPOffset", Tenths(o.MfrPOffset)}});
 }
 
 int RunInfo(const TCliArgs& args, const TCliEnv& env) {
@@ -400,34 +396,35 @@ int RunInfo(const TCliArgs& args, const TCliEnv& env) {
   const bool json = args.Has(QStringLiteral("json"));
   return run.Exec([&] {
     if (json)
-      WriteOut(QString::fromUtf8(QJsonDocument(InfoJson(run.Cmd())).toJson(QJsonDocument::Indented)));
+      WriteOut(
+          QString::fromUtf8(QJsonDocument(InfoJson(run.Session().Snapshot().Info)).toJson(QJsonDocument::Indented)));
     else
-      PrintInfo(run.Cmd());
+      PrintInfo(run.Session().Snapshot().Info);
     run.Finish(kExitOk);
   });
 }
 
-// Writes a downloaded set into the logger's auto-save folder before anything else is done with it.
-// A failure is reported with its reason; the output file is still written.
-void AutoSave(const TAnalyRec& rec, const std::string& name, const TCliArgs& args, const TCliEnv& env,
-              TTerminalView& view) {
-  const std::string root = args.Has(QStringLiteral("auto-save-dir"))
-                               ? args.Value(QStringLiteral("auto-save-dir")).toStdString()
-                               : env.AutoSaveDir;
-  if (root.empty()) return;
-  const TTripInfo trip = rec.Trip.value_or(TTripInfo{});
-  const std::string folder = LoggerFolderOf(root, trip.UserName.empty() ? rec.DeviceName : trip.UserName, trip.Serial);
-  std::string keyError;
-  const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir, &keyError);
-  if (!key) WriteError("the auto-saved file is written unsealed: " + keyError);
-  const TAutoSaveResult r = AutoSaveRecordSet(folder, name, rec, env.LangCode, key ? &*key : nullptr);
-  if (!r.Ok) {
-    WriteError(AutoSaveFailedText(r.Error, env.LangCode));
-    return;
+// How a download ends here: with the logger as the session knows it now, saved into the logger's
+// auto-save folder unless the command line says otherwise, recorded in the trail.
+TDownloadContext DownloadContext(const TLoggerSnapshot& logger, const TCliArgs& args, const TCliEnv& env,
+                                 std::optional<TSealKey>& key) {
+  TDownloadContext c;
+  c.Logger = logger;
+  c.Now = EncodeDateTime(LocalNow()).value_or(0.0);
+  c.UtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+  c.TimeZone = QTimeZone::systemTimeZoneId().toStdString();
+  if (!args.Has(QStringLiteral("no-auto-save")))
+    c.AutoSaveRoot = args.Has(QStringLiteral("auto-save-dir"))
+                         ? args.Value(QStringLiteral("auto-save-dir")).toStdString()
+                         : env.AutoSaveDir;
+  c.LangCode = env.LangCode;
+  if (!c.AutoSaveRoot.empty()) {
+    std::string keyError;
+    key = LoadOrCreateSealKey(env.SettingsDir, &keyError);
+    if (!key) WriteError("the auto-saved file is written unsealed: " + keyError);
   }
-  view.Note(QStringLiteral("auto-saved: %1").arg(QString::fromStdString(VisibleText(r.Path))));
-  if (r.NewRecords) view.Note(QString::fromStdString(NewRecordsText(*r.NewRecords, rec.Values.size(), env.LangCode)));
-  AuditFileAction(env, "auto-save", r.Path, trip.Serial);
+  c.Key = key ? &*key : nullptr;
+  return c;
 }
 
 int RunDownload(const TCliArgs& args, const TCliEnv& env) {
@@ -451,17 +448,28 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
     // The set is the command object's own, which nothing reads after this hand-over, so the file's
     // entry takes its measurements over instead of copying them. It is filed as the chart window
     // files a download: named after the logger and the moment, every record shown.
-    const double now = EncodeDateTime(LocalNow()).value_or(0.0);
-    const std::string name = RecordSetName(rec.DeviceName, now);
-    // The trip block: the logger and its configuration as read at the connect, and this moment.
-    rec.Trip =
-        TripInfoOfDownload(run.Cmd().Info, run.InfoReadAt(), nullptr, now, QDateTime::currentDateTime().offsetFromUtc(),
-                           QTimeZone::systemTimeZoneId().toStdString());
-    const std::string serial = rec.Trip ? rec.Trip->Serial : std::string();
-    AuditFileAction(env, "download", std::to_string(count) + " records", serial);
-    if (!args.Has(QStringLiteral("no-auto-save"))) AutoSave(rec, name, args, env, run.View());
-    saved = WriteRecordSet(FileRecordSet(std::move(rec), name), out.toStdString(), *kind, env);
-    if (saved == kExitOk) AuditFileAction(env, "save", out.toStdString(), serial);
+    std::optional<TSealKey> key;
+    const TAuditLog audit = CliAuditLog(env);
+    TDownloadContext context = DownloadContext(run.Session().Snapshot(), args, env, key);
+    context.Audit = &audit;
+    // The auto-save writes its copy while the output file is written; Ctrl-C or a kill waits
+    // until both are whole or not there (the worker starts with the signals held back too).
+    const TDeferSignals defer;
+    TDownloadFinish finish(rec, context);
+    const std::optional<TTripInfo> trip = finish.Trip();
+    saved = WriteRecordSet(FileRecordSet(std::move(rec), finish.Name()), out.toStdString(), *kind, env);
+    const TDownloadOutcome outcome = finish.Conclude();
+    if (outcome.Saved) {
+      run.View().Note(QStringLiteral("auto-saved: %1").arg(QString::fromStdString(VisibleText(outcome.Path))));
+      if (!outcome.Note.empty()) run.View().Note(QString::fromStdString(outcome.Note));
+    } else if (!outcome.AutoSaveOff) {
+      WriteError(outcome.Note);
+    }
+    if (outcome.AuditFailed) WriteError(outcome.AuditError);
+    if (saved == kExitOk) {
+      std::string error;
+      if (!AuditSetAction(audit, "save", out.toStdString(), trip, &error)) WriteError(error);
+    }
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));
     if (saved != kExitOk) return;
@@ -568,7 +576,7 @@ int RunConfigure(const TCliArgs& args, const TCliEnv& env) {
     if (args.Has(QStringLiteral("record-mode"))) f.RecordMode = args.Value(QStringLiteral("record-mode")) == "1";
     if (args.Has(QStringLiteral("start-mode"))) f.StartMode = args.Value(QStringLiteral("start-mode")).toInt();
     if (!run.View().WriteInfo()) return run.Finish(kExitUsage);
-    if (run.Cmd().CmdType != ctWriteInfo) run.Finish(kExitDevice);
+    if (run.Session().RequestType() != ctWriteInfo) run.Finish(kExitDevice);
   });
 }
 
@@ -606,9 +614,11 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
       if (cmdType != ctReadOffset) return;
       if (ok) {
         if (json)
-          WriteOut(QString::fromUtf8(QJsonDocument(OffsetsJson(run.Cmd())).toJson(QJsonDocument::Indented)));
+          WriteOut(
+              QString::fromUtf8(QJsonDocument(OffsetsJson(run.Session().Snapshot().Offsets.value_or(TDeviceOffsets{})))
+                                    .toJson(QJsonDocument::Indented)));
         else
-          PrintOffsets(run.Cmd());
+          PrintOffsets(run.Session().Snapshot().Offsets.value_or(TDeviceOffsets{}));
       }
       run.Finish(ok ? kExitOk : kExitDevice);
     };

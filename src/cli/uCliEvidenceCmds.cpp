@@ -5,6 +5,7 @@
 
 #include "uCliOutput.h"
 #include "uFileAccess.h"
+#include "uFinishDownload.h"
 #include "uHistoryFile.h"
 #include "uSeal.h"
 
@@ -116,14 +117,9 @@ TAuditLog CliAuditLog(const TCliEnv& env) {
 }
 
 bool AuditFileAction(const TCliEnv& env, const std::string& action, const std::string& file,
-                     const std::string& serial) {
-  TAuditEntry e;
-  e.Action = action;
-  e.Serial = serial;
-  e.Result = "ok";
-  e.Detail = file;
+                     const std::optional<TTripInfo>& trip) {
   std::string error;
-  if (CliAuditLog(env).Append(e, &error)) return true;
+  if (AuditSetAction(CliAuditLog(env), action, file, trip, &error)) return true;
   WriteError(error);
   return false;
 }

@@ -121,7 +121,7 @@ int RunExport(const TCliArgs& args, const TCliEnv& env) {
     return ceNothing;
   }
   if (const int rc = WriteRecordSet(set, output, *kind, env)) return rc;
-  AuditFileAction(env, "export", output, set.Entry.Trip ? set.Entry.Trip->Serial : std::string());
+  AuditFileAction(env, "export", output, set.Entry.Trip);
   WriteOut("The Data have saved Successed!\n");
   return ceOk;
 }

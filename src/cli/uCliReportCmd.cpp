@@ -16,6 +16,7 @@
 #include "uProgramFile.h"
 #include "uReportPainter.h"
 #include "uTripReport.h"
+#include "uTripReportCase.h"
 
 namespace {
 
@@ -186,23 +187,23 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
   if (!output.empty())
     if (const int rc = CheckOutputFile(output, env.LangCode)) return rc;
 
-  const double now = EncodeDateTime(LocalNow()).value_or(0);
-  const int32_t offset = QDateTime::currentDateTime().offsetFromUtc();
-  TTripReport report = BuildTripReport(rec, BaseName(input), query, settings, now, offset);
+  TReportRequest request;
+  request.SetName = BaseName(input);
+  request.Filter = query;
+  request.Settings = settings;
+  request.Now = EncodeDateTime(LocalNow()).value_or(0);
+  request.UtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
   // What the file's seal says, and what the audit log holds of its logger before this download.
-  std::optional<bool> ownKey;
+  request.Evidence.Seal = extra.Seal;
   if (std::error_code ec;
       extra.Seal.State != TSealState::Unsealed && std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
-    if (const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir)) ownKey = IsOwnKey(extra.Seal, *key);
-  report.SealText = SealStateText(extra.Seal, ownKey, rec.Values.size(), env.LangCode);
-  report.SealBroken = extra.Seal.State == TSealState::Modified;
-  if (rec.Trip) {
-    try {
-      report.Audit = AuditLinesOfTrip(ReadAuditLog(TAuditLog::FileIn(env.SettingsDir)), *rec.Trip);
-    } catch (const std::exception& e) {
-      WriteError(std::string("the audit log cannot be read: ") + e.what());
-    }
-  }
+    if (const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir))
+      request.Evidence.OwnKey = IsOwnKey(extra.Seal, *key);
+  request.AuditLogPath = TAuditLog::FileIn(env.SettingsDir);
+  request.LangCode = env.LangCode;
+  const TAssembledReport assembled = AssembleTripReport(rec, request);
+  if (!assembled.AuditError.empty()) WriteError("the audit log cannot be read: " + assembled.AuditError);
+  const TTripReport& report = assembled.Report;
   const TReportTexts& texts = ReportTextsOf(env.LangCode);
   if (args.Has(QStringLiteral("json"))) WriteOut(TripReportJson(report));
   if (!output.empty()) {
@@ -219,7 +220,7 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
       return ceFile;
     }
     WriteErrLine(QString::fromStdString(output) + QStringLiteral(": ") + QString::fromStdString(texts.Title));
-    AuditFileAction(env, "report", output, rec.Trip ? rec.Trip->Serial : std::string());
+    AuditFileAction(env, "report", output, rec.Trip);
   }
   if (!args.Has(QStringLiteral("json")) && output.empty()) WriteOut(SummaryText(report, texts));
   return ceOk;

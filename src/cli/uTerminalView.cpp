@@ -164,10 +164,6 @@ void TTerminalView::Listen(TComSession& session) {
   session.SetShortText(FOptions.ShortText);
 }
 
-void TTerminalView::SetSetupOpen(bool open) {
-  if (FSession != nullptr) FSession->SetSetupOpen(open);
-}
-
 bool TTerminalView::WriteInfo() {
   FCheckFailure = CheckSetupFields(FSetup);
   if (!FCheckFailure.empty()) {

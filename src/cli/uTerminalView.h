@@ -27,8 +27,6 @@ class TTerminalView {
 
   /// Listens to session's signals and speaks for it; the setup fields follow its information reads.
   void Listen(TComSession& session);
-  /// Marks the setup dialog open on the session (some replies are handled only while it is open).
-  void SetSetupOpen(bool open);
   /// Fields of the setup form.
   TSetupFields& SetupFields() { return FSetup; }
   /// Asks a question of the user (--yes answers it); true for yes.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "uChartSeries.h"
 #include "uDateTime.h"
 #include "uLoggerModel.h"
 #include "uShownRecords.h"
@@ -480,12 +481,7 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
     for (std::size_t k = 0; k < shown.Positions.size(); ++k) {
       const TAnalyValueRec& v = rec.Values[shown.Positions[k]];
       bool beyond = false;
-      for (const TLimit& l : limits) {
-        const double x = l.Channel == TLimitChannel::Temperature ? v.TempC
-                         : l.Channel == TLimitChannel::Humidity  ? v.Humidity
-                                                                 : v.Pressure;
-        beyond = beyond || (std::isfinite(x) && (l.High ? x > l.Value : x < l.Value));
-      }
+      for (const TLimit& l : limits) beyond = beyond || IsBeyond(l, v.*LimitField(l.Channel));
       if (r.Settings.RecordList == TRecordList::Beyond && !beyond) continue;
       QStringList row = {QString::number(k + 1), TimeText(v.DateTime), Number(v.TempC, 1, sep)};
       if (ch.Humidity) row << Number(v.Humidity, 1, sep);
@@ -498,15 +494,6 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
 
   flow.Signature();
   flow.Finish();
-}
-
-// A round step for about `count` ticks over span.
-double NiceStep(double span, int count) {
-  const double raw = span / std::max(1, count);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double m : {1.0, 2.0, 5.0, 10.0})
-    if (raw <= m * power) return m * power;
-  return 10 * power;
 }
 
 }  // namespace
@@ -616,7 +603,7 @@ void PaintTripChart(QPainter& p, const QRectF& area, const TTripReport& report, 
 
   // Grid and ticks.
   p.setPen(QPen(QColor(220, 220, 220), 0.3));
-  const double tStep = NiceStep(tHi - tLo, 6);
+  const double tStep = RoundValueStep(tHi - tLo, 6);
   for (double v = std::ceil(tLo / tStep) * tStep; v <= tHi; v += tStep) {
     const double y = Y(v, tLo, tHi);
     p.setPen(QPen(QColor(225, 225, 225), 0.3));
@@ -625,7 +612,7 @@ void PaintTripChart(QPainter& p, const QRectF& area, const TTripReport& report, 
     p.drawText(QRectF(area.left(), y - 5, 36, 10), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 5));
   }
   if (ch.Humidity) {
-    const double hStep = NiceStep(hHi - hLo, 6);
+    const double hStep = RoundValueStep(hHi - hLo, 6);
     p.setPen(kHumidityColour);
     for (double v = std::ceil(hLo / hStep) * hStep; v <= hHi; v += hStep)
       p.drawText(QRectF(plot.right() + 4, Y(v, hLo, hHi) - 5, 36, 10), Qt::AlignLeft | Qt::AlignVCenter,

@@ -4,11 +4,17 @@
 #include <QSerialPort>
 #include <array>
 
+#include "uDateTime.h"
 #include "uPortWatch.h"
 #include "uSafeFormat.h"
 #include "uSessionTexts.h"
 
 namespace {
+
+// The computer's local date-time now (0 when the clock cannot be told).
+double NowOrUnknown() {
+  return EncodeDateTime(LocalNow()).value_or(0);
+}
 
 // An audit line of a change to the logger.
 TAuditEntry ChangeEntry(std::string action, std::vector<TAuditChange> changes = {}, std::string detail = {}) {
@@ -121,10 +127,21 @@ qint64 TComSession::ReplyDeadlineMs(int cmdType) const {
   return FReplyTimer.interval() + line + slack + FReplyMarginMs;
 }
 
-void TComSession::SetSetupOpen(bool open) {
-  FSetupOpen = open;
+void TComSession::BeginSetup() {
+  FSetupOpen = true;
+  FCmdIdle = true;
+}
+
+void TComSession::EndSetup() {
+  FSetupOpen = false;
   // The chain works on the dialog's behalf: without the dialog it has nothing to finish.
-  if (!open) StopChain();
+  StopChain();
+}
+
+void TComSession::ConnectAndReadOffsets() {
+  FReadOffsetsOnConnect = true;
+  ConnExecute();
+  if (!IsPortOpen()) FReadOffsetsOnConnect = false;
 }
 
 TSessionMessage TComSession::Result(const char* key) const {
@@ -248,6 +265,8 @@ void TComSession::ClosePort() {
   FAdapter.SetDevice(nullptr);
   Retire(FPort.release());
   FDeadlineTimer.stop();
+  // Whatever is plugged in next is another logger until it says otherwise.
+  FSnapshot = TLoggerSnapshot{};
   emit PortClosed();
   SetLinkState(FRemoved ? TLinkState::Removed : TLinkState::Idle);
 }
@@ -678,13 +697,21 @@ void TComSession::Accept(int type) {
       Finish(type, true);
       return;
     case ctReadInfo:
+      FSnapshot.Info = FCmd.Info;
+      FSnapshot.InfoReadAt = FSnapshot.ClockReadAt = NowOrUnknown();
       UpdateActions();
       emit ModelChanged(FCmd.Info.Model);
       FStepDone = true;
       emit DeviceInfoRead(FCmd.Info);
       Finish(type, true);
+      if (std::exchange(FReadOffsetsOnConnect, false)) DoReadOffset();
       return;
     case ctSyncTime:
+      FCmd.ApplyAcceptedWrite();
+      FSnapshot.Info.DeviceTime = FCmd.Info.DeviceTime;
+      // The logger's clock was the time sent at the moment it was sent.
+      FSnapshot.ClockReadAt = ParseDateTime(FCmd.Info.DeviceTime).value_or(0);
+      FSnapshot.ChangedAt = NowOrUnknown();
       FStepDone = true;
       Finish(type, true, Result("SynChroTime"));
       return;
@@ -694,16 +721,25 @@ void TComSession::Accept(int type) {
       Finish(type, true, TSessionMessage::Table("ChangePwsCmd"));
       return;
     case ctReadOffset:
+      FSnapshot.Offsets = FCmd.Offsets;
+      FSnapshot.OffsetsReadAt = NowOrUnknown();
       FStepDone = true;
       emit OffsetsRead(FCmd.Offsets);
       Finish(type, true);
       return;
     case ctWriteUserOffset:
     case ctWriteMfrOffset:
+      FCmd.ApplyAcceptedWrite();
+      // The user offsets are known once written; the manufacturer's alone tell nothing of them.
+      if (FSnapshot.Offsets || type == ctWriteUserOffset) FSnapshot.Offsets = FCmd.Offsets;
+      FSnapshot.ChangedAt = NowOrUnknown();
       FStepDone = true;
       Finish(type, true, Result("offSetOk"));
       return;
     case ctDeleteData:
+      FCmd.ApplyAcceptedWrite();
+      FSnapshot.Info.LogCount = FCmd.Info.LogCount;
+      FSnapshot.ChangedAt = NowOrUnknown();
       FStepDone = true;
       Finish(type, true, Result("DeleteDataOk"));
       return;
@@ -711,6 +747,8 @@ void TComSession::Accept(int type) {
       CompleteDownload();
       return;
     case ctRestoreFactory: {
+      // Every value the logger held is its default now: nothing known stays true until read again.
+      FSnapshot = TLoggerSnapshot{};
       FStepDone = true;
       FConnected = false;
       UpdateActions();
@@ -720,7 +758,7 @@ void TComSession::Accept(int type) {
       if (serial != FSendSerial) return;
       if (!FFactoryMode) {
         ClosePort();
-        emit SetupCloseRequested();
+        emit SetupEnded();
         ConnExecute();
       } else {
         SetLinkState(TLinkState::Connecting);
@@ -729,8 +767,11 @@ void TComSession::Accept(int type) {
     }
     case ctWriteInfo:
       FStepDone = true;
+      FCmd.ApplyAcceptedWrite();
       // The name as the dialog's field holds it.
       FCmd.Info.UserName = FLastWriteInfo.UserName;
+      FSnapshot.Info = FCmd.Info;
+      FSnapshot.ChangedAt = NowOrUnknown();
       Finish(type, true, Result("CmdOk"));
       return;
     case ctDisconnect:

@@ -15,6 +15,7 @@
 
 #include "uAuditLog.h"
 #include "uComPortBasic.h"
+#include "uLoggerSnapshot.h"
 #include "uSerialPortAdapter.h"
 #include "uSessionPlatform.h"
 #include "uSessionTexts.h"
@@ -67,11 +68,14 @@ class TComSession : public QObject {
   /// Sets how a downloaded set's device name is cut to its short form (the code page of the
   /// language in effect); without it the name is cut as UTF-8.
   void SetShortText(std::function<std::string(const std::string&, std::size_t)> cut) { FShortText = std::move(cut); }
-  /// Marks the setup dialog open or closed: the clock, password and parameter replies are handled
-  /// only while it is open, and the reset chain stops when it closes.
-  void SetSetupOpen(bool open);
-  /// Whether a setup dialog is open.
-  bool IsSetupOpen() const { return FSetupOpen; }
+  /// Begins a setup conversation (the setup dialog opens, or lgr47 changes the logger's
+  /// parameters or clock): the clock, password and parameter replies are handled only during one,
+  /// and no clock-setting request is outstanding when it begins.
+  void BeginSetup();
+  /// Ends the setup conversation: its replies still on the way are dropped, the reset chain stops.
+  void EndSetup();
+  /// Whether a setup conversation is going on.
+  bool InSetup() const { return FSetupOpen; }
   /// Writes one audit line; false with the reason in *error when it could not be written.
   using TAuditWriter = std::function<bool(const TAuditEntry& entry, std::string* error)>;
   /// Sets where the changes to a logger are recorded. With a writer, every request that changes
@@ -81,6 +85,9 @@ class TComSession : public QObject {
 
   // Connecting
 
+  /// Connects, and reads the current values and offsets once the logger's information is read
+  /// (the setup dialog's Connect button).
+  void ConnectAndReadOffsets();
   /// The connect action: lists the bridges; none gives the devNotExist notice, one is opened,
   /// several are offered through PortChoiceNeeded (answered by ConnectTo or CancelPortChoice).
   void ConnExecute();
@@ -147,19 +154,20 @@ class TComSession : public QObject {
 
   /// Takes the record set announced by RecordSetReady over (it is the command object's until then).
   TAnalyRec TakeRecordSet();
+  /// What is known of the connected logger now: read replies and acknowledged writes are in it
+  /// before their success is reported (empty while no logger answered).
+  const TLoggerSnapshot& Snapshot() const { return FSnapshot; }
 
   // State
 
-  /// The command object.
-  TComPortCmd& Cmd() { return FCmd; }
+  /// The type of the last request sent (ctNone before any).
+  int RequestType() const { return FCmd.CmdType; }
   /// Whether the logger answered the connect request.
   bool Connected() const { return FConnected; }
   /// Stores the connection flag.
   void SetConnected(bool value) { FConnected = value; }
   /// False only from a clock-setting request until the next reply handling.
   bool CmdIdle() const { return FCmdIdle; }
-  /// Sets CmdIdle (the setup action does before it shows the dialog).
-  void SetCmdIdle(bool value) { FCmdIdle = value; }
   /// Retry counter: sends since it was last cleared.
   int SendCount() const { return FSendCount; }
   /// Bytes received since the last download request.
@@ -225,8 +233,8 @@ class TComSession : public QObject {
   void RequestFinished(int cmdType, bool ok, const TSessionMessage& message);
   /// The reset chain finished its last step; message is what to show.
   void ResetChainFinished(const TSessionMessage& message);
-  /// A restore outside factory mode: the open setup dialog is to close (the session reconnects).
-  void SetupCloseRequested();
+  /// A restore outside factory mode ended the setup conversation (the session reconnects).
+  void SetupEnded();
   /// The logger's port went away (fatal port error, node vanished, udev remove event); it is closed.
   void PortLost();
 
@@ -283,12 +291,14 @@ class TComSession : public QObject {
   int FChainStep = 0;     // the reset chain's next step
   QByteArray FRxBuffer;
   QString FPortName;
+  TLoggerSnapshot FSnapshot;
   TSetupFields FLastWriteInfo;  // what the last parameter write sent (a retry sends it again)
   std::string FLastPassword;    // what the last password change sent
   TAuditWriter FAudit;
   std::optional<std::pair<int, TAuditEntry>> FAuditPending;  // a recorded change awaiting its reply
   TLinkState FLinkState = TLinkState::Idle;
   bool FSetupOpen = false;
+  bool FReadOffsetsOnConnect = false;  // ConnectAndReadOffsets: the offsets follow the information
   bool FConnected = false;
   bool FCmdIdle = false;
   bool FStepDone = false;

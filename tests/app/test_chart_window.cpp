@@ -299,6 +299,19 @@ class TestChartWindow : public QObject {
     QVERIFY(c.SeriesActive(csPressure));
   }
 
+  // The set's own model decides its series, whatever logger was heard last.
+  void seriesFollowTheSetsModel() {
+    TGuiRig rig;
+    TDataChartFrm& c = Chart(rig);
+    rig.Main->Share().Model = 2;  // a model C logger is connected
+    Show(rig, MakeSet("FILEA", 0, 10), QStringLiteral("a.log"));
+    QCOMPARE(SeriesOn(c), (std::array<bool, 5>{true, false, false, false, true}));
+    rig.Main->Share().Model = 0;
+    Show(rig, MakeSet("FILEB", 1, 10), QStringLiteral("b.log"));
+    QCOMPARE(SeriesOn(c), (std::array<bool, 5>{true, true, true, false, true}));
+    QCOMPARE(BoxesChecked(c), (std::array<bool, 5>{true, true, true, false, true}));
+  }
+
   void aNewWindowStartsWithAllSeriesOn() {
     TGuiRig rig;
     Chart(rig);
@@ -458,7 +471,7 @@ class TestChartWindow : public QObject {
     Show(rig, MakeSet("LAB1", 2, 0), QStringLiteral("empty.log"));
     QCOMPARE(c.CurrentName(), QStringLiteral("empty.log"));
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(2));
-    QCOMPARE(c.CurrentRecordSet()->Count, 0);
+    QCOMPARE(c.ShownFigures()->Count, 0);
     // No 1899 times: empty begin and end.
     QCOMPARE(c.SubTitleText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Total records: 0, begin: , end: "));
     QVERIFY(c.TitleText().endsWith(QStringLiteral("(empty.log)")));
@@ -548,10 +561,14 @@ class TestChartWindow : public QObject {
     QVERIFY(rig.Main->Store().Filter().FilterActive);
     QVERIFY(c.StringGrid1->isVisible());  // the query shows the data list
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(5));
-    QCOMPARE(c.CurrentRecordSet()->Count, 3);
-    QCOMPARE(c.CurrentRecordSet()->FirstTime, answer.From);
-    QCOMPARE(c.CurrentRecordSet()->LastTime, answer.To);
-    QCOMPARE(c.CurrentRecordSet()->Stats[sqTemp], 20.5);
+    QCOMPARE(c.ShownFigures()->Count, 3);
+    QCOMPARE(c.ShownFigures()->FirstTime, answer.From);
+    QCOMPARE(c.ShownFigures()->LastTime, answer.To);
+    QCOMPARE(c.ShownFigures()->Stats[sqTemp], 20.5);
+    // The set itself stays as it was filed: the figures of the view are kept beside it.
+    QCOMPARE(c.CurrentRecordSet()->Count, 10);
+    QCOMPARE(c.CurrentRecordSet()->Stats, (std::array<double, 15>{}));
+    QCOMPARE(rig.Main->Store().SetToSave(rig.Main->Store().CurrentName()).Count, 3);
     // The values stay whole; the chart's X stays the position in the set.
     QCOMPARE(c.CurrentRecordSet()->Values.size(), std::size_t(10));
     QCOMPARE(c.Chart()->xAxis->range(), QCPRange(3, 5));
@@ -569,7 +586,7 @@ class TestChartWindow : public QObject {
     };
     rig.Main->actQuery->trigger();
     QCOMPARE(asked, 1);
-    QCOMPARE(c.CurrentRecordSet()->Count, 10);
+    QCOMPARE(c.ShownFigures()->Count, 10);
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(12));
   }
 
@@ -577,15 +594,15 @@ class TestChartWindow : public QObject {
     TGuiRig rig;
     TDataChartFrm& c = Chart(rig);
     Show(rig, MakeSet("LAB1", 2, 10));
-    const double first = c.CurrentRecordSet()->FirstTime, last = c.CurrentRecordSet()->LastTime;
+    const double first = c.ShownFigures()->FirstTime, last = c.ShownFigures()->LastTime;
     TQueryAnswer answer;
     answer.Run(rig, At(2030, 1, 1, 0, 0, 0), At(2030, 1, 2, 0, 0, 0));
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(2));
     QCOMPARE(c.Shown().Count(), std::size_t(0));
-    QCOMPARE(c.CurrentRecordSet()->Count, 0);
-    QCOMPARE(c.CurrentRecordSet()->Stats, (std::array<double, 15>{}));
-    QCOMPARE(c.CurrentRecordSet()->FirstTime, first);
-    QCOMPARE(c.CurrentRecordSet()->LastTime, last);
+    QCOMPARE(c.ShownFigures()->Count, 0);
+    QCOMPARE(c.ShownFigures()->Stats, (std::array<double, 15>{}));
+    QCOMPARE(c.ShownFigures()->FirstTime, first);
+    QCOMPARE(c.ShownFigures()->LastTime, last);
     QVERIFY2(c.SubTitleText().startsWith(
                  QStringLiteral("Total records: 0, begin: 2024-03-05 14:00:00, end: 2024-03-05 14:09:00")),
              qPrintable(c.SubTitleText()));
@@ -608,9 +625,9 @@ class TestChartWindow : public QObject {
     QCOMPARE(c.Shown().Positions, (std::vector<uint32_t>{6}));
     QCOMPARE(c.GridTexts().RowCount(), std::size_t(3));
     QCOMPARE(GridCell(c, 1, 0), QStringLiteral("  1"));
-    QCOMPARE(c.CurrentRecordSet()->Count, 1);
-    QCOMPARE(c.CurrentRecordSet()->FirstTime, t);
-    QCOMPARE(c.CurrentRecordSet()->LastTime, t);
+    QCOMPARE(c.ShownFigures()->Count, 1);
+    QCOMPARE(c.ShownFigures()->FirstTime, t);
+    QCOMPARE(c.ShownFigures()->LastTime, t);
     // One point: a view around it, and the cursor finds it.
     c.Chart()->replot();
     QVERIFY(c.Chart()->xAxis->range().contains(6));
@@ -629,7 +646,7 @@ class TestChartWindow : public QObject {
     QVERIFY(!rig.Main->Store().Filter().FilterActive);
     // Nothing analysed again: the filtered view stays.
     QCOMPARE(c.Shown().Count(), std::size_t(3));
-    QCOMPARE(c.CurrentRecordSet()->Count, 3);
+    QCOMPARE(c.ShownFigures()->Count, 3);
   }
 
   void doubleClickSwitchesSets() {
@@ -637,7 +654,7 @@ class TestChartWindow : public QObject {
     TDataChartFrm& c = Chart(rig);
     Show(rig, MakeSet("LAB1", 2, 10), QStringLiteral("a.log"));
     rig.Main->Store().ApplyQuery(At(2024, 3, 5, 14, 2, 0), At(2024, 3, 5, 14, 3, 0));
-    QCOMPARE(c.CurrentRecordSet()->Count, 2);
+    QCOMPARE(c.ShownFigures()->Count, 2);
     Show(rig, MakeSet("LAB2", 2, 4), QStringLiteral("b.log"));
     auto node = [&](const QString& text) {
       return c.tv1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
@@ -657,7 +674,7 @@ class TestChartWindow : public QObject {
     QVERIFY(!rig.Main->Store().Filter().FilterActive);
     // All records shown, and the subtitle says so (not the earlier query's two).
     QCOMPARE(c.Shown().Count(), std::size_t(10));
-    QCOMPARE(c.CurrentRecordSet()->Count, 10);
+    QCOMPARE(c.ShownFigures()->Count, 10);
     QVERIFY(c.SubTitleText().startsWith(QStringLiteral("Total records: 10,")));
     QCOMPARE(c.RangeFirst(), At(2024, 3, 5, 14, 0, 0));
     QCOMPARE(c.RangeLast(), At(2024, 3, 5, 14, 9, 0));

@@ -10,12 +10,15 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "uDataChart.h"
 #include "uDeviceSetup.h"
 #include "uEmuDevice.h"
 #include "uEmuState.h"
 #include "uGuiRig.h"
+#include "uHistoryFile.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
+#include "uTripAnalysis.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ struct TSetupRig : TGuiRig {
     Dlg->show();
     const bool read = WaitFinished(ctReadInfo);
     Finished->clear();
-    return read && Main->Session().IsSetupOpen();
+    return read && Main->Session().InSetup();
   }
   /// The emulated logger's state.
   const TEmuState& Logger() const { return EmulatedLine(Setup.Bridge)->Logger.State(); }
@@ -252,6 +255,36 @@ class TestDeviceSetup : public QObject {
     QVERIFY(rig.Press(d.btnWriteTime, ctSyncTime));
     QVERIFY(std::abs(rig.Logger().ClockOffset) <= 2);
     QCOMPARE(rig.Messages.last(), QStringLiteral("msg:") + Text(rig, "SynChroTime"));
+  }
+
+  // A download right after a parameter write is stamped and judged with the limits just written:
+  // the set's configuration, its auto-saved file and its trip verdict (the logger's readings of
+  // some 15..27 °C are fine against 40/-10, not against 8/2).
+  void aDownloadRightAfterAWriteUsesTheNewLimits() {
+    TSetupRig rig(Model('C'));
+    QVERIFY(rig.Open());
+    TDeviceSetupFrm& d = *rig.Dlg;
+    d.edtCH1High->setText(QStringLiteral("8"));
+    d.edtCH1Low->setText(QStringLiteral("2"));
+    QVERIFY(rig.Press(d.btnWriteInfo, ctWriteInfo));
+    rig.Dlg.reset();
+    rig.Finished->clear();
+    rig.Main->actDownLoad->trigger();
+    QVERIFY(rig.WaitFinished(ctDownload));
+    const TAnalyRec* set = rig.Main->Store().Current();
+    QVERIFY(set != nullptr && set->Trip.has_value());
+    QCOMPARE(set->Trip->Ch1High, std::optional<int32_t>(8));
+    QCOMPARE(set->Trip->Ch1Low, std::optional<int32_t>(2));
+    const TDataChartFrm* chart = rig.Main->ChartFrm();
+    QVERIFY(chart != nullptr && chart->TripAnalysis().has_value());
+    QCOMPARE(chart->TripAnalysis()->Limits.front().Limit.Value, 8.0);
+    QVERIFY(chart->TripAnalysis()->Alarm);
+    const TRecordSetStore::TEvidence* e = rig.Main->Store().EvidenceOf(rig.Main->Store().CurrentName());
+    QVERIFY(e != nullptr && !e->SavedPath.isEmpty());
+    TAnalyRec saved;
+    QVERIFY(LoadHistoryFile(e->SavedPath.toStdString(), saved, 1033));
+    QVERIFY(saved.Trip.has_value());
+    QCOMPARE(saved.Trip->Ch1High, std::optional<int32_t>(8));
   }
 
   void noStartModeSelectedSendsZero() {

@@ -510,7 +510,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(opened, 1);
     QCOMPARE(caption, QStringLiteral("Device Setup: LGR47-C"));
     QVERIFY(m.DeviceSetupFrm() == nullptr);  // freed after its modal loop
-    QVERIFY(!m.Session().IsSetupOpen());
+    QVERIFY(!m.Session().InSetup());
   }
 
   void loggerPulledOutWhileConnected() {

@@ -86,6 +86,25 @@ TEST_F(ReportTest, ExcursionsAndAlarmOfAKnownSeries) {
 }
 
 // 2 h at 20 °C, 4 h at 2 °C, 1 h at 25 °C, one record a minute: MKT 15.68 °C.
+// Limits written to the logger decide the report of the next download, its set and its auto-saved
+// copy: 40/-10 say OK for 5 and 9 °C, 8/2 written just before say ALARM.
+TEST_F(ReportTest, LimitsWrittenBeforeADownloadDecideItsVerdict) {
+  const fs::path before = Download({5, 9, 9, 5}, 300, "before.log");
+  EXPECT_EQ(ReportJson({before.string()})["alarm"].toObject()["status"].toString(), "OK");
+  const TRunResult w = Device({"configure", "--t-high", "8", "--t-low", "2"});
+  ASSERT_EQ(w.ExitCode, 0) << w.Err;
+  const fs::path after = FDir.Path() / "after.log";
+  const TRunResult r = Device({"download", "-o", after.string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const QJsonObject o = ReportJson({after.string()});
+  EXPECT_EQ(o["alarm"].toObject()["status"].toString(), "ALARM");
+  for (const auto& l : o["limits"].toArray()) {
+    if (l.toObject()["kind"] == "high") {
+      EXPECT_EQ(l.toObject()["value"].toDouble(), 8);
+    }
+  }
+}
+
 TEST_F(ReportTest, MeanKineticTemperatureOfAKnownSeries) {
   std::vector<double> temps;
   temps.insert(temps.end(), 120, 20.0);

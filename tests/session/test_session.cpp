@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "uDateTime.h"
 #include "uEmuState.h"
 #include "uSessionRig.h"
 #include "uSessionTexts.h"
@@ -666,7 +667,6 @@ class TestSession : public QObject {
   void restoreQuestionWhileThePortVanishes() {
     TSessionRig rig;
     QVERIFY(rig.Connect());
-    rig.Session.SetCmdIdle(true);
     rig.View.DuringQuestion = [&] { rig.Present = false; };
     QVERIFY(!rig.View.RestoreFactory());
     TSessionRig::Settle();
@@ -686,7 +686,6 @@ class TestSession : public QObject {
     QFETCH(int, path);
     TSessionRig rig;
     QVERIFY(rig.Connect());
-    rig.Session.SetCmdIdle(true);
     switch (path) {
       case 0:
         rig.View.DuringQuestion = [&] { rig.Session.SetConnected(false); };
@@ -724,7 +723,7 @@ class TestSession : public QObject {
       lines.push_back(e);
       return true;
     });
-    rig.Session.SetSetupOpen(true);
+    rig.Session.BeginSetup();
 
     const std::size_t before = rig.Line.Commands.size();
     QVERIFY(!rig.Session.DoSyncTime());
@@ -773,6 +772,68 @@ class TestSession : public QObject {
       for (const TAuditChange& c : e.Changes) QVERIFY(c.New != "654321");
     }
     QCOMPARE(lines[4].Action, std::string("change-password"));
+  }
+
+  // What the session knows of its logger follows every acknowledged write before the write's success
+  // is reported, so a download made right after a change is stamped with the logger as it now is.
+  // A refused write leaves it as it was.
+  void snapshotFollowsEveryAcknowledgedWrite() {
+    TSessionRig rig(LoggerWith(5));
+    QVERIFY(rig.Connect());
+    rig.Session.BeginSetup();
+    QVERIFY(rig.Session.Snapshot().InfoReadAt > 0);
+    QCOMPARE(rig.Session.Snapshot().Info.IdSerial, rig.Cmd.Info.IdSerial);
+    QVERIFY(!rig.Session.Snapshot().Offsets);
+    // What a listener of the finished signal sees of the snapshot at that very moment.
+    TLoggerSnapshot seen;
+    QObject::connect(&rig.Session, &TComSession::RequestFinished, &rig.Session,
+                     [&](int, bool, const TSessionMessage&) { seen = rig.Session.Snapshot(); });
+
+    TSetupFields fields = SetupFieldsOf(rig.Session.Snapshot().Info);
+    QVERIFY(fields.Ch1High != "8");
+    fields.Ch1High = "8";
+    fields.Ch1Low = "2";
+    fields.LogInterval = "120";
+    QVERIFY(rig.Session.DoWriteInfo(fields));
+    QVERIFY(rig.WaitFinished(ctWriteInfo));
+    QVERIFY(rig.LastFinished(ctWriteInfo, true));
+    QCOMPARE(seen.Info.Ch1High, 8);
+    QCOMPARE(seen.Info.Ch1Low, 2);
+    QCOMPARE(seen.Info.LogInterval, 120);
+    QVERIFY(seen.ChangedAt > 0);
+    // The logger holds the same, as a fresh read tells.
+    QCOMPARE(int(rig.Line.Logger.State().Ch1High), 8);
+
+    QVERIFY(rig.Session.DoWriteUserOffset(0.5, -1.0, 0.3));
+    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
+    QVERIFY(seen.Offsets.has_value());
+    QCOMPARE(seen.Offsets->UserTOffset, 0.5);
+    QCOMPARE(seen.Offsets->UserHOffset, -1.0);
+    QCOMPARE(seen.Offsets->UserPOffset, 0.3);
+
+    QVERIFY(rig.Session.DoSyncTime());
+    QVERIFY(rig.WaitFinished(ctSyncTime));
+    QCOMPARE(seen.ClockReadAt, ParseDateTime(seen.Info.DeviceTime).value_or(-1));
+    QVERIFY(std::abs(seen.ClockReadAt - EncodeDateTime(LocalNow()).value_or(0)) * 86400.0 < 5);
+
+    QVERIFY(rig.Session.DoDeleteData());
+    QVERIFY(rig.WaitFinished(ctDeleteData));
+    QCOMPARE(seen.Info.LogCount, 0);
+
+    // A refused write changes nothing that is known.
+    rig.Clear();
+    const TLoggerSnapshot before = rig.Session.Snapshot();
+    rig.Fault(TEmuFaultKind::Status1, ccWriteInfo);
+    fields.Ch1High = "30";
+    QVERIFY(rig.Session.DoWriteInfo(fields));
+    QVERIFY(QTest::qWaitFor([&] { return rig.LastFinished(ctWriteInfo, false); }, 3000));
+    QCOMPARE(rig.Session.Snapshot().Info.Ch1High, before.Info.Ch1High);
+    QCOMPARE(rig.Session.Snapshot().ChangedAt, before.ChangedAt);
+
+    // Another logger may be plugged in next: nothing of this one stays.
+    rig.Session.ClosePort();
+    QCOMPARE(rig.Session.Snapshot().InfoReadAt, 0.0);
+    QVERIFY(rig.Session.Snapshot().Info.IdSerial.empty());
   }
 
   // The closed port and its watch are deleted even when no event loop runs after the close.

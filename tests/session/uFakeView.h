@@ -67,13 +67,13 @@ class TFakeView {
       if (SetupOpen) Events << QStringLiteral("setup-offsets");
       if (CalibOpen) Events << QStringLiteral("calib-offsets");
     });
-    QObject::connect(s, &TComSession::RecordSetReady, s, [this](int) {
-      RecordCount = static_cast<int>(Session->Cmd().AnalyRec.Count);
+    QObject::connect(s, &TComSession::RecordSetReady, s, [this](int records) {
+      RecordCount = records;
       Events << QStringLiteral("records:%1").arg(RecordCount);
     });
     QObject::connect(s, &TComSession::RequestFinished, s, [this](int, bool, const TSessionMessage& m) { Show(m); });
     QObject::connect(s, &TComSession::ResetChainFinished, s, [this](const TSessionMessage& m) { Show(m); });
-    QObject::connect(s, &TComSession::SetupCloseRequested, s, [this] {
+    QObject::connect(s, &TComSession::SetupEnded, s, [this] {
       if (SetupOpen) Events << QStringLiteral("setup-closed");
       OpenSetup(false);
     });
@@ -99,7 +99,10 @@ class TFakeView {
   /// Opens or closes the setup dialog.
   void OpenSetup(bool open) {
     SetupOpen = open;
-    Session->SetSetupOpen(open);
+    if (open)
+      Session->BeginSetup();
+    else
+      Session->EndSetup();
   }
   /// Opens or closes the calibration window.
   void OpenCalib(bool open) { CalibOpen = open; }

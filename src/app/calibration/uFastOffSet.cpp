@@ -304,7 +304,7 @@ void TfastOffsetFrm::FormShow() {
     for (const auto& [edit, value] : limits) edit->setText(Tenth(value));
   }
   setWindowTitle(QStringLiteral("Fast Calibration"));
-  const int model = FSession.Cmd().Info.Model;
+  const int model = FSession.Snapshot().Info.Model;
   if (FSession.IsPortPresent() && model >= 0 && model <= 2) setWindowTitle(QStringLiteral("R7052"));
 }
 

@@ -219,7 +219,7 @@ TDataChartFrm::TDataChartFrm(const TAppServices& services, TRecordSetStore& stor
   connect(&FStore, &TRecordSetStore::EvidenceChanged, this, [this](const QString& name) {
     MarkEvidence(name);
     if (name == FShownName) {
-      if (const TAnalyRec* rec = FStore.Current()) UpdateTitles(*rec);
+      if (const TAnalyRec* figures = FStore.CurrentFigures()) UpdateTitles(*figures);
       UpdateEvidenceView();
     }
   });
@@ -828,7 +828,7 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
   }
   // The strips around the chart appear or change with the set: the chart is drawn once, at the end.
   const TChartPlot::TBatch batch(*FChart);
-  TAnalyRec* rec = FStore.Current();
+  const TAnalyRec* rec = FStore.Current();
   if (rec == nullptr) {
     if (!FShownName.isEmpty()) ClearChart();
     FShownName.clear();
@@ -839,10 +839,11 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
   FShownName = FStore.CurrentName();
   if (fresh) FRange = RangeOf(rec->Values, FRange);
   FillChart(*rec);
-  // The stored statistics may describe an earlier query; the subtitle describes what is shown.
+  // The figures kept may describe an earlier query; the subtitle describes what is shown.
   ComputeStats(*rec);
-  if (!fresh) FRange = {rec->FirstTime, rec->LastTime};
-  UpdateTitles(*rec);
+  const TAnalyRec& figures = *FStore.CurrentFigures();
+  if (!fresh) FRange = {figures.FirstTime, figures.LastTime};
+  UpdateTitles(figures);
   UpdateTripView();
   UpdateEvidenceView();
   UpdateLegend();
@@ -856,18 +857,22 @@ void TDataChartFrm::OnCurrentChanged(bool fresh) {
 }
 
 void TDataChartFrm::OnQueryApplied() {
-  TAnalyRec* rec = FStore.Current();
+  const TAnalyRec* rec = FStore.Current();
   if (rec == nullptr) return;
   const TChartPlot::TBatch batch(*FChart);
   FillChart(*rec);
   ComputeStats(*rec);
-  UpdateTitles(*rec);
+  UpdateTitles(*FStore.CurrentFigures());
   UpdateTripView();
   UpdateEvidenceView();
 }
 
 const TAnalyRec* TDataChartFrm::CurrentRecordSet() const {
   return FStore.Current();
+}
+
+const TAnalyRec* TDataChartFrm::ShownFigures() const {
+  return FStore.CurrentFigures();
 }
 
 const QString& TDataChartFrm::CurrentName() const {
@@ -899,17 +904,18 @@ void TDataChartFrm::ClearChart() {
   UndoZoom();
 }
 
-void TDataChartFrm::FillChart(TAnalyRec& rec) {
+void TDataChartFrm::FillChart(const TAnalyRec& rec) {
   const TLangIniObj& lang = FServices.Lang();
   BusyCursorOn();
   ::ShowProgressHint(Q(lang.clearChartDB), -1);
-  auto finish = [this] {
+  auto finish = [this, model = rec.Model] {
     BusyCursorOff();
     ::CloseProgressHint();
     // The series the model in effect measures; the boxes follow their series.
     TSeriesStates on{};
     for (int s = 0; s < kSeriesCount; ++s) on[static_cast<std::size_t>(s)] = SeriesActive(s);
-    on = SeriesStatesForModel(FServices.Model(), on);
+    // What the set measures decides, not the model last heard from a logger.
+    on = SeriesStatesForModel(model, on);
     for (int s = 0; s < kSeriesCount; ++s)
       Series[static_cast<std::size_t>(s)]->setVisible(on[static_cast<std::size_t>(s)]);
     SetSeriesBoxes();
@@ -950,13 +956,10 @@ void TDataChartFrm::FillChart(TAnalyRec& rec) {
   finish();
 }
 
-void TDataChartFrm::ComputeStats(TAnalyRec& rec) {
+void TDataChartFrm::ComputeStats(const TAnalyRec& rec) {
   BusyCursorOn();
   try {
-    if (FPendingStats.valid())
-      StoreStats(rec, FPendingStats.get());
-    else
-      ::ComputeStats(rec, FShown);
+    FStore.SetFigures(FShownName, FPendingStats.valid() ? FPendingStats.get() : StatsOfShown(rec.Values, FShown));
   } catch (const std::exception&) {
     // What was computed stays; the view goes on.
   }
@@ -1185,19 +1188,6 @@ void TDataChartFrm::HideTip() {
 // -------------------------------------------------------------------------------------------------
 // View choices beyond the first state: fitted axes, legend, wheel and keys, statistics of the view
 
-namespace {
-
-// A step of 1, 2, 2.5 or 5 times a power of ten near span / 6, so that about six labelled lines show.
-double NiceStep(double span) {
-  const double raw = span / 6;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 2.5, 5.0})
-    if (raw <= m * power) return m * power;
-  return 10 * power;
-}
-
-}  // namespace
-
 void TDataChartFrm::CreateViewChoices(QWidget* bar) {
   // One button with the choices in its menu keeps the bar as narrow as it was; the View menu of
   // the main window offers the same actions.
@@ -1347,7 +1337,7 @@ void TDataChartFrm::FitVerticalAxes() {
     const double margin = std::max((hi - lo) * 0.05, 0.5);
     lo -= margin;
     hi += margin;
-    const double step = NiceStep(hi - lo);
+    const double step = RoundValueStep(hi - lo);
     axis->setRange(std::floor(lo / step) * step, std::ceil(hi / step) * step);
     qSharedPointerCast<QCPAxisTickerFixed>(axis->ticker())->setTickStep(step);
   }
@@ -1444,21 +1434,12 @@ void TDataChartFrm::UpdateViewStats() {
                QString::number(count) + FServices.Text(" 條記錄", " records", " 条记录");
   for (int s = 0; s < kSeriesCount && count > 0; ++s) {
     if (!Series[static_cast<std::size_t>(s)]->visible()) continue;
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0;
-    std::size_t n = 0;
-    for (auto it = first; it != last; ++it) {
-      const double v = SeriesValue(values[*it], s);
-      if (!std::isfinite(v)) continue;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-      sum += v;
-      ++n;
-    }
-    if (n == 0) continue;
+    const std::optional<TSeriesFigures> f = SeriesFiguresOf(values, std::span<const uint32_t>(first, last), s);
+    if (!f) continue;
     parts << QStringLiteral("%1 %2 %3 / %4 %5 / %6 %7")
                  .arg(QString::fromUtf8(kSeries[s].Title), FServices.Text("最大", "max", "最大"),
-                      Q(FormatValue(hi, sep)), FServices.Text("最小", "min", "最小"), Q(FormatValue(lo, sep)),
-                      FServices.Text("平均", "avg", "平均"), Q(FormatValue(sum / static_cast<double>(n), sep)));
+                      Q(FormatValue(f->Max, sep)), FServices.Text("最小", "min", "最小"), Q(FormatValue(f->Min, sep)),
+                      FServices.Text("平均", "avg", "平均"), Q(FormatValue(f->Average, sep)));
   }
   lblViewStats->setText(parts.join(QStringLiteral("   ·   ")));
   lblViewStats->setAccessibleName(FServices.Text("視圖統計", "View statistics", "视图统计"));
@@ -1665,8 +1646,6 @@ void TDataChartFrm::DrawComparison() {
       }
     QVector<QCPGraphData> points;
     points.reserve(static_cast<qsizetype>(rec->Values.size()));
-    double sum = 0, mx = -std::numeric_limits<double>::infinity(), mn = -mx;
-    std::size_t n = 0;
     for (const TAnalyValueRec& v : rec->Values) {
       if (!HasKnownTime(v.DateTime)) continue;
       const double key = sinceStart ? (v.DateTime - start) * 86400.0 : EpochSeconds(v.DateTime);
@@ -1674,12 +1653,8 @@ void TDataChartFrm::DrawComparison() {
       points.push_back(QCPGraphData(key, std::isfinite(value) ? value : qQNaN()));
       keyLo = std::min(keyLo, key);
       keyHi = std::max(keyHi, key);
-      if (!std::isfinite(value)) continue;
-      mx = std::max(mx, value);
-      mn = std::min(mn, value);
-      sum += value;
-      ++n;
     }
+    const std::optional<TSeriesFigures> figures = SeriesFiguresOf(rec->Values, quantity);
     QCPGraph* g = FChart->addGraph(FChart->xAxis, valueAxis);
     g->data()->set(points, false);
     // One pixel wide: Qt's raster engine draws such a line directly, while a wider pen is stroked
@@ -1688,15 +1663,16 @@ void TDataChartFrm::DrawComparison() {
     g->setName(FCompared[i]);
     g->setAdaptiveSampling(true);
     FCompareGraphs.push_back(g);
-    if (n > 0) {
+    if (figures) {
+      const double mx = figures->Max, mn = figures->Min;
       lo = std::min(lo, mn);
       hi = std::max(hi, mx);
       // The columns are measured by their widest text: the blanks keep them apart.
       const QString gap = QStringLiteral("    ");
-      rows.push_back(
-          {FCompared[i] + gap, FServices.Text("最大值: ", "Maximum: ", "最大值: ") + Q(FormatValue(mx, sep)) + gap,
-           FServices.Text("最小值: ", "Minimum: ", "最小值: ") + Q(FormatValue(mn, sep)) + gap,
-           FServices.Text("平均值: ", "Average: ", "平均值: ") + Q(FormatValue(sum / static_cast<double>(n), sep))});
+      rows.push_back({FCompared[i] + gap,
+                      FServices.Text("最大值: ", "Maximum: ", "最大值: ") + Q(FormatValue(mx, sep)) + gap,
+                      FServices.Text("最小值: ", "Minimum: ", "最小值: ") + Q(FormatValue(mn, sep)) + gap,
+                      FServices.Text("平均值: ", "Average: ", "平均值: ") + Q(FormatValue(figures->Average, sep))});
     } else {
       rows.push_back({FCompared[i], FServices.Text("沒有數值", "no values", "没有数值"), QString(), QString()});
     }
@@ -1707,7 +1683,7 @@ void TDataChartFrm::DrawComparison() {
   FixVerticalAxes();
   if (std::isfinite(lo)) {
     const double margin = std::max((hi - lo) * 0.05, 0.5);
-    const double step = NiceStep(hi - lo + 2 * margin);
+    const double step = RoundValueStep(hi - lo + 2 * margin);
     valueAxis->setRange(std::floor((lo - margin) / step) * step, std::ceil((hi + margin) / step) * step);
     qSharedPointerCast<QCPAxisTickerFixed>(valueAxis->ticker())->setTickStep(step);
   }
@@ -1753,7 +1729,7 @@ void TDataChartFrm::EndComparison() {
   if (FPositionTicker) FChart->xAxis->setTicker(FPositionTicker);
   for (int s = 0; s < kSeriesCount; ++s)
     Series[static_cast<std::size_t>(s)]->setVisible(FSeriesBeforeCompare[static_cast<std::size_t>(s)]);
-  if (TAnalyRec* rec = FStore.Current()) UpdateTitles(*rec);
+  if (const TAnalyRec* figures = FStore.CurrentFigures()) UpdateTitles(*figures);
   UndoZoom();
   UpdateLegend();
   FTripOverlay->setVisible(true);

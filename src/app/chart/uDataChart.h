@@ -102,6 +102,9 @@ class TDataChartFrm : public QWidget {
 
   /// The record set on display (the store's current one), or null.
   const TAnalyRec* CurrentRecordSet() const;
+  /// The chart's figures of what it shows of that set (statistics, times, count; no measurements),
+  /// or null.
+  const TAnalyRec* ShownFigures() const;
   /// The name of the record set on display.
   const QString& CurrentName() const;
   /// Time of the first element of the set on display (the query dialog's initial start).
@@ -182,8 +185,8 @@ class TDataChartFrm : public QWidget {
   void CreateChart(QWidget* area);
   void ApplyTexts();
   void ClearChart();
-  void FillChart(TAnalyRec& rec);
-  void ComputeStats(TAnalyRec& rec);
+  void FillChart(const TAnalyRec& rec);
+  void ComputeStats(const TAnalyRec& rec);
   void UpdateTitles(const TAnalyRec& rec);
   void SetSeriesBoxes();
   void SeriesBoxClicked(int series, bool checked);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "uCaptions.h"
+#include "uFinishDownload.h"
 #include "uLangIniObj.h"
 #include "uProgramFile.h"
 #include "uPubShareInfo.h"
@@ -44,15 +45,7 @@ bool TAppServices::Audit(const TAuditEntry& entry, std::string* error) const {
 }
 
 bool TAppServices::AuditAction(const std::string& action, const std::string& detail, const TAnalyRec* rec) const {
-  TAuditEntry e;
-  e.Action = action;
-  e.Result = "ok";
-  e.Detail = detail;
-  if (rec != nullptr && rec->Trip) {
-    e.Serial = rec->Trip->Serial;
-    e.Model = rec->Trip->Model;
-  }
-  return FAudit.Append(e);
+  return AuditSetAction(FAudit, action, detail, rec != nullptr ? rec->Trip : std::nullopt);
 }
 
 std::string TAppServices::AutoSaveRoot() const {

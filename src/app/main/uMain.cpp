@@ -50,6 +50,7 @@
 #include "uFileAccess.h"
 #include "uFileStore.h"
 #include "uFilter.h"
+#include "uFinishDownload.h"
 #include "uGridExport.h"
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
@@ -67,6 +68,7 @@
 #include "uStdParaObj.h"
 #include "uStyles.h"
 #include "uSysFunc.h"
+#include "uTripReportCase.h"
 
 namespace {
 
@@ -679,8 +681,7 @@ void TMainFrm::actSetupExecute() {
   auto* dlg = new TDeviceSetupFrm(*FServices, *FSession, this);
   FSetupFrm = dlg;
   const QString prefix = FServices->BuiltinText("設備設置: ", "Device Setup: ", "设备设置: ");
-  if (IsKnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FCmd->Info.UserName));
-  FSession->SetCmdIdle(true);
+  if (IsKnownLanguage(FShare->LangCode)) dlg->setWindowTitle(prefix + Q(FSession->Snapshot().Info.UserName));
   ExecModal(*dlg);
   // Freed however the modal loop ended.
   delete dlg;
@@ -899,7 +900,9 @@ void TMainFrm::actSaveExecute() {
         // All or nothing: a failure never leaves part of a file, and an existing file is never replaced.
         QString keyError;
         const TSealKey* key = FServices->SealKey(&keyError);
-        const std::optional<TTripInfo> trip = SaveHistoryFile(path.toStdString(), *rec, FShare->LangCode, key);
+        // The file's head keeps the chart's last figures of the set, as history files always have.
+        const std::optional<TTripInfo> trip =
+            SaveHistoryFile(path.toStdString(), FStore.SetToSave(FStore.CurrentName()), FShare->LangCode, key);
         FServices->AuditAction("save", path.toStdString(), rec);
         FStore.MarkSaved(FStore.CurrentName(), path, trip);
         if (key == nullptr)
@@ -1066,10 +1069,6 @@ void TMainFrm::ListenToSession() {
   connect(s, &TComSession::RequestFinished, this,
           [this](int, bool, const TSessionMessage& message) { ShowSessionMessage(message); });
   connect(s, &TComSession::ResetChainFinished, this, &TMainFrm::ShowSessionMessage);
-  // What a download's trip block keeps: when the logger's clock was read, whether its offsets were.
-  connect(s, &TComSession::DeviceInfoRead, this,
-          [this](const TDeviceInfo&) { FInfoReadAt = EncodeDateTime(LocalNow()).value_or(0); });
-  connect(s, &TComSession::OffsetsRead, this, [this](const TDeviceOffsets&) { FOffsetsRead = true; });
 }
 
 void TMainFrm::ShowSessionMessage(const TSessionMessage& message) {
@@ -1109,7 +1108,6 @@ void TMainFrm::PortOpened(const QString& portName) {
 }
 
 void TMainFrm::PortClosed() {
-  FOffsetsRead = false;  // the next logger's offsets are not known
   SetConnCaption(false);
   setWindowTitle(ShownCaption(Q(FLang->SoftCaption)));
 }
@@ -1117,39 +1115,33 @@ void TMainFrm::PortClosed() {
 void TMainFrm::TakeDownloadedSet() {
   ShowChartWindow(0);
   TAnalyRec rec = FSession->TakeRecordSet();
-  // The trip block: the logger and its configuration as read at the connect, and this moment.
-  rec.Trip = TripInfoOfDownload(FCmd->Info, FInfoReadAt, FOffsetsRead ? &FCmd->Offsets : nullptr,
-                                EncodeDateTime(LocalNow()).value_or(0), QDateTime::currentDateTime().offsetFromUtc(),
-                                QTimeZone::systemTimeZoneId().toStdString());
-  // Saved before it is shown: a set on display is a set on disk, unless the user is told otherwise.
-  // The save runs on a copy beside the chart's preparation; the chart paints the new records only
-  // when the event loop runs again, which is after the save has ended below.
-  const double now = EncodeDateTime(LocalNow()).value_or(0);
-  const QString name = QString::fromStdString(RecordSetName(rec.DeviceName, now));
-  FServices->AuditAction("download", std::to_string(rec.Values.size()) + " records", &rec);
+  // Stamped with the logger as the session knows it now, recorded, and saved before it is shown: a
+  // set on display is a set on disk, unless the user is told otherwise. The save runs on a copy
+  // beside the chart's preparation; the chart paints the new records only when the event loop runs
+  // again, which is after the save has ended below.
+  TDownloadContext context;
+  context.Logger = FSession->Snapshot();
+  context.Now = EncodeDateTime(LocalNow()).value_or(0);
+  context.UtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+  context.TimeZone = QTimeZone::systemTimeZoneId().toStdString();
+  context.AutoSaveRoot = FServices->AutoSaveRoot();
+  context.LangCode = FShare->LangCode;
+  context.Key = context.AutoSaveRoot.empty() ? nullptr : FServices->SealKey();
+  context.Audit = &FServices->AuditLog();
+  TDownloadFinish finish(rec, context);
+  const QString name = QString::fromStdString(finish.Name());
   TRecordSetStore::TEvidence evidence;
-  std::future<TAutoSaveResult> saving;
-  if (const std::string root = FServices->AutoSaveRoot(); root.empty()) {
-    evidence.Unsaved = true;
-  } else {
-    const std::string folder = LoggerFolderOf(root, FCmd->Info.UserName, FCmd->Info.IdSerial);
-    const TSealKey* key = FServices->SealKey();
-    saving = std::async(std::launch::async, [copy = rec, folder, base = name.toStdString(), lang = FShare->LangCode,
-                                             key] { return AutoSaveRecordSet(folder, base, copy, lang, key); });
-  }
+  evidence.Unsaved = context.AutoSaveRoot.empty();  // on no disk while auto-save is off
   ShowOnChart([&] { FStore.Add(std::move(rec), name, evidence); });
-  if (!saving.valid()) return;
-  const TAutoSaveResult saved = saving.get();
-  if (saved.Ok) {
-    evidence.SavedPath = QString::fromStdString(saved.Path);
-    if (const TAnalyRec* set = FStore.Current(); saved.NewRecords && set != nullptr)
-      evidence.Note = Q(NewRecordsText(*saved.NewRecords, set->Values.size(), FShare->LangCode));
-    FStore.SetEvidence(name, evidence, saved.Trip);
-    FServices->AuditAction("auto-save", saved.Path, FStore.Current());
+  const TDownloadOutcome outcome = finish.Conclude();
+  if (outcome.AutoSaveOff) return;
+  evidence.Note = Q(outcome.Note);
+  if (outcome.Saved) {
+    evidence.SavedPath = QString::fromStdString(outcome.Path);
+    FStore.SetEvidence(name, evidence, outcome.SavedTrip);
     return;
   }
   evidence.Unsaved = true;
-  evidence.Note = Q(AutoSaveFailedText(saved.Error, FShare->LangCode));
   FStore.SetEvidence(name, evidence);
   ::ShowMessageHint(evidence.Note, false);
 }
@@ -1164,23 +1156,19 @@ std::optional<TTripReport> TMainFrm::CurrentTripReport() {
                       false);
     return std::nullopt;
   }
-  const double now = EncodeDateTime(LocalNow()).value_or(0);
-  TTripReport report =
-      BuildTripReport(*rec, FStore.CurrentName().toStdString(), FStore.Filter(), FServices->ReportSettingsFor(*rec),
-                      now, QDateTime::currentDateTime().offsetFromUtc());
-  // What is known of the set's file: its seal when it was opened, the file it was saved as.
-  if (const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FStore.CurrentName()); e != nullptr && e->Opened) {
-    report.SealText = SealStateText(e->Seal, e->OwnKey, rec->Values.size(), FShare->LangCode);
-    report.SealBroken = e->Seal.State == TSealState::Modified;
-  }
-  if (rec->Trip) {
-    try {
-      report.Audit = AuditLinesOfTrip(ReadAuditLog(FServices->AuditLog().Path()), *rec->Trip);
-    } catch (const std::exception&) {
-      // A log that cannot be read leaves the list empty; the report is still made.
-    }
-  }
-  return report;
+  TReportRequest request;
+  request.SetName = FStore.CurrentName().toStdString();
+  request.Filter = FStore.Filter();
+  request.Settings = FServices->ReportSettingsFor(*rec);
+  request.Now = EncodeDateTime(LocalNow()).value_or(0);
+  request.UtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+  // What is known of the set's file: its seal when it was opened.
+  if (const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FStore.CurrentName()); e != nullptr && e->Opened)
+    request.Evidence = {e->Seal, e->OwnKey};
+  request.AuditLogPath = FServices->AuditLog().Path();
+  request.LangCode = FShare->LangCode;
+  // A trail that cannot be read leaves the report's list of changes empty; the report is still made.
+  return AssembleTripReport(*rec, request).Report;
 }
 
 TReportPrintOptions TMainFrm::ReportPrintOptions() const {

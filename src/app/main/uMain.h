@@ -259,6 +259,4 @@ class TMainFrm : public QMainWindow {
   bool FSuspended = false;
   bool FConnected = false;
   bool FConnectAllowed = true;
-  double FInfoReadAt = 0;     // local time of the last information read (the logger's clock then)
-  bool FOffsetsRead = false;  // whether this connection read the logger's offsets
 };

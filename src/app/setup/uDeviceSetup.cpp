@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -99,13 +98,13 @@ TDeviceSetupFrm::TDeviceSetupFrm(const TAppServices& services, TComSession& sess
   // What the session reads is shown while the dialog is open; a restore closes it.
   connect(&FSession, &TComSession::DeviceInfoRead, this, &TDeviceSetupFrm::ShowDeviceInfo);
   connect(&FSession, &TComSession::OffsetsRead, this, &TDeviceSetupFrm::ShowOffsets);
-  connect(&FSession, &TComSession::SetupCloseRequested, this, [this] {
+  connect(&FSession, &TComSession::SetupEnded, this, [this] {
     if (isVisible()) reject();
   });
 }
 
 TDeviceSetupFrm::~TDeviceSetupFrm() {
-  if (FOpen) FSession.SetSetupOpen(false);
+  if (FOpen) FSession.EndSetup();
 }
 
 QToolButton* TDeviceSetupFrm::MakeButton(const char* name, const char* design, int image) {
@@ -406,13 +405,13 @@ void TDeviceSetupFrm::showEvent(QShowEvent* event) {
 void TDeviceSetupFrm::done(int result) {
   // Once closed, the session drops the replies only the dialog takes.
   FOpen = false;
-  FSession.SetSetupOpen(false);
+  FSession.EndSetup();
   QDialog::done(result);
 }
 
 void TDeviceSetupFrm::FormShow() {
   FOpen = true;
-  FSession.SetSetupOpen(true);
+  FSession.BeginSetup();
   ApplyTexts();
   edtProductType->clear();
   // Channel 2 (humidity) exists on models B and C, the pressure channel on model C only; the
@@ -650,9 +649,8 @@ void TDeviceSetupFrm::btnFactoryReSetClick() {
 
 void TDeviceSetupFrm::btnconnClick() {
   for (QLineEdit* e : {edtCurT, edtCurH, edtCurP}) e->clear();
-  FSession.ConnExecute();
-  // The readings are asked for once the logger had time to answer the connect request.
-  QTimer::singleShot(500, this, [this] { btnReadOffSet->click(); });
+  // The readings are asked for once the logger answered the connect request.
+  FSession.ConnectAndReadOffsets();
 }
 
 void TDeviceSetupFrm::btndisconnClick() {

@@ -12,6 +12,23 @@ TRecordSetStore::TRecordSetStore(QObject* parent) : QObject(parent) {}
 
 TRecordSetStore::~TRecordSetStore() = default;
 
+namespace {
+
+// A set's head without its measurements.
+TAnalyRec FiguresOf(const TAnalyRec& set) {
+  TAnalyRec f;
+  f.Stats = set.Stats;
+  f.FirstTime = set.FirstTime;
+  f.LastTime = set.LastTime;
+  f.Model = set.Model;
+  f.Count = set.Count;
+  f.DeviceName = set.DeviceName;
+  f.FileName = set.FileName;
+  return f;
+}
+
+}  // namespace
+
 TRecordSetStore::TEntry* TRecordSetStore::Find(const QString& name) const {
   for (const auto& e : FEntries)
     if (e->Name == name) return e.get();
@@ -36,6 +53,7 @@ QString TRecordSetStore::Add(TAnalyRec&& rec, const QString& name, TEvidence evi
   entry->Name = entryName;
   entry->Device = QString::fromStdString(rec.DeviceName);
   entry->Set = MakeEntry(std::move(rec), entryName.toStdString());
+  entry->Figures = FiguresOf(entry->Set);
   entry->Evidence = std::move(evidence);
   FCurrent = entry.get();
   FCurrentName = entryName;
@@ -103,8 +121,31 @@ bool TRecordSetStore::IsLoaded(const QString& name) const {
                      [&](const auto& e) { return e->Name == name || e->Device == name; });
 }
 
-TAnalyRec* TRecordSetStore::Current() {
-  return FCurrent != nullptr ? &FCurrent->Set : nullptr;
+std::vector<const TRecordSetStore::TEntry*> TRecordSetStore::Entries() const {
+  std::vector<const TEntry*> out;
+  out.reserve(FEntries.size());
+  for (const auto& e : FEntries) out.push_back(e.get());
+  return out;
+}
+
+const TAnalyRec* TRecordSetStore::CurrentFigures() const {
+  return FCurrent != nullptr ? &FCurrent->Figures : nullptr;
+}
+
+TNoValueStats TRecordSetStore::SetFigures(const QString& name, const TShownStats& stats) {
+  TEntry* e = Find(name);
+  return e != nullptr ? StoreStats(e->Figures, stats) : stats.NoValue;
+}
+
+TAnalyRec TRecordSetStore::SetToSave(const QString& name) const {
+  const TEntry* e = Find(name);
+  if (e == nullptr) return {};
+  TAnalyRec rec = e->Set;
+  rec.Stats = e->Figures.Stats;
+  rec.FirstTime = e->Figures.FirstTime;
+  rec.LastTime = e->Figures.LastTime;
+  rec.Count = e->Figures.Count;
+  return rec;
 }
 
 const TAnalyRec* TRecordSetStore::Current() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uAnalyRec.h"
+#include "uRecordSetAnalysis.h"
 #include "uSeal.h"
 #include "uShownRecords.h"
 
@@ -22,9 +23,11 @@ struct TSetEvidence {
 
 /// The record sets of the run (the history entries), the one on display and its time filter.
 ///
-/// It owns every set it was handed; the chart window, the grid and the tree show what it holds
-/// and follow its signals, and save, export, print and calibration read its current set. The
-/// sets live until Clear (the chart window's close command) or the end of the program.
+/// It owns every set it was handed and hands them out read-only: the chart window, the grid and the
+/// tree show what it holds and follow its signals, and save, export, print and calibration read its
+/// current set. What a view works out of a set (the statistics of what it shows) is kept beside
+/// the set in its entry, never written into it. The sets live until Clear (the chart window's close
+/// command) or the end of the program.
 class TRecordSetStore : public QObject {
   Q_OBJECT
 
@@ -41,6 +44,10 @@ class TRecordSetStore : public QObject {
     QString Device;
     TAnalyRec Set;
     TEvidence Evidence;
+    /// The chart's last analysis of the set: statistics, first and last time and count of the
+    /// records it showed (no measurements). A history file keeps these in its head, so Save
+    /// writes them (SetToSave).
+    TAnalyRec Figures;
   };
 
   /// An empty store.
@@ -69,13 +76,19 @@ class TRecordSetStore : public QObject {
   /// Whether the name is taken: a set, a device or the root carries it.
   bool IsLoaded(const QString& name) const;
   /// The set on display, or null.
-  TAnalyRec* Current();
-  /// The set on display, or null.
   const TAnalyRec* Current() const;
+  /// The chart's last analysis of the set on display (no measurements), or null.
+  const TAnalyRec* CurrentFigures() const;
+  /// Keeps a view's analysis of the set of that name beside it (its statistics of what is shown);
+  /// returns the quantities left without a value. The set itself stays as it is.
+  TNoValueStats SetFigures(const QString& name, const TShownStats& stats);
+  /// The set of that name as a history file keeps it: its measurements with the chart's last
+  /// analysis in its head (a copy); an empty set when there is no such entry.
+  TAnalyRec SetToSave(const QString& name) const;
   /// The name of the set on display (empty when none).
   const QString& CurrentName() const { return FCurrentName; }
   /// Every entry, in the order they were filed.
-  const std::vector<std::unique_ptr<TEntry>>& Entries() const { return FEntries; }
+  std::vector<const TEntry*> Entries() const;
 
   /// The time filter of the query.
   const TTimeFilter& Filter() const { return FFilter; }

@@ -177,9 +177,7 @@ TTripAnalysis AnalyzeTrip(std::span<const TAnalyValueRec> values, std::span<cons
   for (const TLimit& l : LimitsOf(settings, channels)) {
     TLimitWalk w;
     w.R.Limit = l;
-    w.Field = l.Channel == TLimitChannel::Temperature ? &TAnalyValueRec::TempC
-              : l.Channel == TLimitChannel::Humidity  ? &TAnalyValueRec::Humidity
-                                                      : &TAnalyValueRec::Pressure;
+    w.Field = LimitField(l.Channel);
     limits.push_back(std::move(w));
   }
   const bool cumulative = settings.AlarmKind == TAlarmKind::Cumulative;
@@ -267,8 +265,7 @@ TTripAnalysis AnalyzeTrip(std::span<const TAnalyValueRec> values, std::span<cons
 
     for (TLimitWalk& w : limits) {
       const double v = r.*w.Field;
-      const bool beyond = w.R.Limit.High ? v > w.R.Limit.Value : v < w.R.Limit.Value;  // false for NaN
-      if (!beyond) {
+      if (!IsBeyond(w.R.Limit, v)) {
         w.EndRun();
         continue;
       }

@@ -39,6 +39,19 @@ struct TLimit {
   double Value = 0;  ///< in the channel's unit (°C, %RH, hPa)
 };
 
+/// The measurement a limit of channel is about.
+inline double TAnalyValueRec::*LimitField(TLimitChannel channel) {
+  return channel == TLimitChannel::Temperature ? &TAnalyValueRec::TempC
+         : channel == TLimitChannel::Humidity  ? &TAnalyValueRec::Humidity
+                                               : &TAnalyValueRec::Pressure;
+}
+
+/// The one rule of what lies beyond a limit: above a high one, below a low one; a value that is
+/// not a number never does. The analysis, the chart and the report's table of records all ask it.
+inline bool IsBeyond(const TLimit& limit, double value) {
+  return limit.High ? value > limit.Value : value < limit.Value;
+}
+
 /// One excursion beyond a limit.
 struct TExcursion {
   uint32_t FirstPos = 0, LastPos = 0;  ///< positions in Values of its first and last record

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,29 @@ inline double SeriesValue(const TAnalyValueRec& r, int series) {
 /// Model A shows temperature in °C and °F only, model B everything but pressure; any other model
 /// keeps the states as they were, so a series the user switched off stays off.
 TSeriesStates SeriesStatesForModel(int model, const TSeriesStates& current);
+
+/// The one rule of a value axis' step: 1, 2, 2.5 or 5 times a power of ten near span / count, so
+/// that about count labelled lines show (the chart's fitted axes, compared sets, the report's
+/// chart). 1 for a span that is not a positive number.
+double RoundValueStep(double span, int count = 6);
+
+/// Whether a logger of model measures what series draws (the one channels rule).
+bool ModelMeasures(int model, int series);
+
+/// Maximum, minimum and average of one series.
+struct TSeriesFigures {
+  double Max = 0, Min = 0, Average = 0;
+};
+
+/// The figures of series over the records of values at positions, by the one rule of the chart's
+/// statistics (values in tenths, records of unknown time and entries without a value left out);
+/// none when no such record gives the series a value. The statistics under the chart, those of a
+/// zoomed range and those of compared sets are all made so.
+std::optional<TSeriesFigures> SeriesFiguresOf(std::span<const TAnalyValueRec> values,
+                                              std::span<const uint32_t> positions, int series);
+
+/// SeriesFiguresOf over every record of values.
+std::optional<TSeriesFigures> SeriesFiguresOf(std::span<const TAnalyValueRec> values, int series);
 
 /// Whether the select-all box is checked: all five series boxes are checked.
 bool AllSeriesChecked(const TSeriesStates& checked);

@@ -84,6 +84,7 @@ bool TComPortCmd::SendBuilt(TPurge purge, int32_t cmdType, bool stopOnError) {
   if (purge != TPurge::None) Port->Purge(purge == TPurge::Both, true);
   for (uint8_t b : TxBytes)
     if (!Port->WriteByte(b) && stopOnError) break;
+  SentFrame.swap(TxBytes);
   TxBytes.clear();
   CmdType = cmdType;
   return true;
@@ -266,6 +267,46 @@ bool TComPortCmd::DecodeOffsetReply() {
   if (!CheckCrcFrame(false) || ReplyText.size() < 18) return Fail();
   Offsets = OffsetsOfReply(ReplyText);
   return true;
+}
+
+void TComPortCmd::ApplyAcceptedWrite() {
+  const auto& t = SentFrame;  // AB CD length command payload... CRC
+  const auto byte = [&t](std::size_t i) { return i < t.size() ? t[i] : uint8_t{0}; };
+  switch (CmdType) {
+    case ctWriteInfo:
+      if (t.size() < 29) return;
+      Info.LogInterval = static_cast<int32_t>(ReadLE(t, 14, 3));
+      Info.RecordMode = byte(17);
+      Info.StartMode = byte(18);
+      Info.DelayTime = static_cast<int32_t>(ReadU32LE(t, 19));
+      Info.Ch1High = S8(byte(23));
+      Info.Ch1Low = S8(byte(24));
+      Info.Ch2High = byte(25);
+      Info.Ch2Low = byte(26);
+      return;
+    case ctWriteUserOffset:
+    case ctWriteMfrOffset: {
+      if (t.size() < 9) return;
+      const bool user = CmdType == ctWriteUserOffset;
+      (user ? Offsets.UserTOffset : Offsets.MfrTOffset) = S8(byte(4)) * 0.1;
+      (user ? Offsets.UserHOffset : Offsets.MfrHOffset) = S8(byte(5)) * 0.1;
+      (user ? Offsets.UserPOffset : Offsets.MfrPOffset) = S8(byte(6)) * 0.1;
+      return;
+    }
+    case ctSyncTime: {
+      if (t.size() < 12) return;
+      char clock[32];
+      std::snprintf(clock, sizeof clock, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", byte(4) + 2000, byte(5), byte(6), byte(7),
+                    byte(8), byte(9));
+      Info.DeviceTime = clock;
+      return;
+    }
+    case ctDeleteData:
+      Info.LogCount = 0;
+      return;
+    default:
+      return;
+  }
 }
 
 bool TComPortCmd::CheckDownloadReply() {

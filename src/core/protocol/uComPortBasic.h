@@ -67,12 +67,13 @@ class TComPortCmd {
   int32_t CmdType = ctNone;  ///< code of the outstanding request
   /// Items of the last complete reply, one byte each (the reply text in byte form).
   std::vector<uint8_t> ReplyText;
-  std::vector<uint8_t> TxBytes;  ///< the request while it is being built
-  TComPortIntf* Port = nullptr;  ///< not owned; builders do nothing while unset
-  int32_t ReplyLength = 0;       ///< length byte of the last reply whose header passed
-  std::string Password;          ///< current device password as known to the session
-  TDeviceInfo Info;              ///< what the last accepted information reply (or connect reply: the name) gave
-  TDeviceOffsets Offsets;        ///< what the last accepted read-offsets reply gave
+  std::vector<uint8_t> TxBytes;    ///< the request while it is being built
+  std::vector<uint8_t> SentFrame;  ///< the last request sent, whole (what an acknowledgement confirms)
+  TComPortIntf* Port = nullptr;    ///< not owned; builders do nothing while unset
+  int32_t ReplyLength = 0;         ///< length byte of the last reply whose header passed
+  std::string Password;            ///< current device password as known to the session
+  TDeviceInfo Info;                ///< what the last accepted information reply (or connect reply: the name) gave
+  TDeviceOffsets Offsets;          ///< what the last accepted read-offsets reply gave
   TAnalyRec AnalyRec;
   std::vector<uint8_t> DownloadItems;  ///< items of the last download reply
   int32_t RecordCount = 0;             ///< records announced by the last download reply
@@ -104,6 +105,10 @@ class TComPortCmd {
   bool DecodeConnectReply();
   bool DecodeInfoReply();
   bool DecodeOffsetReply();
+  /// After the logger acknowledged the write just sent (parameters, offsets, clock, delete), makes
+  /// Info and Offsets hold what that request sent, so they describe the logger as it now is. The
+  /// user name is left as it is: the front end knows the form it was typed in.
+  void ApplyAcceptedWrite();
   /// Checks a download reply (header, announced length, additive checksum); sets RecordCount.
   bool CheckDownloadReply();
   /// Rebuilds AnalyRec from DownloadItems and RecordCount.

@@ -85,16 +85,16 @@ TEST_F(ViewTest, ByteCountIsThrottledButTheLastOneIsShown) {
   EXPECT_GE(view->LastChunkMs(), 0);
 }
 
-TEST_F(ViewTest, SetupFormIsOpenOnlyWhileOpen) {
+TEST_F(ViewTest, SetupConversationAndTheFormsFields) {
   auto view = Make(false);
   TComPortCmd cmd;
   TComSession session(cmd);
   view->Listen(session);
-  EXPECT_FALSE(session.IsSetupOpen());
-  view->SetSetupOpen(true);
-  EXPECT_TRUE(session.IsSetupOpen());
-  view->SetSetupOpen(false);
-  EXPECT_FALSE(session.IsSetupOpen());
+  EXPECT_FALSE(session.InSetup());
+  session.BeginSetup();
+  EXPECT_TRUE(session.InSetup());
+  session.EndSetup();
+  EXPECT_FALSE(session.InSetup());
 
   cmd.Info.UserName = "LAB1";
   cmd.Info.LogInterval = 60;
@@ -105,7 +105,6 @@ TEST_F(ViewTest, SetupFormIsOpenOnlyWhileOpen) {
 
 TEST_F(ViewTest, WriteInfoShowsTheFailedCheck) {
   auto view = Make(false);
-  view->SetSetupOpen(true);
   TSetupFields& f = view->SetupFields();
   f.LogInterval = "60";
   f.DelayTimer = "0";

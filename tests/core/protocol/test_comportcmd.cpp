@@ -291,3 +291,55 @@ TEST(DecodeAck, Table) {
 }
 
 }  // namespace
+
+// After an acknowledgement, Info and Offsets say what the write sent, as the logger would report
+// it: values cut to the wire's bytes, offsets in tenths truncated toward zero, the clock as sent.
+TEST(ApplyAcceptedWrite, KnownValuesFollowWhatWasSent) {
+  TFakePort port;
+  TComPortCmd cmd;
+  cmd.Port = &port;
+  cmd.Clock = [] { return TCivilTime{2031, 2, 3, 4, 5, 6, 0}; };
+  cmd.Info.UserName = "KEPT";
+  cmd.Info.LogCount = 500;
+  cmd.Offsets.MfrTOffset = 0.4;
+
+  ASSERT_TRUE(cmd.SendWriteInfo("OTHER", "120", 1, 1, "3600", "8", "-2", "70", "20"));
+  cmd.ApplyAcceptedWrite();
+  EXPECT_EQ(cmd.Info.UserName, "KEPT");  // the front end's form of the name stays
+  EXPECT_EQ(cmd.Info.LogInterval, 120);
+  EXPECT_EQ(cmd.Info.RecordMode, 1);
+  EXPECT_EQ(cmd.Info.StartMode, 1);
+  EXPECT_EQ(cmd.Info.DelayTime, 3600);
+  EXPECT_EQ(cmd.Info.Ch1High, 8);
+  EXPECT_EQ(cmd.Info.Ch1Low, -2);
+  EXPECT_EQ(cmd.Info.Ch2High, 70);
+  EXPECT_EQ(cmd.Info.Ch2Low, 20);
+
+  ASSERT_TRUE(cmd.SendWriteUserOffset(0.57, -1.0, 0.3));
+  cmd.ApplyAcceptedWrite();
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserTOffset, 0.5);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserHOffset, -1.0);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserPOffset, 0.3);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.MfrTOffset, 0.4);
+
+  ASSERT_TRUE(cmd.SendWriteMfrOffset(-0.2, 0, 1.1));
+  cmd.ApplyAcceptedWrite();
+  EXPECT_DOUBLE_EQ(cmd.Offsets.MfrTOffset, -0.2);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.MfrPOffset, 1.1);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserTOffset, 0.5);
+
+  ASSERT_TRUE(cmd.SendSyncTime());
+  cmd.ApplyAcceptedWrite();
+  EXPECT_EQ(cmd.Info.DeviceTime, "2031-02-03 04:05:06");
+
+  ASSERT_TRUE(cmd.SendDeleteData());
+  cmd.ApplyAcceptedWrite();
+  EXPECT_EQ(cmd.Info.LogCount, 0);
+
+  // A read changes nothing here: only writes are applied.
+  const TDeviceInfo before = cmd.Info;
+  ASSERT_TRUE(cmd.SendReadInfo());
+  cmd.ApplyAcceptedWrite();
+  EXPECT_EQ(cmd.Info.Ch1High, before.Ch1High);
+  EXPECT_EQ(cmd.Info.DeviceTime, before.DeviceTime);
+}

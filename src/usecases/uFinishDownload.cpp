@@ -1,0 +1,71 @@
+#include "uFinishDownload.h"
+
+#include <utility>
+
+#include "uRecordSetName.h"
+#include "uTripReport.h"
+
+TTripInfo TripInfoOfSnapshot(const TLoggerSnapshot& logger, double downloadedAt, int32_t utcOffsetSeconds,
+                             const std::string& timeZone) {
+  return TripInfoOfDownload(logger.Info, logger.ClockReadAt, logger.Offsets ? &*logger.Offsets : nullptr, downloadedAt,
+                            utcOffsetSeconds, timeZone);
+}
+
+bool AuditSetAction(const TAuditLog& audit, const std::string& action, const std::string& detail,
+                    const std::optional<TTripInfo>& trip, std::string* error) {
+  TAuditEntry e;
+  e.Action = action;
+  e.Result = "ok";
+  e.Detail = detail;
+  if (trip) {
+    e.Serial = trip->Serial;
+    e.Model = trip->Model;
+  }
+  return audit.Append(e, error);
+}
+
+TDownloadFinish::TDownloadFinish(TAnalyRec& rec, const TDownloadContext& context) : FContext(context) {
+  FTrip = TripInfoOfSnapshot(context.Logger, context.Now, context.UtcOffsetSeconds, context.TimeZone);
+  rec.Trip = FTrip;
+  FRecords = rec.Values.size();
+  FName = RecordSetName(rec.DeviceName, context.Now);
+  Audit("download", std::to_string(FRecords) + " records");
+  if (context.AutoSaveRoot.empty()) {
+    FOutcome.AutoSaveOff = true;
+    return;
+  }
+  // Filed under the logger's own folder; a logger that gave no name is filed by the set's.
+  const std::string folder =
+      LoggerFolderOf(context.AutoSaveRoot, FTrip.UserName.empty() ? rec.DeviceName : FTrip.UserName, FTrip.Serial);
+  // The copy is written on a worker while the caller shows the set.
+  FSaving =
+      std::async(std::launch::async, [copy = rec, folder, name = FName, lang = context.LangCode, key = context.Key] {
+        return AutoSaveRecordSet(folder, name, copy, lang, key);
+      });
+}
+
+TDownloadFinish::~TDownloadFinish() {
+  if (FSaving.valid()) FSaving.wait();
+}
+
+TDownloadOutcome TDownloadFinish::Conclude() {
+  if (!FSaving.valid()) return FOutcome;
+  const TAutoSaveResult saved = FSaving.get();
+  if (!saved.Ok) {
+    FOutcome.Note = AutoSaveFailedText(saved.Error, FContext.LangCode);
+    return FOutcome;
+  }
+  FOutcome.Saved = true;
+  FOutcome.Path = saved.Path;
+  FOutcome.SavedTrip = saved.Trip;
+  if (saved.NewRecords) FOutcome.Note = NewRecordsText(*saved.NewRecords, FRecords, FContext.LangCode);
+  Audit("auto-save", saved.Path);
+  return FOutcome;
+}
+
+void TDownloadFinish::Audit(const std::string& action, const std::string& detail) {
+  std::string error;
+  if (FContext.Audit == nullptr || AuditSetAction(*FContext.Audit, action, detail, FTrip, &error)) return;
+  FOutcome.AuditFailed = true;
+  FOutcome.AuditError = error;
+}

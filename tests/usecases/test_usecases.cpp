@@ -1,0 +1,175 @@
+// The application layer's use cases on real files in a temporary folder: a download's follow-up
+// and the assembly of a trip report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "uAuditLog.h"
+#include "uDateTime.h"
+#include "uFinishDownload.h"
+#include "uHistoryFile.h"
+#include "uTripReportCase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kStart = 46000.5;  // 2025-12-09 12:00
+constexpr double kMinute = 1.0 / 1440.0;
+
+// A model A download whose temperatures stay between 1.4 and 9.8 °C.
+TAnalyRec Download() {
+  TAnalyRec rec;
+  rec.Model = 0;
+  rec.DeviceName = "FRIDGE";
+  const double temps[] = {5.0, 6.0, 9.8, 7.0, 4.0, 1.4, 3.0, 5.0};
+  for (std::size_t i = 0; i < std::size(temps); ++i)
+    rec.Values.push_back({kStart + static_cast<double>(i) * kMinute, temps[i], 0, 0, 0, temps[i] * 1.8 + 32});
+  rec.Count = static_cast<int32_t>(rec.Values.size());
+  return rec;
+}
+
+// The logger as the session knows it: limits 40/-10 when read, 8/2 after a write.
+TLoggerSnapshot Logger(int high, int low) {
+  TLoggerSnapshot s;
+  s.Info.UserName = "FRIDGE";
+  s.Info.IdSerial = "47000001";
+  s.Info.Model = 0;
+  s.Info.LogInterval = 60;
+  s.Info.Ch1High = high;
+  s.Info.Ch1Low = low;
+  s.Info.DeviceTime = FormatDateTime(kStart + 30.0 / 86400.0);  // the logger's clock 30 s ahead
+  s.InfoReadAt = s.ClockReadAt = kStart;
+  return s;
+}
+
+class UseCases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() / ("usecases_test_" + std::to_string(::getpid()));
+    fs::remove_all(FDir);
+    fs::create_directories(FDir / "settings");
+  }
+  void TearDown() override { fs::remove_all(FDir); }
+
+  TDownloadContext Context(const TLoggerSnapshot& logger, const TAuditLog& audit, const TSealKey* key) const {
+    TDownloadContext c;
+    c.Logger = logger;
+    c.Now = kStart + 10 * kMinute;
+    c.UtcOffsetSeconds = 3600;
+    c.TimeZone = "Europe/Berlin";
+    c.AutoSaveRoot = (FDir / "auto").string();
+    c.LangCode = 1033;
+    c.Key = key;
+    c.Audit = &audit;
+    return c;
+  }
+
+  fs::path FDir;
+};
+
+// The limits a write just set decide the set's configuration, its auto-saved file and its report's
+// verdict; the limits read before the write never do.
+TEST_F(UseCases, DownloadIsStampedWithTheLoggerAsItIsNow) {
+  const TAuditLog audit((FDir / "settings" / "audit.jsonl").string(), "test");
+  const std::optional<TSealKey> key = LoadOrCreateSealKey((FDir / "settings").string());
+  ASSERT_TRUE(key);
+  for (const auto& [high, low, alarm] : {std::tuple{40, -10, false}, std::tuple{8, 2, true}}) {
+    SCOPED_TRACE(high);
+    TAnalyRec rec = Download();
+    TDownloadFinish finish(rec, Context(Logger(high, low), audit, &*key));
+    ASSERT_TRUE(rec.Trip);
+    EXPECT_EQ(rec.Trip->Ch1High, high);
+    EXPECT_EQ(rec.Trip->Ch1Low, low);
+    EXPECT_EQ(rec.Trip->Serial, "47000001");
+    EXPECT_EQ(rec.Trip->ClockDifferenceSeconds, 30.0);
+    const TDownloadOutcome outcome = finish.Conclude();
+    ASSERT_TRUE(outcome.Saved) << outcome.Note;
+    EXPECT_FALSE(outcome.AuditFailed);
+
+    // The file on disk says the same, sealed.
+    TAnalyRec read;
+    THistoryFileExtra extra;
+    ASSERT_TRUE(LoadHistoryFile(outcome.Path, read, 1033, &extra));
+    ASSERT_TRUE(read.Trip);
+    EXPECT_EQ(read.Trip->Ch1High, high);
+    EXPECT_EQ(extra.Seal.State, TSealState::Sealed);
+
+    // The report of the set and of its file judge against those limits.
+    for (const TAnalyRec* set : {&rec, &read}) {
+      TReportRequest request;
+      request.SetName = finish.Name();
+      request.Settings = ReportSettingsOf(*set, TReportSettings{});
+      request.Now = kStart + 20 * kMinute;
+      request.AuditLogPath = audit.Path();
+      request.LangCode = 1033;
+      const TAssembledReport report = AssembleTripReport(*set, request);
+      EXPECT_EQ(report.Report.Analysis.Alarm, alarm);
+      EXPECT_TRUE(report.AuditError.empty()) << report.AuditError;
+    }
+  }
+  // Both downloads and both auto-saves are in the trail, naming the logger.
+  const std::vector<TAuditLine> lines = ReadAuditLog(audit.Path());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].Entry.Action, "download");
+  EXPECT_EQ(lines[0].Entry.Detail, "8 records");
+  EXPECT_EQ(lines[1].Entry.Action, "auto-save");
+  for (const TAuditLine& l : lines) EXPECT_EQ(l.Entry.Serial, "47000001");
+}
+
+// Auto-save off: nothing is written, the set is not on disk; a folder that cannot be made: the
+// outcome says why, and the download's own line is still in the trail.
+TEST_F(UseCases, DownloadOutcomeWithoutAFile) {
+  const TAuditLog audit((FDir / "settings" / "audit.jsonl").string(), "test");
+  {
+    TAnalyRec rec = Download();
+    TDownloadContext c = Context(Logger(40, -10), audit, nullptr);
+    c.AutoSaveRoot.clear();
+    TDownloadFinish finish(rec, c);
+    const TDownloadOutcome outcome = finish.Conclude();
+    EXPECT_TRUE(outcome.AutoSaveOff);
+    EXPECT_FALSE(outcome.Saved);
+  }
+  {
+    TAnalyRec rec = Download();
+    TDownloadContext c = Context(Logger(40, -10), audit, nullptr);
+    std::ofstream(FDir / "blocker") << "a file where the folder should be";
+    c.AutoSaveRoot = (FDir / "blocker").string();
+    TDownloadFinish finish(rec, c);
+    const TDownloadOutcome outcome = finish.Conclude();
+    EXPECT_FALSE(outcome.AutoSaveOff);
+    EXPECT_FALSE(outcome.Saved);
+    EXPECT_FALSE(outcome.Note.empty());
+  }
+  const std::vector<TAuditLine> lines = ReadAuditLog(audit.Path());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Entry.Action, "download");
+  EXPECT_EQ(lines[1].Entry.Action, "download");
+}
+
+// A report names the seal of the file the set came from; a download has none to name.
+TEST_F(UseCases, ReportCarriesTheFilesSeal) {
+  TAnalyRec rec = Download();
+  rec.Trip = TripInfoOfSnapshot(Logger(40, -10), kStart + 10 * kMinute, 0, "UTC");
+  TReportRequest request;
+  request.Settings = ReportSettingsOf(rec, TReportSettings{});
+  request.LangCode = 1033;
+  EXPECT_TRUE(AssembleTripReport(rec, request).Report.SealText.empty());
+  TSealCheck modified;
+  modified.State = TSealState::Modified;
+  modified.FirstChanged = 0;
+  request.Evidence.Seal = modified;
+  const TTripReport report = AssembleTripReport(rec, request).Report;
+  EXPECT_TRUE(report.SealBroken);
+  EXPECT_FALSE(report.SealText.empty());
+  // A trail that cannot be read is said so; the report is still made.
+  request.AuditLogPath = FDir.string();  // a folder, not a file
+  const TAssembledReport withoutTrail = AssembleTripReport(rec, request);
+  EXPECT_FALSE(withoutTrail.AuditError.empty());
+  EXPECT_EQ(withoutTrail.Report.Analysis.Records, 8u);
+}
+
+}  // namespace
