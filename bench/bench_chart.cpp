@@ -27,6 +27,8 @@
 #include "uChartPlot.h"
 #include "uCodePage.h"
 #include "uDataChart.h"
+#include "uEmuBridges.h"
+#include "uEmuDevice.h"
 #include "uGuiRig.h"
 #include "uHistoryFile.h"
 #include "uPubShareInfo.h"
@@ -315,20 +317,29 @@ void BM_ReplotCompared(benchmark::State& state) {
 }
 
 void BM_DecodeReply65535(benchmark::State& state) {
-  if (DownloadRig() == nullptr || DownloadRig()->Main->Cmd().ReplyText.empty()) {
+  TEmuLine* line = DownloadRig() != nullptr ? EmulatedLine(QLatin1String(kDownloadBridge)) : nullptr;
+  // The reply the rig's logger sends for a download (a copy of it answers), checked as the
+  // session checks it.
+  TComPortCmd cmd;
+  if (line != nullptr) {
+    TEmuLogger logger(line->Logger.State());
+    for (const TEmuChunk& chunk : logger.Feed(BuildFrame(ccDownload, {})))
+      cmd.ReplyText.insert(cmd.ReplyText.end(), chunk.Bytes.begin(), chunk.Bytes.end());
+  }
+  if (cmd.ReplyText.empty() || !cmd.CheckDownloadReply()) {
     state.SkipWithError("no download to decode");
     return;
   }
   TMainFrm& m = *DownloadRig()->Main;
   // As the session decodes: the logger's model, its name cut in the language's code page.
   TDecodeContext ctx;
-  ctx.Model = m.Cmd().Info.Model;
+  ctx.Model = m.Session().Snapshot().Info.Model;
   const int lang = m.Share().LangCode;
   ctx.ShortText = [lang](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, lang); };
   for (auto _ : state) {
-    m.Cmd().DecodeRecords(ctx);
-    if (m.Cmd().AnalyRec.Values.size() != 65535) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(m.Cmd().AnalyRec.Values.data());
+    cmd.DecodeRecords(ctx);
+    if (cmd.AnalyRec.Values.size() != 65535) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(cmd.AnalyRec.Values.data());
   }
 }
 

@@ -6,7 +6,6 @@
 #include "uEmuLogger.h"
 #include "uEmuRecords.h"
 #include "uFuzzCheck.h"
-#include "uSysFunc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::istringstream in{std::string(FuzzText(data, size))};

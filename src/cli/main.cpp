@@ -27,9 +27,9 @@
 #include "uCliOutput.h"
 #include "uCliReportCmd.h"
 #include "uLangIniObj.h"
+#include "uProgramFile.h"
 #include "uPubShareInfo.h"
 #include "uRegionalFormat.h"
-#include "uSysFunc.h"
 
 namespace {
 

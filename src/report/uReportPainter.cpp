@@ -15,6 +15,7 @@
 #include "uChartSeries.h"
 #include "uDateTime.h"
 #include "uLoggerModel.h"
+#include "uQtText.h"
 #include "uShownRecords.h"
 
 namespace {
@@ -32,10 +33,6 @@ const QColor kBeyondShade(255, 200, 200, 110);
 const QColor kTempColour(200, 0, 0);
 const QColor kHumidityColour(0, 128, 0);
 const QColor kPressureColour(0, 0, 200);
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QString TimeText(double dt) {
   return HasKnownTime(dt) ? Q(FormatDateTime(dt)) : QString();

@@ -178,8 +178,6 @@ class TComSession : public QObject {
   int DeviceCount() const { return FDeviceCount; }
   /// Port in use or chosen; empty when the choice was cancelled.
   const QString& PortName() const { return FPortName; }
-  /// Sets the port to open on the next OpenPort.
-  void SetPortName(const QString& name) { FPortName = name; }
   /// Whether a port is open.
   bool IsPortOpen() const;
   /// Set when a reply was handled successfully; consumed by the reset chain.

@@ -240,8 +240,8 @@ class TestChartWindow : public QObject {
                                             QStringLiteral("    ") + first, QStringLiteral("    ") + latest}));
     QCOMPARE(c.tv1->currentItem()->text(0), latest);
     QCOMPARE(c.CurrentRecordSet()->Values.size(), std::size_t(20));
-    // The command object's set was taken over, not copied.
-    QVERIFY(m.Cmd().AnalyRec.Values.empty());
+    // The session's set was taken over, not copied: nothing is left to take.
+    QVERIFY(m.Session().TakeRecordSet().Values.empty());
     // The same name again replaces the older node.
     Show(rig, MakeSet("LGR47-B", 1, 5), first);
     QCOMPARE(TreeTexts(c.tv1), (QStringList{QStringLiteral("Log Files"), QStringLiteral("  LGR47-B"),

@@ -244,7 +244,7 @@ class TestDeviceSetup : public QObject {
     QCOMPARE(int(s.Ch2High), 90);
     QCOMPARE(int(s.Ch2Low), 10);
     // The next caption shows the name as the field holds it.
-    QCOMPARE(rig.Main->Cmd().Info.UserName, std::string("  NEW1  "));
+    QCOMPARE(rig.Main->Session().Snapshot().Info.UserName, std::string("  NEW1  "));
     // Read back into the dialog.
     d.edtLogInterval->clear();
     QVERIFY(rig.Press(d.btnRead, ctReadInfo));

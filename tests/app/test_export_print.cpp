@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "../core/export/uGridBytes.h"
 #include "uChartPlot.h"
 #include "uDataChart.h"
 #include "uGridExport.h"

@@ -281,6 +281,9 @@ class TestSession : public QObject {
              qPrintable(ev.join(QLatin1Char(' '))));
     QVERIFY(rig.View.IndexOf(QStringLiteral("hint:DownLoadDataOk:-1")) > resume);
     QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 0);
+    // The set is handed over once: taken, not copied.
+    QCOMPARE(rig.Session.TakeRecordSet().Values.size(), std::size_t(300));
+    QVERIFY(rig.Session.TakeRecordSet().Values.empty());
   }
 
   void downloadOfNoRecords() {

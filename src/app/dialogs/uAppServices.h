@@ -6,6 +6,7 @@
 
 #include "uAuditLog.h"
 #include "uAutoSave.h"
+#include "uQtText.h"
 #include "uRegionalFormat.h"
 #include "uSeal.h"
 #include "uTripReport.h"
@@ -15,11 +16,6 @@ class TLangIniObj;
 class TPubShareInfo;
 class TStdParaObj;
 struct TSessionMessage;
-
-/// A text of the core as Qt shows it.
-inline QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 /// What the windows share: the settings, the language texts, the calibration standards and the
 /// regional format. The main window builds it once and hands it to every window it makes; it

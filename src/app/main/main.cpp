@@ -7,7 +7,7 @@
 #include "uAppOptions.h"
 #include "uAppStart.h"
 #include "uEmuPlatform.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 int main(int argc, char** argv) {
   // --help and --version need no display: they are answered before the windows' application

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 
 #include "uAppFolders.h"
-#include "uSysFunc.h"
+#include "uProgramFile.h"
 
 namespace {
 

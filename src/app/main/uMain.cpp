@@ -57,6 +57,7 @@
 #include "uMessageHint.h"
 #include "uModal.h"
 #include "uPictureSize.h"
+#include "uProgramFile.h"
 #include "uPubShareInfo.h"
 #include "uQtTexts.h"
 #include "uRecordSetName.h"
@@ -67,7 +68,6 @@
 #include "uStatusPanel.h"
 #include "uStdParaObj.h"
 #include "uStyles.h"
-#include "uSysFunc.h"
 #include "uTripReportCase.h"
 
 namespace {

@@ -93,8 +93,6 @@ class TMainFrm : public QMainWindow {
   TRecordSetStore& Store() { return FStore; }
   /// What the windows share (settings, texts, regional format).
   const TAppServices& Services() const { return *FServices; }
-  /// The device command object.
-  TComPortCmd& Cmd() { return *FCmd; }
   /// The shared settings.
   TPubShareInfo& Share() { return *FShare; }
   /// The language table.

@@ -324,15 +324,6 @@ void WriteGrid(const TRecordGridTexts& grid, TExportType type, int langCode, TCh
     WriteGridText(grid, langCode, out, threads);
 }
 
-std::string GridToBytes(const TRecordGridTexts& grid, TExportType type, int langCode, std::size_t chunkSize,
-                        const TExportThreads& threads) {
-  std::string bytes;
-  TChunkedOutput out(chunkSize, [&bytes](std::string_view chunk) { bytes += chunk; });
-  WriteGrid(grid, type, langCode, out, threads);
-  out.Flush();
-  return bytes;
-}
-
 }  // namespace
 
 std::string CsvCell(std::string_view cell) {
@@ -362,16 +353,6 @@ void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& o
         return PutTextRecordRow(p, row, r, separator, time);
       },
       [&](const TGridRow& cells) { WriteTextRowOfCells(cells, langCode, line, out); });
-}
-
-std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize,
-                      const TExportThreads& threads) {
-  return GridToBytes(grid, TExportType::Csv, langCode, chunkSize, threads);
-}
-
-std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize,
-                       const TExportThreads& threads) {
-  return GridToBytes(grid, TExportType::Text, langCode, chunkSize, threads);
 }
 
 void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode,

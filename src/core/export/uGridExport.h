@@ -107,15 +107,6 @@ void WriteGridCsv(const TRecordGridTexts& grid, int langCode, TChunkedOutput& ou
 /// cut) ended by CR LF, in the code page of the language code, into out (not flushed).
 void WriteGridText(const TRecordGridTexts& grid, int langCode, TChunkedOutput& out, const TExportThreads& threads = {});
 
-/// Every grid row, header and spare row included, as CSV lines ended by CR LF, in the code page
-/// of the language code, without byte-order mark (WriteGridCsv in chunks of chunkSize).
-std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize,
-                      const TExportThreads& threads = {});
-
-/// Every grid row as fixed-width text (see WriteGridText; in chunks of chunkSize).
-std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize,
-                       const TExportThreads& threads = {});
-
 /// Writes the grid as a file of the given type, all or nothing (see SaveFileAtomicFd): the rows go
 /// into the temporary file a chunk of chunkSize bytes at a time, and a failed write leaves nothing.
 void ExportGrid(const std::string& path, const TRecordGridTexts& grid, TExportType type, int langCode, TSaveMode mode,

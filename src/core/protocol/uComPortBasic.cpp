@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "uAsciiText.h"
 #include "uIntText.h"
 #include "uLittleEndian.h"
 #include "uLoggerModel.h"

@@ -59,6 +59,53 @@ TEST(SeriesStates, ModelDecidesWhichSeriesAreOn) {
   for (const Case& c : cases) EXPECT_EQ(c.after, SeriesStatesForModel(c.model, c.before)) << c.model;
 }
 
+// The figures of a zoomed range or of a compared set follow the statistics under the chart: a
+// record of unknown time takes no part, a dew point without humidity neither, values count in
+// tenths.
+TEST(SeriesFigures, TheRuleOfTheChartsStatistics) {
+  const double t0 = *EncodeDateTime({2024, 3, 5, 14, 0, 0, 0});
+  const std::vector<TAnalyValueRec> values = {
+      Rec(t0, 20.06, 50, 1000, 9.5, 68.1),
+      Rec(0, 99.0, 99, 1100, 30.0, 210.2),  // unknown time: left out everywhere
+      Rec(t0 + 1 / 1440.0, 21.0, 0, 1002, kNaN, 69.8),
+      Rec(t0 + 2 / 1440.0, 19.0, 60, 1004, 11.5, 66.2),
+  };
+  const auto all = SeriesFiguresOf(values, csTempC);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_DOUBLE_EQ(all->Max, 21.0);
+  EXPECT_DOUBLE_EQ(all->Min, 19.0);
+  EXPECT_DOUBLE_EQ(all->Average, 20.0);  // (20.0 + 21.0 + 19.0) / 3 in tenths
+  const auto dew = SeriesFiguresOf(values, csDewPoint);
+  ASSERT_TRUE(dew.has_value());
+  EXPECT_DOUBLE_EQ(dew->Max, 11.5);
+  EXPECT_DOUBLE_EQ(dew->Average, 10.5);
+  // The same figures as the chart's statistics of those records.
+  TShownRecords shown;
+  shown.Fill(values, TTimeFilter{});
+  const TShownStats stats = StatsOfShown(values, shown);
+  EXPECT_EQ(SeriesFiguresOf(values, csPressure)->Max, stats.Stats[sqPressure]);
+  EXPECT_EQ(SeriesFiguresOf(values, csTempF)->Average, stats.Stats[sqTempF + 2]);
+  // A range holding only the record of unknown time, or nothing: no figures.
+  const std::vector<uint32_t> unknownOnly{1};
+  EXPECT_FALSE(SeriesFiguresOf(values, unknownOnly, csTempC).has_value());
+  EXPECT_FALSE(SeriesFiguresOf(values, std::vector<uint32_t>{}, csTempC).has_value());
+  const std::vector<uint32_t> dryOnly{2};
+  EXPECT_FALSE(SeriesFiguresOf(values, dryOnly, csDewPoint).has_value());
+}
+
+// One step rule for every value axis: round steps near span / count.
+TEST(RoundValueStep, RoundStepsNearTheWantedCount) {
+  struct Case {
+    double span;
+    int count;
+    double step;
+  };
+  const Case cases[] = {{60, 6, 10}, {12, 6, 2},    {15, 6, 2.5},
+                        {27, 6, 5},  {0.9, 6, 0.2}, {700, 6, 200},
+                        {0, 6, 1},   {-5, 6, 1},    {std::numeric_limits<double>::infinity(), 6, 1}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundValueStep(c.span, c.count), c.step) << c.span;
+}
+
 TEST(SeriesStates, SelectAllOnlyWhenAllFiveAreChecked) {
   EXPECT_TRUE(AllSeriesChecked({true, true, true, true, true}));
   for (int s = 0; s < kSeriesCount; ++s) {

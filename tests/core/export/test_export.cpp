@@ -8,11 +8,12 @@
 
 #include "DefaultTexts.h"
 #include "uDateTime.h"
+#include "uGridBytes.h"
 #include "uGridExport.h"
 #include "uIniFile.h"
 #include "uLangIniObj.h"
-#include "uRecordGrid.h"
 #include "uProgramFile.h"
+#include "uRecordGrid.h"
 
 namespace {
 

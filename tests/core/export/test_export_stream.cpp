@@ -17,14 +17,15 @@
 
 #include "DefaultTexts.h"
 #include "uCodePage.h"
-#include "uUnits.h"
 #include "uDateTime.h"
 #include "uDateTimeParts.h"
+#include "uGridBytes.h"
 #include "uGridExport.h"
 #include "uIniFile.h"
 #include "uLangIniObj.h"
-#include "uRecordGrid.h"
 #include "uProgramFile.h"
+#include "uRecordGrid.h"
+#include "uUnits.h"
 #include "uWriteBehind.h"
 
 namespace {

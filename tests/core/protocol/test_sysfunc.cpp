@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "uAsciiText.h"
+#include "uProgramFile.h"
 #include "uSysFunc.h"
 
 TEST(Crc16Modbus, KnownAnswers) {
@@ -14,54 +16,12 @@ TEST(Crc16Modbus, KnownAnswers) {
   EXPECT_EQ(Crc16Modbus(nullptr, 0), 0xFFFF);
 }
 
-TEST(HexTextCrc, DigitPairsHighByteFirst) {
-  EXPECT_EQ(HexTextCrc("ABCD0351"), "F370");
-  EXPECT_EQ(HexTextCrc("abcd0351"), "F370");
-  // Conversion stops at the first character that is not a hex digit.
-  EXPECT_EQ(HexTextCrc("ABCD0351ZZ99"), "F370");
-  EXPECT_EQ(HexTextCrc(""), "FFFF");
-}
-
-TEST(HexStrConversions, Table) {
-  struct Case {
-    const char* text;
-    int32_t plain, shortInt, smallInt;
-  };
-  const Case cases[] = {
-      {"", 0, 0, 0},
-      {"00", 0, 0, 0},
-      {"7F", 127, 127, 127},
-      {"80", 128, -128, 128},
-      {"FF", 255, -1, 255},
-      {"ab", 171, -85, 171},
-      {"FF38", 65336, 65336, -200},
-      {"0096", 150, -106, 150},
-      {"8000", 32768, 32768, -32768},
-      {"FFFFFFFF", -1, -1, -1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(HexStrToInt(c.text), c.plain);
-    EXPECT_EQ(HexStrToShortInt(c.text), c.shortInt);
-    EXPECT_EQ(HexStrToSmallInt(c.text), c.smallInt);
-  }
-}
-
-TEST(ByteToHexStr, TwosComplementForZeroAndBelow) {
-  EXPECT_EQ(ByteToHexStr(-5), "FB");
-  EXPECT_EQ(ByteToHexStr(0), "00");
-  EXPECT_EQ(ByteToHexStr(5), "05");
-  EXPECT_EQ(ByteToHexStr(300), "12C");
-  EXPECT_EQ(ByteToHexStr(-128), "80");
-}
-
-TEST(BytesToHexText, BytesAndWideCharacters) {
+TEST(BytesToHexText, BytesAndBack) {
   const uint8_t bytes[] = {0xAB, 0xCD, 0x04};
   EXPECT_EQ(BytesToHexText(std::span<const uint8_t>(bytes)), "AB CD 04");
-  EXPECT_EQ(BytesToHexText(std::u16string(u"\xAB\xCD\x04")), "AB CD 04");
-  EXPECT_EQ(BytesToHexText(std::u16string(u"\x4E2D")), "4E2D");
   EXPECT_EQ(BytesToHexText(std::span<const uint8_t>()), "");
   EXPECT_EQ(HexTextToBytes("AB CD 04"), (std::vector<uint8_t>{0xAB, 0xCD, 0x04}));
+  EXPECT_EQ(HexTextToBytes("  ab  0f "), (std::vector<uint8_t>{0xAB, 0x0F}));
 }
 
 TEST(PadLeftStr, AlignsRightOrCuts) {
@@ -72,17 +32,6 @@ TEST(PadLeftStr, AlignsRightOrCuts) {
   EXPECT_EQ(PadLeftStr("温度", 3), " 温度");
   EXPECT_EQ(PadRightStr("温度", 3), "温度 ");
   EXPECT_EQ(PadRightStr("abcdef", 3), "abcdef");
-}
-
-TEST(IntArray, MaxMinSum) {
-  const std::vector<int32_t> none;
-  EXPECT_EQ(IntArrayMax(none), 0);
-  EXPECT_EQ(IntArrayMin(none), 0);
-  EXPECT_EQ(IntArraySum(none), 0);
-  const std::vector<int32_t> negative{-3, -7};
-  EXPECT_EQ(IntArrayMax(negative), -3);
-  EXPECT_EQ(IntArrayMin(negative), -7);
-  EXPECT_EQ(IntArraySum(negative), -10);
 }
 
 TEST(GetFileVersion, OwnProgramOnly) {
