@@ -648,7 +648,7 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
     WriteError(QStringLiteral("offsets: ") + MessageText(env, QString::fromStdString(request.ErrorKey)));
     return kExitUsage;
   }
-  const std::array<double, 3> values = request.Values;
+  const TChannelOffsets values = request.Values;
 
   TDeviceRun run(env, args);
   const int expected = mfr ? ctWriteMfrOffset : ctWriteUserOffset;
@@ -658,9 +658,9 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
   return run.Exec([&] {
     run.Send(expected, [&] {
       if (mfr)
-        run.Session().DoWriteMfrOffset(values[0], values[1], values[2]);
+        run.Session().DoWriteMfrOffset(values);
       else
-        run.Session().DoWriteUserOffset(values[0], values[1], values[2]);
+        run.Session().DoWriteUserOffset(values);
     });
   });
 }

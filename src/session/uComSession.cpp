@@ -46,14 +46,14 @@ std::vector<TAuditChange> ParameterChanges(const TDeviceInfo& before, const TWri
 }
 
 // The three offsets as the last read gave them and as they are written, in tenths' precision.
-std::vector<TAuditChange> OffsetChanges(const std::array<double, 3>& before, const std::array<double, 3>& after) {
-  static const char* const kNames[] = {"temperature-offset", "humidity-offset", "pressure-offset"};
+std::vector<TAuditChange> OffsetChanges(const TChannelOffsets& before, const TChannelOffsets& after) {
+  const std::pair<const char*, double TChannelOffsets::*> channels[] = {{"temperature-offset", &TChannelOffsets::T},
+                                                                        {"humidity-offset", &TChannelOffsets::H},
+                                                                        {"pressure-offset", &TChannelOffsets::P}};
   std::vector<TAuditChange> changes;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::string o = QString::number(before[i], 'f', 1).toStdString();
-    const std::string n = QString::number(after[i], 'f', 1).toStdString();
-    changes.push_back({kNames[i], o, n});
-  }
+  for (const auto& [name, value] : channels)
+    changes.push_back({name, QString::number(before.*value, 'f', 1).toStdString(),
+                       QString::number(after.*value, 'f', 1).toStdString()});
   return changes;
 }
 
@@ -397,24 +397,23 @@ bool TComSession::DoReadOffset() {
   return Send([this] { FCmd.SendReadOffset(); }, true);
 }
 
-bool TComSession::DoWriteUserOffset(double t, double h, double p) {
+bool TComSession::DoWriteUserOffset(const TChannelOffsets& offsets) {
   if (!FConnected || !PortCheck(false)) return false;
   const TDeviceOffsets& o = FCmd.Offsets;
   if (!AuditRequest(
           ctWriteUserOffset,
-          ChangeEntry("write-user-offsets", OffsetChanges({o.UserTOffset, o.UserHOffset, o.UserPOffset}, {t, h, p}))))
+          ChangeEntry("write-user-offsets", OffsetChanges({o.UserTOffset, o.UserHOffset, o.UserPOffset}, offsets))))
     return false;
-  return Send([&] { FCmd.SendWriteUserOffset(t, h, p); }, true);
+  return Send([&] { FCmd.SendWriteUserOffset(offsets.T, offsets.H, offsets.P); }, true);
 }
 
-bool TComSession::DoWriteMfrOffset(double t, double h, double p) {
+bool TComSession::DoWriteMfrOffset(const TChannelOffsets& offsets) {
   if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
   const TDeviceOffsets& o = FCmd.Offsets;
-  if (!AuditRequest(ctWriteMfrOffset,
-                    ChangeEntry("write-manufacturer-offsets",
-                                OffsetChanges({o.MfrTOffset, o.MfrHOffset, o.MfrPOffset}, {t, h, p}))))
+  if (!AuditRequest(ctWriteMfrOffset, ChangeEntry("write-manufacturer-offsets",
+                                                  OffsetChanges({o.MfrTOffset, o.MfrHOffset, o.MfrPOffset}, offsets))))
     return false;
-  return Send([&] { FCmd.SendWriteMfrOffset(t, h, p); }, true);
+  return Send([&] { FCmd.SendWriteMfrOffset(offsets.T, offsets.H, offsets.P); }, true);
 }
 
 bool TComSession::DoDeleteData() {
@@ -730,8 +729,9 @@ void TComSession::Accept(int type) {
     case ctWriteUserOffset:
     case ctWriteMfrOffset:
       FCmd.ApplyAcceptedWrite();
-      // The user offsets are known once written; the manufacturer's alone tell nothing of them.
-      if (FSnapshot.Offsets || type == ctWriteUserOffset) FSnapshot.Offsets = FCmd.Offsets;
+      // Known offsets follow the write; unread ones stay unknown (a channel left empty keeps an
+      // offset nobody read).
+      if (FSnapshot.Offsets) FSnapshot.Offsets = FCmd.Offsets;
       FSnapshot.ChangedAt = NowOrUnknown();
       FStepDone = true;
       Finish(type, true, Result("offSetOk"));

@@ -136,9 +136,9 @@ class TComSession : public QObject {
   /// Reads the current values and offsets.
   bool DoReadOffset();
   /// Writes the user offsets.
-  bool DoWriteUserOffset(double t, double h, double p);
+  bool DoWriteUserOffset(const TChannelOffsets& offsets);
   /// Writes the manufacturer offsets.
-  bool DoWriteMfrOffset(double t, double h, double p);
+  bool DoWriteMfrOffset(const TChannelOffsets& offsets);
   /// Clears the logger's memory.
   bool DoDeleteData();
   /// Requests every logged record.

@@ -269,7 +269,7 @@ class TestFastOffset : public QObject {
     QFETCH(int, wireP);
     TCalibRig rig;
     QVERIFY(rig.Open(false));
-    rig.Main->Session().DoWriteMfrOffset(1.0, 1.0, 1.0);
+    rig.Main->Session().DoWriteMfrOffset({1.0, 1.0, 1.0});
     QVERIFY(rig.WaitFinished(ctWriteMfrOffset));
     rig.Finished->clear();
     rig.Messages.clear();

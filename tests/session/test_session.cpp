@@ -195,9 +195,9 @@ class TestSession : public QObject {
     rig.Fault(TEmuFaultKind::Status1, code);
     const int countBefore = rig.Session.SendCount();
     if (manufacturer)
-      rig.Session.DoWriteMfrOffset(0.5, -1.0, 0.0);
+      rig.Session.DoWriteMfrOffset({0.5, -1.0, 0.0});
     else
-      rig.Session.DoWriteUserOffset(0.5, -1.0, 0.0);
+      rig.Session.DoWriteUserOffset({0.5, -1.0, 0.0});
     QVERIFY(rig.WaitFinished(type));
     TSessionRig::Settle(6);
     QVERIFY(rig.LastFinished(type, false));
@@ -218,7 +218,7 @@ class TestSession : public QObject {
     TSessionRig rig;
     QVERIFY(rig.Connect());
     rig.Session.SetShowResult(showResult);
-    rig.Session.DoWriteUserOffset(0.5, -1.0, 0.3);
+    rig.Session.DoWriteUserOffset({0.5, -1.0, 0.3});
     QVERIFY(rig.WaitFinished(ctWriteUserOffset));
     QVERIFY(rig.LastFinished(ctWriteUserOffset, true));
     QCOMPARE(rig.View.Count(Msg("offSetOk")), showResult ? 1 : 0);
@@ -458,7 +458,7 @@ class TestSession : public QObject {
     QVERIFY(rig.Connect());
     rig.View.OpenSetup(true);
     rig.Session.DoSyncTime();  // clock request pending: CmdIdle false refuses the next two
-    rig.Session.DoWriteMfrOffset(1, 1, 1);
+    rig.Session.DoWriteMfrOffset({1, 1, 1});
     rig.View.RestoreFactory();
     QVERIFY(rig.WaitFinished(ctSyncTime));
     QCOMPARE(rig.Line.Count(ccWriteMfrOffset), 0);
@@ -731,7 +731,7 @@ class TestSession : public QObject {
     const std::size_t before = rig.Line.Commands.size();
     QVERIFY(!rig.Session.DoSyncTime());
     QVERIFY(!rig.Session.DoDeleteData());
-    QVERIFY(!rig.Session.DoWriteUserOffset(0.5, 0, 0));
+    QVERIFY(!rig.Session.DoWriteUserOffset({0.5, 0, 0}));
     TSessionRig::Settle(2);
     QCOMPARE(rig.Line.Commands.size(), before);
     QVERIFY(!rig.Line.Logger.State().Records.empty());
@@ -741,7 +741,7 @@ class TestSession : public QObject {
     QCOMPARE(rig.View.Count(QStringLiteral("msg:") + refused), 3);
 
     writable = true;
-    QVERIFY(rig.Session.DoWriteUserOffset(0.5, 0, 0));
+    QVERIFY(rig.Session.DoWriteUserOffset({0.5, 0, 0}));
     QVERIFY(rig.WaitFinished(ctWriteUserOffset));
     QCOMPARE(rig.Line.Count(ccWriteUserOffset), 1);
     QCOMPARE(lines.size(), std::size_t{2});
@@ -807,7 +807,16 @@ class TestSession : public QObject {
     // The logger holds the same, as a fresh read tells.
     QCOMPARE(int(rig.Line.Logger.State().Ch1High), 8);
 
-    QVERIFY(rig.Session.DoWriteUserOffset(0.5, -1.0, 0.3));
+    // Offsets nobody read stay unknown after a write; read, they follow every write.
+    QVERIFY(rig.Session.DoWriteUserOffset({0.2, 0.2, 0.2}));
+    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
+    QVERIFY(!seen.Offsets.has_value());
+    QVERIFY(rig.Session.DoReadOffset());
+    QVERIFY(rig.WaitFinished(ctReadOffset));
+    QVERIFY(seen.Offsets.has_value());
+    QCOMPARE(seen.Offsets->UserTOffset, 0.2);
+    rig.Clear();
+    QVERIFY(rig.Session.DoWriteUserOffset({0.5, -1.0, 0.3}));
     QVERIFY(rig.WaitFinished(ctWriteUserOffset));
     QVERIFY(seen.Offsets.has_value());
     QCOMPARE(seen.Offsets->UserTOffset, 0.5);

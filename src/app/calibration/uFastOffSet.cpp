@@ -437,14 +437,13 @@ void TfastOffsetFrm::oneKeyoffsetClick() {
     return;
   }
   // Empty fields go as 10.0: the logger keeps that channel's offset.
-  const std::array<double, 3>& v = request.Values;
-  FSession.DoWriteMfrOffset(v[0], v[1], v[2]);
+  FSession.DoWriteMfrOffset(request.Values);
 }
 
 void TfastOffsetFrm::BitBtn1Click() {
   if (!AskMfrPassword()) return;
   FSession.SetShowResult(true);
-  FSession.DoWriteMfrOffset(0, 0, 0);
+  FSession.DoWriteMfrOffset(TChannelOffsets{});
 }
 
 void TfastOffsetFrm::Button1Click() {

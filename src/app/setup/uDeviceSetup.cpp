@@ -626,11 +626,10 @@ void TDeviceSetupFrm::btnWriteoffsetClick() {
     return;
   }
   // An empty field is sent as 10.0: the logger keeps that channel's offset.
-  const std::array<double, 3>& v = request.Values;
   if (mfr)
-    FSession.DoWriteMfrOffset(v[0], v[1], v[2]);
+    FSession.DoWriteMfrOffset(request.Values);
   else
-    FSession.DoWriteUserOffset(v[0], v[1], v[2]);
+    FSession.DoWriteUserOffset(request.Values);
 }
 
 void TDeviceSetupFrm::btnresetOffSetClick() {

@@ -36,6 +36,9 @@ uint8_t OffsetByte(double v) {
 // The connect reply: header, command byte, the ten name bytes, CRC.
 constexpr std::size_t kConnectReplyBytes = 4 + kUserNameBytes + 2;
 
+// The offset byte that leaves a channel's offset as it is (10.0, what an empty field sends).
+constexpr uint8_t kKeepOffsetByte = 100;
+
 int8_t S8(uint8_t b) {
   return static_cast<int8_t>(b);
 }
@@ -289,9 +292,12 @@ void TComPortCmd::ApplyAcceptedWrite() {
     case ctWriteMfrOffset: {
       if (t.size() < 9) return;
       const bool user = CmdType == ctWriteUserOffset;
-      (user ? Offsets.UserTOffset : Offsets.MfrTOffset) = S8(byte(4)) * 0.1;
-      (user ? Offsets.UserHOffset : Offsets.MfrHOffset) = S8(byte(5)) * 0.1;
-      (user ? Offsets.UserPOffset : Offsets.MfrPOffset) = S8(byte(6)) * 0.1;
+      double* const channels[] = {user ? &Offsets.UserTOffset : &Offsets.MfrTOffset,
+                                  user ? &Offsets.UserHOffset : &Offsets.MfrHOffset,
+                                  user ? &Offsets.UserPOffset : &Offsets.MfrPOffset};
+      // 10.0 (the byte 100) asks the logger to keep that channel's offset.
+      for (std::size_t i = 0; i < 3; ++i)
+        if (byte(4 + i) != kKeepOffsetByte) *channels[i] = S8(byte(4 + i)) * 0.1;
       return;
     }
     case ctSyncTime: {

@@ -20,6 +20,12 @@ struct TDeviceInfo {
   int32_t Ch2High = 0, Ch2Low = 0;
 };
 
+/// One offset for each channel, in units (°C, %RH, hPa): what an offset write sends.
+struct TChannelOffsets {
+  double T = 0, H = 0, P = 0;
+  friend bool operator==(const TChannelOffsets&, const TChannelOffsets&) = default;
+};
+
 /// The current readings and the six offsets as the last read-offsets reply gave them (in units).
 struct TDeviceOffsets {
   double CurTemp = 0, CurHumidity = 0, CurPressure = 0;

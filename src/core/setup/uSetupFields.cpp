@@ -184,6 +184,8 @@ TWriteInfoValues WriteInfoValuesOf(const TSetupFields& f) {
 TOffsetRequest OffsetRequestOf(const TOffsetTexts& texts, char decimalSeparator) {
   TOffsetRequest r;
   r.ErrorKey = CheckOffsetFields(texts, decimalSeparator);
-  if (r.ErrorKey.empty()) r.Values = OffsetValuesToSend(texts, decimalSeparator);
+  if (!r.ErrorKey.empty()) return r;
+  const std::array<double, 3> v = OffsetValuesToSend(texts, decimalSeparator);
+  r.Values = {v[0], v[1], v[2]};
   return r;
 }

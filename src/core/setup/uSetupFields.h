@@ -101,8 +101,8 @@ std::array<double, 3> OffsetValuesToSend(const TOffsetTexts& texts, char decimal
 
 /// An offset write as the offsets page prepares it: the range check's message, or the values.
 struct TOffsetRequest {
-  std::string ErrorKey;            ///< "offSetValueError" when a value is out of range; empty otherwise
-  std::array<double, 3> Values{};  ///< what is sent (an empty field as 10.0) when ErrorKey is empty
+  std::string ErrorKey;    ///< "offSetValueError" when a value is out of range; empty otherwise
+  TChannelOffsets Values;  ///< what is sent (an empty field as 10.0) when ErrorKey is empty
 };
 
 /// The one preparation of an offset write from the page's three fields (the dialog, the

@@ -328,6 +328,13 @@ TEST(ApplyAcceptedWrite, KnownValuesFollowWhatWasSent) {
   EXPECT_DOUBLE_EQ(cmd.Offsets.MfrPOffset, 1.1);
   EXPECT_DOUBLE_EQ(cmd.Offsets.UserTOffset, 0.5);
 
+  // 10.0 (an empty field of the page) leaves that channel's offset as the logger has it.
+  ASSERT_TRUE(cmd.SendWriteUserOffset(10.0, 0.2, 10.0));
+  cmd.ApplyAcceptedWrite();
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserTOffset, 0.5);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserHOffset, 0.2);
+  EXPECT_DOUBLE_EQ(cmd.Offsets.UserPOffset, 0.3);
+
   ASSERT_TRUE(cmd.SendSyncTime());
   cmd.ApplyAcceptedWrite();
   EXPECT_EQ(cmd.Info.DeviceTime, "2031-02-03 04:05:06");
