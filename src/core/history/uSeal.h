@@ -21,7 +21,8 @@ class TStream;
 //   signature = Ed25519 signature of the digest by the installation's key
 //
 // The digests of the runs are kept in the seal too, so a check names the first run of records
-// that differs. The cryptography is libsodium's.
+// that differs. Keys, signatures and fingerprints are libsodium's; the digests are OpenSSL's
+// SHA-256 (it uses the processor's SHA extensions).
 
 /// Bytes of a history record after its measurements (model, count, the two names).
 inline constexpr uint64_t kRecordTailBytes = 52;
