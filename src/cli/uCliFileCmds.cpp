@@ -15,6 +15,7 @@
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
 #include "uLoggerModel.h"
+#include "uOpenHistoryFile.h"
 
 namespace {
 
@@ -73,27 +74,13 @@ std::string BaseName(const std::string& path) {
 // Reads the history file and files it as the chart window does after opening it and, with a
 // span, a query; on failure shows why and returns the exit code.
 int Analyse(const TFileArgs& a, const TCliEnv& env, TFiledSet& out, TFilingStats stats = TFilingStats::Computed) {
-  TAnalyRec rec;
-  THistoryFileExtra extra;
-  bool ok = false;
-  try {
-    ok = LoadHistoryFile(a.Input, rec, env.LangCode, &extra);
-  } catch (const EHistoryTooLarge&) {
-    WriteError(HistoryTooLargeText(a.Input, env.LangCode));
-    return ceFile;
-  } catch (const EFileError& e) {
-    WriteError(e.what());
-    return ceFile;
-  } catch (const std::exception&) {
-    ok = false;  // damaged: reported below like a foreign file
-  }
-  if (!ok) {
-    const std::string& text = env.Lang->logFileError;
-    WriteError(a.Input + ": " + (text.empty() ? "Log File is Error,Unable to load" : text));
+  TOpenedFile opened = OpenHistoryFile(a.Input, a.Input, env.LangCode, nullptr, DamagedFileText(env));
+  if (!opened.Ok) {
+    WriteError(opened.Error);
     return ceFile;
   }
-  if (extra.UnknownBytes > 0) WriteErrLine(UnknownBytesNotice(a.Input, extra.UnknownBytes, env.LangCode));
-  out = FileRecordSet(std::move(rec), BaseName(a.Input), a.Query, stats);
+  for (const std::string& notice : opened.Notices) WriteErrLine(notice);
+  out = FileRecordSet(std::move(opened.Set), BaseName(a.Input), a.Query, stats);
   return ceOk;
 }
 

@@ -105,3 +105,8 @@ int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKin
   }
   return ceOk;
 }
+
+std::string DamagedFileText(const TCliEnv& env) {
+  const std::string text = env.Lang != nullptr ? env.Lang->logFileError : std::string();
+  return text.empty() ? "Log File is Error,Unable to load" : text;
+}

@@ -49,3 +49,7 @@ int CheckOutputFile(const std::string& path, int langCode);
 /// Writes the shown records of a filed set as a history file or as the record grid export, all
 /// or nothing and never over an existing file; ceOk, or ceFile after showing why.
 int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKind kind, const TCliEnv& env);
+
+/// The language's text for a history file that cannot be loaded (the English one when the
+/// language file has none).
+std::string DamagedFileText(const TCliEnv& env);

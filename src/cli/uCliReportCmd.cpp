@@ -13,6 +13,7 @@
 #include "uFileAccess.h"
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
+#include "uOpenHistoryFile.h"
 #include "uProgramFile.h"
 #include "uReportPainter.h"
 #include "uTripReport.h"
@@ -134,28 +135,18 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
       return UsageError(kCommand, QStringLiteral("--records wants none, beyond or all"));
   }
 
-  TAnalyRec rec;
-  THistoryFileExtra extra;
-  bool ok = false;
-  try {
-    ok = LoadHistoryFile(input, rec, env.LangCode, &extra);
-  } catch (const EHistoryTooLarge&) {
-    WriteError(HistoryTooLargeText(input, env.LangCode));
-    return ceFile;
-  } catch (const EFileError& e) {
-    WriteError(e.what());
-    return ceFile;
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  if (!ok) {
-    const std::string& text = env.Lang->logFileError;
-    WriteError(input + ": " + (text.empty() ? "Log File is Error,Unable to load" : text));
+  // The key is only read here, never made: reporting on files must not leave a key behind.
+  std::optional<TSealKey> own;
+  if (std::error_code ec; std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
+    own = LoadOrCreateSealKey(env.SettingsDir);
+  TOpenedFile opened = OpenHistoryFile(input, input, env.LangCode, own ? &*own : nullptr, DamagedFileText(env));
+  if (!opened.Ok) {
+    WriteError(opened.Error);
     return ceFile;
   }
-  if (extra.Trip.Status == TTripBlockStatus::Damaged || extra.Trip.Status == TTripBlockStatus::Unknown)
-    WriteErrLine(TripBlockNotice(input, extra.Trip, env.LangCode));
-  if (extra.UnknownBytes > 0) WriteErrLine(UnknownBytesNotice(input, extra.UnknownBytes, env.LangCode));
+  for (const std::string& notice : opened.Notices) WriteErrLine(notice);
+  const TAnalyRec& rec = opened.Set;
+  const THistoryFileExtra& extra = opened.Extra;
 
   // The set's own settings, else the user's defaults; the command line has the last word.
   const TReportDefaults defaults = LoadReportDefaults(env.SettingsDir);
@@ -194,11 +185,7 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
   request.Now = EncodeDateTime(LocalNow()).value_or(0);
   request.UtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
   // What the file's seal says, and what the audit log holds of its logger before this download.
-  request.Evidence.Seal = extra.Seal;
-  if (std::error_code ec;
-      extra.Seal.State != TSealState::Unsealed && std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
-    if (const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir))
-      request.Evidence.OwnKey = IsOwnKey(extra.Seal, *key);
+  request.Evidence = {extra.Seal, opened.OwnKey};
   request.AuditLogPath = TAuditLog::FileIn(env.SettingsDir);
   request.LangCode = env.LangCode;
   const TAssembledReport assembled = AssembleTripReport(rec, request);

@@ -11,6 +11,7 @@
 #include "uDateTime.h"
 #include "uFinishDownload.h"
 #include "uHistoryFile.h"
+#include "uOpenHistoryFile.h"
 #include "uTripReportCase.h"
 
 namespace {
@@ -170,6 +171,49 @@ TEST_F(UseCases, ReportCarriesTheFilesSeal) {
   const TAssembledReport withoutTrail = AssembleTripReport(rec, request);
   EXPECT_FALSE(withoutTrail.AuditError.empty());
   EXPECT_EQ(withoutTrail.Report.Analysis.Records, 8u);
+}
+
+// Opening a history file: the same messages and notices for the windows and lgr47, and whether
+// its seal is this installation's.
+TEST_F(UseCases, OpeningAHistoryFile) {
+  const std::string settings = (FDir / "settings").string();
+  const std::optional<TSealKey> key = LoadOrCreateSealKey(settings);
+  ASSERT_TRUE(key);
+  TAnalyRec rec = Download();
+  rec.Trip = TripInfoOfSnapshot(Logger(40, -10), kStart + 10 * kMinute, 0, "UTC");
+  const std::string sealed = (FDir / "sealed.log").string();
+  SaveHistoryFile(sealed, rec, 1033, &*key);
+
+  TOpenedFile f = OpenHistoryFile(sealed, "sealed.log", 1033, &*key, "cannot load");
+  ASSERT_TRUE(f.Ok) << f.Error;
+  EXPECT_EQ(f.Set.Values.size(), 8u);
+  EXPECT_EQ(f.Extra.Seal.State, TSealState::Sealed);
+  EXPECT_EQ(f.OwnKey, std::optional<bool>(true));
+  EXPECT_TRUE(f.Notices.empty());
+  // Another installation's key, or none given.
+  const std::optional<TSealKey> other = LoadOrCreateSealKey((FDir / "other").string());
+  ASSERT_TRUE(other);
+  EXPECT_EQ(OpenHistoryFile(sealed, "sealed.log", 1033, &*other, "x").OwnKey, std::optional<bool>(false));
+  EXPECT_FALSE(OpenHistoryFile(sealed, "sealed.log", 1033, nullptr, "x").OwnKey.has_value());
+
+  // Bytes after the record that the program does not know: opened, and said.
+  const std::string extra = (FDir / "extra.log").string();
+  fs::copy_file(sealed, extra);
+  std::ofstream(extra, std::ios::app | std::ios::binary) << "0123456789";
+  f = OpenHistoryFile(extra, "extra.log", 1033, nullptr, "x");
+  ASSERT_TRUE(f.Ok);
+  ASSERT_EQ(f.Notices.size(), 1u);
+  EXPECT_NE(f.Notices[0].find("extra.log"), std::string::npos);
+
+  // Not a history file, a missing file: not opened, each with its reason naming the file.
+  const std::string foreign = (FDir / "foreign.log").string();
+  std::ofstream(foreign) << "not a history file at all";
+  f = OpenHistoryFile(foreign, "foreign.log", 1033, nullptr, "cannot load");
+  EXPECT_FALSE(f.Ok);
+  EXPECT_EQ(f.Error, "foreign.log: cannot load");
+  f = OpenHistoryFile((FDir / "missing.log").string(), "missing.log", 1033, nullptr, "cannot load");
+  EXPECT_FALSE(f.Ok);
+  EXPECT_NE(f.Error.find("missing.log"), std::string::npos) << f.Error;
 }
 
 }  // namespace

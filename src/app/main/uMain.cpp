@@ -56,6 +56,7 @@
 #include "uLangIniObj.h"
 #include "uMessageHint.h"
 #include "uModal.h"
+#include "uOpenHistoryFile.h"
 #include "uPictureSize.h"
 #include "uProgramFile.h"
 #include "uPubShareInfo.h"
@@ -832,46 +833,32 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   FStore.DropQuery();
   ::ShowProgressHint(Q(FLang->loadingFile), -1);
   BusyCursorOn();
-  TAnalyRec rec;
+  // Declared before the prefetch: its measurements outlive the worker that reads them.
+  TOpenedFile opened;
   // The chart's summary and statistics are worked out on a second core while the file is read.
-  // Declared after rec: it is waited for before rec's measurements could be freed.
   TChartPrefetch ahead;
-  THistoryFileExtra extra;
-  QString failure;
   // Several files may be opened at once: every message names its file.
-  const QString damaged = name + QStringLiteral(": ") + LogFileErrorText();
-  try {
-    if (!LoadHistoryFile(path.toStdString(), rec, FShare->LangCode, &extra, &ahead)) failure = damaged;
-  } catch (const EHistoryTooLarge&) {
-    failure = Q(HistoryTooLargeText(name.toStdString(), FShare->LangCode));
-  } catch (const EFileError& e) {
-    failure = QString::fromLocal8Bit(e.what());  // cannot be opened: the system's reason
-  } catch (const std::exception&) {
-    failure = damaged;  // damaged or cut short
-  }
-  if (!failure.isEmpty()) {
+  opened = ::OpenHistoryFile(path.toStdString(), name.toStdString(), FShare->LangCode,
+                             FServices->SealKey(nullptr, false), LogFileErrorText().toStdString(), &ahead);
+  if (!opened.Ok) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ::CloseProgressHint();
     BusyCursorOff();
-    ::ShowMessageHint(failure, false);
+    ::ShowMessageHint(QString::fromStdString(opened.Error), false);
     return;
   }
   // The chart shows the series of the file's model.
-  FShare->Model = rec.Model;
+  FShare->Model = opened.Set.Model;
   RememberRecentFile(path);
   TRecordSetStore::TEvidence evidence;
   evidence.Opened = true;
-  evidence.Seal = extra.Seal;
-  if (extra.Seal.State != TSealState::Unsealed)
-    if (const TSealKey* key = FServices->SealKey(nullptr, false)) evidence.OwnKey = IsOwnKey(extra.Seal, *key);
+  evidence.Seal = opened.Extra.Seal;
+  evidence.OwnKey = opened.OwnKey;
   if (FChartFrm) FChartFrm->SetPrefetch(&ahead);
-  ShowOnChart([&] { FStore.Add(std::move(rec), name, evidence); });
+  ShowOnChart([&] { FStore.Add(std::move(opened.Set), name, evidence); });
   if (FChartFrm) FChartFrm->SetPrefetch(nullptr);
   BusyCursorOff();
-  if (extra.Trip.Status == TTripBlockStatus::Damaged || extra.Trip.Status == TTripBlockStatus::Unknown)
-    ::ShowMessageHint(Q(TripBlockNotice(name.toStdString(), extra.Trip, FShare->LangCode)), false);
-  if (extra.UnknownBytes > 0)
-    ::ShowMessageHint(Q(UnknownBytesNotice(name.toStdString(), extra.UnknownBytes, FShare->LangCode)), false);
+  for (const std::string& notice : opened.Notices) ::ShowMessageHint(Q(notice), false);
   RefreshChart();
 }
 

@@ -1,0 +1,29 @@
+#include "uOpenHistoryFile.h"
+
+#include <exception>
+
+#include "uFileAccess.h"
+#include "uTripBlock.h"
+
+TOpenedFile OpenHistoryFile(const std::string& path, const std::string& name, int langCode, const TSealKey* ownKey,
+                            const std::string& damagedText, TValuesArrival* arrival) {
+  TOpenedFile out;
+  const std::string damaged = name + ": " + damagedText;
+  try {
+    out.Ok = LoadHistoryFile(path, out.Set, langCode, &out.Extra, arrival);
+    if (!out.Ok) out.Error = damaged;
+  } catch (const EHistoryTooLarge&) {
+    out.Error = HistoryTooLargeText(name, langCode);
+  } catch (const EFileError& e) {
+    out.Error = e.what();  // cannot be opened: the system's reason
+  } catch (const std::exception&) {
+    out.Error = damaged;  // damaged or cut short
+  }
+  if (!out.Ok) return out;
+  if (ownKey != nullptr && out.Extra.Seal.State != TSealState::Unsealed) out.OwnKey = IsOwnKey(out.Extra.Seal, *ownKey);
+  const TTripBlockStatus trip = out.Extra.Trip.Status;
+  if (trip == TTripBlockStatus::Damaged || trip == TTripBlockStatus::Unknown)
+    out.Notices.push_back(TripBlockNotice(name, out.Extra.Trip, langCode));
+  if (out.Extra.UnknownBytes > 0) out.Notices.push_back(UnknownBytesNotice(name, out.Extra.UnknownBytes, langCode));
+  return out;
+}
