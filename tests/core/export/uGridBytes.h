@@ -8,22 +8,25 @@
 
 #include "uGridExport.h"
 
-/// Every grid row as CSV, as ExportGrid writes it (WriteGridCsv in chunks of chunkSize).
-inline std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize,
-                             const TExportThreads& threads = {}) {
+/// What write (WriteGridCsv or WriteGridText) puts out for grid, in chunks of chunkSize.
+template <typename TWriter>
+std::string GridBytes(TWriter write, const TRecordGridTexts& grid, int langCode, std::size_t chunkSize,
+                      const TExportThreads& threads) {
   std::string bytes;
   TChunkedOutput out(chunkSize, [&bytes](std::string_view chunk) { bytes += chunk; });
-  WriteGridCsv(grid, langCode, out, threads);
+  write(grid, langCode, out, threads);
   out.Flush();
   return bytes;
 }
 
-/// Every grid row as fixed-width text, as ExportGrid writes it (WriteGridText in chunks of chunkSize).
+/// Every grid row as CSV, as ExportGrid writes it.
+inline std::string GridToCsv(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize,
+                             const TExportThreads& threads = {}) {
+  return GridBytes(WriteGridCsv, grid, langCode, chunkSize, threads);
+}
+
+/// Every grid row as fixed-width text, as ExportGrid writes it.
 inline std::string GridToText(const TRecordGridTexts& grid, int langCode, std::size_t chunkSize = kExportChunkSize,
                               const TExportThreads& threads = {}) {
-  std::string bytes;
-  TChunkedOutput out(chunkSize, [&bytes](std::string_view chunk) { bytes += chunk; });
-  WriteGridText(grid, langCode, out, threads);
-  out.Flush();
-  return bytes;
+  return GridBytes(WriteGridText, grid, langCode, chunkSize, threads);
 }
