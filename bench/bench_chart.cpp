@@ -227,7 +227,7 @@ void BM_Replot1M(benchmark::State& state) {
 // ------------------------------------------------------------------------------------------------
 // A full logger memory downloaded
 
-// The time of the last received bytes (the session's byte-count hint).
+// The time of the last received bytes (the session's download progress).
 Clock::time_point gLastChunk;
 
 // Made after the 1M benchmarks: a rig answers the dialogs of the whole program while it exists.
@@ -238,9 +238,10 @@ TGuiRig* DownloadRig() {
     TGuiSetup s;
     s.Bridge = QLatin1String(kDownloadBridge);
     gDownloadRig = std::make_unique<TGuiRig>(s);
-    QObject::connect(&gDownloadRig->Main->Session(), &TComSession::HintChanged, [](const TSessionHint& hint) {
-      if (hint.Kind == TSessionHint::TKind::Status) gLastChunk = Clock::now();
-    });
+    QObject::connect(&gDownloadRig->Main->Session(), &TComSession::DownloadProgressed,
+                     [](const TDownloadProgress& progress) {
+                       if (progress.Stage == TDownloadProgress::TStage::Receiving) gLastChunk = Clock::now();
+                     });
     gDownloadRig->Main->resize(1100, 700);
     gDownloadRig->Main->show();
     if (!gDownloadRig->Connect()) gDownloadRig.reset();
@@ -265,13 +266,13 @@ void BM_DownloadToChart65535(benchmark::State& state) {
   }
   Clock::time_point finished;
   const auto connection = QObject::connect(&rig.Main->Session(), &TComSession::RequestFinished,
-                                           [&finished](int type, bool, const TSessionMessage&) {
-                                             if (type == ctDownload) finished = Clock::now();
+                                           [&finished](TRequestKind kind, bool, const TSessionMessage&) {
+                                             if (kind == TRequestKind::Download) finished = Clock::now();
                                            });
   for (auto _ : state) {
     rig.Finished->clear();
     rig.Main->actDownLoad->trigger();
-    if (!rig.WaitFinished(ctDownload, 30000) || rig.Main->ChartFrm() == nullptr ||
+    if (!rig.WaitFinished(TRequestKind::Download, 30000) || rig.Main->ChartFrm() == nullptr ||
         rig.Main->ChartFrm()->Shown().Count() != 65535) {
       state.SkipWithError("download failed");
       break;

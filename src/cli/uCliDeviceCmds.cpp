@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -183,7 +184,7 @@ class TDeviceRun : public QObject {
     FPresent = platform.PortPresent;
     FSession.SetPlatform(std::move(platform));
     connect(&FSession, &TComSession::RequestFinished, this,
-            [this](int cmdType, bool ok, const TSessionMessage&) { OnRequestFinished(cmdType, ok); });
+            [this](TRequestKind kind, bool ok, const TSessionMessage&) { OnRequestFinished(kind, ok); });
     connect(&FSession, &TComSession::PortLost, this, &TDeviceRun::OnPortLost);
     // Every change to the logger is recorded first; one that cannot be recorded is not made.
     FSession.SetAudit(
@@ -195,7 +196,7 @@ class TDeviceRun : public QObject {
   const TCliEnv& Env() const { return FEnv; }
 
   /// Replies handled after the logger's information was read (retries are not reported).
-  std::function<void(int cmdType, bool ok)> OnFinished;
+  std::function<void(TRequestKind kind, bool ok)> OnFinished;
 
   /// Connects, calls ready once the information is read, and runs until Finish; returns the exit code.
   int Exec(const std::function<void()>& ready) {
@@ -207,11 +208,13 @@ class TDeviceRun : public QObject {
       return kExitDevice;
     }
     FSession.ConnExecute();
-    // No bridge, several bridges, or a port that could not be opened: the session said why.
+    // No bridge, several bridges, or a port that could not be opened: the session says why.
+    DeliverSessionNews();
     if (!FSession.IsPortOpen()) return kExitDevice;
     FView.Trace(QStringLiteral("connect request sent on %1").arg(FSession.PortName()));
     FLoop.exec();
     FSession.ClosePort();
+    DeliverSessionNews();
     return FExit;
   }
 
@@ -220,11 +223,13 @@ class TDeviceRun : public QObject {
     if (FPhase == TPhase::Leaving) return;
     FPhase = TPhase::Leaving;
     FExit = code;
-    if (FSession.Connected() && FSession.IsPortOpen() && FSession.CmdIdle() && FSession.IsPortPresent()) {
+    // What the session had to say before the end is heard before the goodbye is muted.
+    DeliverSessionNews();
+    if (FSession.Connected() && FSession.IsPortOpen() && !FSession.AwaitingReply() && FSession.IsPortPresent()) {
       // A logger that misses the goodbye has still done its work: no failure message for it.
       FView.SetMuted(true);
       FSession.DisConnExecute();
-      if (FSession.RequestType() == ctDisconnect && FSession.IsPortOpen()) {
+      if (FSession.LastRequest() == TRequestKind::Disconnect && FSession.IsPortOpen()) {
         QTimer::singleShot(4000, &FLoop, &QEventLoop::quit);
         return;
       }
@@ -233,9 +238,11 @@ class TDeviceRun : public QObject {
   }
 
   /// Calls a sending operation and ends the run when it did not send the expected request.
-  bool Send(int cmdType, const std::function<void()>& operation) {
+  bool Send(TRequestKind kind, const std::function<void()>& operation) {
     operation();
-    if (FSession.RequestType() == cmdType) return true;
+    // A request that was not sent has its reason among the session's news (a refused audit line).
+    DeliverSessionNews();
+    if (FSession.LastRequest() == kind) return true;
     if (!FView.QuestionDeclined()) WriteError(QStringLiteral("the request could not be sent"));
     Finish(kExitDevice);
     return false;
@@ -243,6 +250,10 @@ class TDeviceRun : public QObject {
 
  private:
   enum class TPhase { Connecting, Working, Leaving };
+
+  /// Lets the session's listeners hear what it has to say now, outside the event loop (the
+  /// session delivers its signals once control is back in the loop).
+  void DeliverSessionNews() { QCoreApplication::sendPostedEvents(&FSession, QEvent::MetaCall); }
 
   static TTerminalView::TOptions ViewOptions(const TCliEnv& env, const TCliArgs& args) {
     TTerminalView::TOptions o;
@@ -255,15 +266,15 @@ class TDeviceRun : public QObject {
     return o;
   }
 
-  void OnRequestFinished(int cmdType, bool ok) {
+  void OnRequestFinished(TRequestKind kind, bool ok) {
     switch (FPhase) {
       case TPhase::Leaving:
-        if (cmdType == ctDisconnect) FLoop.quit();
+        if (kind == TRequestKind::Disconnect) FLoop.quit();
         return;
       case TPhase::Connecting:
         if (!ok) {
           Finish(kExitDevice);
-        } else if (cmdType == ctReadInfo) {
+        } else if (kind == TRequestKind::ReadInfo) {
           FPhase = TPhase::Working;
           FView.Trace(
               QStringLiteral("connected to \"%1\"").arg(QString::fromStdString(FSession.Snapshot().Info.UserName)));
@@ -271,7 +282,7 @@ class TDeviceRun : public QObject {
         }
         return;
       case TPhase::Working:
-        if (OnFinished) OnFinished(cmdType, ok);
+        if (OnFinished) OnFinished(kind, ok);
         return;
     }
   }
@@ -476,8 +487,8 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
     run.View().Trace(QStringLiteral("%1 on disk").arg(out));
     run.View().Note(QStringLiteral("%1: %2 records").arg(out).arg(count));
   };
-  run.OnFinished = [&](int cmdType, bool ok) {
-    if (cmdType != ctDownload) return;
+  run.OnFinished = [&](TRequestKind kind, bool ok) {
+    if (kind != TRequestKind::Download) return;
     if (!ok) return run.Finish(kExitDevice);
     if (!gotSet) {
       WriteError(QStringLiteral("download: the logger holds no records; nothing written"));
@@ -487,16 +498,16 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
   };
   return run.Exec([&] {
     run.View().Trace(QStringLiteral("download request sent"));
-    run.Send(ctDownload, [&] { run.Session().DownLoadExecute(); });
+    run.Send(TRequestKind::Download, [&] { run.Session().DownLoadExecute(); });
   });
 }
 
 int RunSetClock(const TCliArgs& args, const TCliEnv& env) {
   TDeviceRun run(env, args);
-  run.OnFinished = [&](int cmdType, bool ok) {
-    if (cmdType == ctSyncTime) run.Finish(ok ? kExitOk : kExitDevice);
+  run.OnFinished = [&](TRequestKind kind, bool ok) {
+    if (kind == TRequestKind::SyncTime) run.Finish(ok ? kExitOk : kExitDevice);
   };
-  return run.Exec([&] { run.Send(ctSyncTime, [&] { run.Session().DoSyncTime(); }); });
+  return run.Exec([&] { run.Send(TRequestKind::SyncTime, [&] { run.Session().DoSyncTime(); }); });
 }
 
 /// A configure option that fills a text field of the setup dialog.
@@ -564,8 +575,8 @@ int RunConfigure(const TCliArgs& args, const TCliEnv& env) {
   if (!any) return UsageError(configure, QStringLiteral("give at least one parameter to change"));
 
   TDeviceRun run(env, args);
-  run.OnFinished = [&](int cmdType, bool ok) {
-    if (cmdType == ctWriteInfo) run.Finish(ok ? kExitOk : kExitDevice);
+  run.OnFinished = [&](TRequestKind kind, bool ok) {
+    if (kind == TRequestKind::WriteParameters) run.Finish(ok ? kExitOk : kExitDevice);
   };
   return run.Exec([&] {
     // The fields hold what the logger just reported; the options replace some of them.
@@ -576,7 +587,7 @@ int RunConfigure(const TCliArgs& args, const TCliEnv& env) {
     if (args.Has(QStringLiteral("record-mode"))) f.RecordMode = args.Value(QStringLiteral("record-mode")) == "1";
     if (args.Has(QStringLiteral("start-mode"))) f.StartMode = args.Value(QStringLiteral("start-mode")).toInt();
     if (!run.View().WriteInfo()) return run.Finish(kExitUsage);
-    if (run.Session().RequestType() != ctWriteInfo) run.Finish(kExitDevice);
+    if (run.Session().LastRequest() != TRequestKind::WriteParameters) run.Finish(kExitDevice);
   });
 }
 
@@ -610,8 +621,8 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
   if (!set) {
     TDeviceRun run(env, args);
     const bool json = args.Has(QStringLiteral("json"));
-    run.OnFinished = [&](int cmdType, bool ok) {
-      if (cmdType != ctReadOffset) return;
+    run.OnFinished = [&](TRequestKind kind, bool ok) {
+      if (kind != TRequestKind::ReadOffsets) return;
       if (ok) {
         if (json)
           WriteOut(
@@ -622,7 +633,7 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
       }
       run.Finish(ok ? kExitOk : kExitDevice);
     };
-    return run.Exec([&] { run.Send(ctReadOffset, [&] { run.Session().DoReadOffset(); }); });
+    return run.Exec([&] { run.Send(TRequestKind::ReadOffsets, [&] { run.Session().DoReadOffset(); }); });
   }
 
   const std::optional<TOffsetTexts> texts = ParseOffsetTriple(args.Value(QStringLiteral("set")));
@@ -651,9 +662,9 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
   const TChannelOffsets values = request.Values;
 
   TDeviceRun run(env, args);
-  const int expected = mfr ? ctWriteMfrOffset : ctWriteUserOffset;
-  run.OnFinished = [&](int cmdType, bool ok) {
-    if (cmdType == expected) run.Finish(ok ? kExitOk : kExitDevice);
+  const TRequestKind expected = mfr ? TRequestKind::WriteMfrOffsets : TRequestKind::WriteUserOffsets;
+  run.OnFinished = [&](TRequestKind kind, bool ok) {
+    if (kind == expected) run.Finish(ok ? kExitOk : kExitDevice);
   };
   return run.Exec([&] {
     run.Send(expected, [&] {
@@ -667,11 +678,11 @@ int RunOffsets(const TCliArgs& args, const TCliEnv& env) {
 
 int RunClear(const TCliArgs& args, const TCliEnv& env) {
   TDeviceRun run(env, args);
-  run.OnFinished = [&](int cmdType, bool ok) {
-    if (cmdType == ctDeleteData) run.Finish(ok ? kExitOk : kExitDevice);
+  run.OnFinished = [&](TRequestKind kind, bool ok) {
+    if (kind == TRequestKind::DeleteRecords) run.Finish(ok ? kExitOk : kExitDevice);
   };
   return run.Exec([&] {
-    run.Send(ctDeleteData, [&] {
+    run.Send(TRequestKind::DeleteRecords, [&] {
       // The delete action asks first, once the port is known to be there.
       if (!run.Session().CheckPort()) return;
       if (run.View().Ask(run.View().MessageText(TSessionMessage::Table("deleteQry")))) run.Session().DoDeleteData();
@@ -682,8 +693,8 @@ int RunClear(const TCliArgs& args, const TCliEnv& env) {
 int RunRestoreDefaults(const TCliArgs& args, const TCliEnv& env) {
   TDeviceRun run(env, args);
   bool restored = false;
-  run.OnFinished = [&](int cmdType, bool ok) {
-    if (cmdType == ctRestoreFactory) {
+  run.OnFinished = [&](TRequestKind kind, bool ok) {
+    if (kind == TRequestKind::RestoreDefaults) {
       // On success the session connects again by itself; the run ends once the logger answered.
       if (!ok) return run.Finish(kExitDevice);
       restored = true;
@@ -691,15 +702,15 @@ int RunRestoreDefaults(const TCliArgs& args, const TCliEnv& env) {
       QTimer::singleShot(0, &run, [&run] {
         if (!run.Session().IsPortOpen()) run.Finish(kExitDevice);
       });
-    } else if (restored && (cmdType == ctConnect || cmdType == ctReadInfo)) {
+    } else if (restored && (kind == TRequestKind::Connect || kind == TRequestKind::ReadInfo)) {
       if (!ok)
         run.Finish(kExitDevice);
-      else if (cmdType == ctReadInfo)
+      else if (kind == TRequestKind::ReadInfo)
         run.Finish(kExitOk);
     }
   };
   const int code = run.Exec([&] {
-    run.Send(ctRestoreFactory, [&] {
+    run.Send(TRequestKind::RestoreDefaults, [&] {
       if (!run.Session().CanRestoreFactory()) return;
       if (run.View().Ask(run.View().MessageText(TSessionMessage::Table("restoryfact"))))
         run.Session().DoRestoreFactory();

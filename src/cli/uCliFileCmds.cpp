@@ -107,8 +107,7 @@ int RunExport(const TCliArgs& args, const TCliEnv& env) {
     WriteError(a.Input + ": No Data Need to Export!");
     return ceNothing;
   }
-  if (const int rc = WriteRecordSet(set, output, *kind, env)) return rc;
-  AuditFileAction(env, "export", output, set.Entry.Trip);
+  if (const int rc = WriteRecordSet(set, output, *kind, env, "export")) return rc;
   WriteOut("The Data have saved Successed!\n");
   return ceOk;
 }

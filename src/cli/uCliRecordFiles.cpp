@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "uCliEnv.h"
+#include "uCliEvidenceCmds.h"
 #include "uCliOutput.h"
 #include "uCliSignals.h"
 #include "uFileAccess.h"
@@ -17,6 +18,7 @@
 #include "uHistoryFile.h"
 #include "uLangIniObj.h"
 #include "uRecordGrid.h"
+#include "uSaveSet.h"
 
 namespace {
 
@@ -78,25 +80,39 @@ int CheckOutputFile(const std::string& path, int langCode) {
   return ceOk;
 }
 
-int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKind kind, const TCliEnv& env) {
+int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKind kind, const TCliEnv& env,
+                   const char* auditAction) {
   // Ctrl-C or a kill waits until the file is whole or not there at all.
   const TDeferSignals defer;
   try {
+    TSaveSetRequest request;
+    request.Path = path;
+    request.Set = &set.Entry;
+    request.LangCode = env.LangCode;
+    request.Mode = TSaveMode::KeepExisting;
+    std::optional<TSealKey> key;
+    std::optional<TRecordGridTexts> grid;
     if (kind == TRecordFileKind::History) {
       // Every history file the tool writes is sealed; without a key (a settings folder that
       // cannot be written) the records are still written, unsealed, rather than lost.
-      std::string keyError;
-      const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir, &keyError);
-      if (!key) WriteError("the file is written unsealed: " + keyError);
-      SaveHistoryFile(path, set.Entry, env.LangCode, key ? &*key : nullptr);
+      key = LoadOrCreateSealKey(env.SettingsDir, &request.KeyError);
+      request.Key = key ? &*key : nullptr;
     } else {
       const TLangIniObj defaults;
       const TLangIniObj& lang = env.Lang != nullptr ? *env.Lang : defaults;
-      const TRecordGridTexts grid(set.Entry.Values, set.Shown.Positions, GridHeaderOf(lang, env.LangCode),
-                                  env.DecimalSeparator);
-      ExportGrid(path, grid, kind == TRecordFileKind::Csv ? TExportType::Csv : TExportType::Text, env.LangCode,
-                 TSaveMode::KeepExisting);
+      grid.emplace(set.Entry.Values, set.Shown.Positions, GridHeaderOf(lang, env.LangCode), env.DecimalSeparator);
+      request.Kind = kind == TRecordFileKind::Csv ? TSetFileKind::Csv : TSetFileKind::Text;
+      request.Grid = &*grid;
     }
+    std::optional<TAuditLog> audit;
+    if (auditAction != nullptr) {
+      audit.emplace(CliAuditLog(env));
+      request.Audit = &*audit;
+      request.AuditAction = auditAction;
+    }
+    const TSaveSetOutcome saved = SaveSet(request);
+    if (saved.Unsealed) WriteError("the file is written unsealed: " + saved.UnsealedReason);
+    if (saved.AuditFailed) WriteError(saved.AuditError);
   } catch (const EFileExists&) {
     return RefuseExisting(path, env.LangCode);
   } catch (const std::exception& e) {

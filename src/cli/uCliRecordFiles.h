@@ -47,8 +47,10 @@ TFiledSet FileRecordSet(TAnalyRec&& source, const std::string& name, const TTime
 int CheckOutputFile(const std::string& path, int langCode);
 
 /// Writes the shown records of a filed set as a history file or as the record grid export, all
-/// or nothing and never over an existing file; ceOk, or ceFile after showing why.
-int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKind kind, const TCliEnv& env);
+/// or nothing and never over an existing file, and records it in the trail as auditAction (when
+/// given); ceOk, or ceFile after showing why.
+int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKind kind, const TCliEnv& env,
+                   const char* auditAction = nullptr);
 
 /// The language's text for a history file that cannot be loaded (the English one when the
 /// language file has none).

@@ -130,18 +130,20 @@ void TTerminalView::Listen(TComSession& session) {
   auto text = [this](const TSessionMessage& m) { return MessageText(m); };
   QObject::connect(s, &TComSession::Notice, s, [this](const TSessionMessage& m) { ShowMessage(m); });
   QObject::connect(s, &TComSession::RequestFinished, s,
-                   [this](int, bool, const TSessionMessage& m) { ShowMessage(m); });
-  QObject::connect(s, &TComSession::HintChanged, s, [this, text](const TSessionHint& h) {
-    switch (h.Kind) {
-      case TSessionHint::TKind::Progress:
-        ShowProgressHint(text(h.Text));
-        break;
-      case TSessionHint::TKind::Status:
-        ShowStatusHint(text(h.Text));
-        break;
-      case TSessionHint::TKind::Close:
-        CloseProgressHint();
-        break;
+                   [this](TRequestKind, bool, const TSessionMessage& m) { ShowMessage(m); });
+  QObject::connect(s, &TComSession::DownloadProgressed, s, [this, text](const TDownloadProgress& p) {
+    for (const TSessionHint& h : DownloadHints(p)) {
+      switch (h.Kind) {
+        case TSessionHint::TKind::Progress:
+          ShowProgressHint(text(h.Text));
+          break;
+        case TSessionHint::TKind::Status:
+          ShowStatusHint(text(h.Text));
+          break;
+        case TSessionHint::TKind::Close:
+          CloseProgressHint();
+          break;
+      }
     }
   });
   QObject::connect(s, &TComSession::PortChoiceNeeded, s, [this](const QStringList& ports) {

@@ -78,8 +78,8 @@ constexpr qint64 kLineBytesPerSecond = 11520;
 
 }  // namespace
 
-qint64 MaxReplyBytes(int cmdType) {
-  if (cmdType == ctDownload) return kDownloadHeaderBytes + kRecordBytes * kMaxRecords + kDownloadChecksumBytes;
+qint64 MaxReplyBytes(TRequestKind kind) {
+  if (kind == TRequestKind::Download) return kDownloadHeaderBytes + kRecordBytes * kMaxRecords + kDownloadChecksumBytes;
   return kMaxFrameBytes;
 }
 
@@ -120,10 +120,10 @@ void TComSession::SetPlatform(TSessionPlatform platform) {
   FPlatform = std::move(platform);
 }
 
-qint64 TComSession::ReplyDeadlineMs(int cmdType) const {
-  const qint64 line = LineTimeMs(MaxReplyBytes(cmdType));
+qint64 TComSession::ReplyDeadlineMs(TRequestKind kind) const {
+  const qint64 line = LineTimeMs(MaxReplyBytes(kind));
   // A long reply may come slower than the line allows (the logger reads its memory as it sends).
-  const qint64 slack = cmdType == ctDownload ? line / 2 : 0;
+  const qint64 slack = kind == TRequestKind::Download ? line / 2 : 0;
   return FReplyTimer.interval() + line + slack + FReplyMarginMs;
 }
 
@@ -148,12 +148,18 @@ TSessionMessage TComSession::Result(const char* key) const {
   return FShowResult ? TSessionMessage::Table(key) : TSessionMessage();
 }
 
-void TComSession::ShowHint(TSessionHint::TKind kind, const TSessionMessage& text, int position) {
-  TSessionHint hint;
-  hint.Kind = kind;
-  hint.Text = text;
-  hint.Position = position;
-  emit HintChanged(hint);
+void TComSession::SetBusy(bool busy) {
+  Post([this, busy] { emit WaitingChanged(busy); });
+}
+
+void TComSession::Progress(TDownloadProgress::TStage stage, int records) {
+  TDownloadProgress p;
+  p.Stage = stage;
+  p.Bytes = FRxTotal;
+  p.ExpectedBytes = FRxExpected;
+  p.Records = records;
+  p.ExpectedRecords = FExpectedRecords;
+  Post([this, p] { emit DownloadProgressed(p); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,7 +185,7 @@ void TComSession::ConnExecute() {
   if (FDeviceCount == 0) {
     TSessionMessage none = TSessionMessage::Table("devNotExist");
     none.WithCancel = true;
-    emit Notice(none);
+    Post([this, none] { emit Notice(none); });
     return;
   }
   if (FDeviceCount == 1) {
@@ -190,7 +196,7 @@ void TComSession::ConnExecute() {
   QStringList ports;
   for (const TBridgeInfo& b : bridges) ports << b.PortPath;
   FPortName = ports.back();
-  emit PortChoiceNeeded(ports);
+  Post([this, ports] { emit PortChoiceNeeded(ports); });
 }
 
 void TComSession::ConnectTo(const QString& portName) {
@@ -200,7 +206,7 @@ void TComSession::ConnectTo(const QString& portName) {
 
 bool TComSession::OpenPort() {
   if (!IsPortPresent()) {
-    emit Notice(TSessionMessage::BuiltIn(TSessionText::HotPlug));
+    Post([this] { emit Notice(TSessionMessage::BuiltIn(TSessionText::HotPlug)); });
     return false;
   }
   if (!IsPortOpen()) {
@@ -210,12 +216,13 @@ bool TComSession::OpenPort() {
       // The reason (permission, busy, missing) tells the user what to do about it; lacking the
       // permission is the usual case on a new machine, and the user is told how to get it.
       const bool denied = FPlatform.AccessDenied && FPlatform.AccessDenied(FPortName);
-      emit Notice(TSessionMessage::BuiltIn(
-          TSessionText::OpenPortError, {FPortName.toStdString(), error.toStdString(), static_cast<long long>(denied)}));
+      const TSessionMessage failed = TSessionMessage::BuiltIn(
+          TSessionText::OpenPortError, {FPortName.toStdString(), error.toStdString(), static_cast<long long>(denied)});
+      Post([this, failed] { emit Notice(failed); });
       return false;
     }
     AttachPort(std::move(device));
-    emit PortOpened(FPortName);
+    Post([this, port = FPortName] { emit PortOpened(port); });
   }
   FCmd.Port = &FAdapter;
   DoConnect();
@@ -267,7 +274,7 @@ void TComSession::ClosePort() {
   FDeadlineTimer.stop();
   // Whatever is plugged in next is another logger until it says otherwise.
   FSnapshot = TLoggerSnapshot{};
-  emit PortClosed();
+  Post([this] { emit PortClosed(); });
   SetLinkState(FRemoved ? TLinkState::Removed : TLinkState::Idle);
 }
 
@@ -283,45 +290,38 @@ void TComSession::OnPortError() {
   FReplyTimer.stop();
   FSendCount = 0;
   // Nothing will answer the exchange that was waiting: let whoever waits for it know.
-  if (pending) Finish(FCmd.CmdType, false);
+  if (pending) Finish(LastRequest(), false);
 }
 
 void TComSession::OnPortGone() {
   if (!FPort) return;
   // Close the dead handle first: a vanished device keeps reporting read errors otherwise.
   const bool wasConnected = FConnected;
+  const bool downloading = FReplyTimer.isActive() && LastRequest() == TRequestKind::Download;
   FReplyTimer.stop();
   SetBusy(false);
-  if (FCmd.CmdType == ctDownload) {
-    ShowHint(TSessionHint::TKind::Close);
-    emit ActionsSuspended(false);
-  }
+  if (downloading) Progress(TDownloadProgress::TStage::Failed);
   if (wasConnected) FRemoved = true;
+  // The link is gone before anyone hears of it.
+  FConnected = false;
   ClosePort();
   if (wasConnected) {
-    // The link is gone before the message is shown: what runs while it is open sees it so.
-    FConnected = false;
-    UpdateActions();
     TSessionMessage removal = TSessionMessage::BuiltIn(TSessionText::Removal);
     removal.WithCancel = true;
-    emit Notice(removal);
+    Post([this, removal] { emit Notice(removal); });
   }
-  emit PortLost();
+  Post([this] { emit PortLost(); });
 }
 
 void TComSession::SetLinkState(TLinkState state) {
   if (state == FLinkState) return;
   FLinkState = state;
-  emit LinkStateChanged(state);
-}
-
-void TComSession::UpdateActions() {
-  emit ActionsChanged(FConnected, !FRemoved);
+  Post([this, state] { emit LinkStateChanged(state); });
 }
 
 bool TComSession::PortCheck(bool silent) {
   if (IsPortPresent()) return true;
-  if (!silent) emit Notice(TSessionMessage::BuiltIn(TSessionText::HotPlug));
+  if (!silent) Post([this] { emit Notice(TSessionMessage::BuiltIn(TSessionText::HotPlug)); });
   return false;
 }
 
@@ -334,11 +334,10 @@ bool TComSession::Send(const std::function<void()>& send, bool busy) {
   FRxBuffer.clear();
   FDiscarding = false;
   FSending = true;
-  ++FSendSerial;
   send();
   FSending = false;
   FReplyTimer.start();
-  FDeadlineTimer.start(static_cast<int>(ReplyDeadlineMs(FCmd.CmdType)));
+  FDeadlineTimer.start(static_cast<int>(ReplyDeadlineMs(LastRequest())));
   ++FSendCount;
   return true;
 }
@@ -360,7 +359,7 @@ bool TComSession::DoDisconnect() {
 bool TComSession::DoSyncTime() {
   if (!FConnected || !PortCheck(false)) return false;
   if (!AuditRequest(
-          ctSyncTime,
+          TRequestKind::SyncTime,
           ChangeEntry("set-clock",
                       {{"clock", FCmd.Info.DeviceTime,
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()}})))
@@ -374,7 +373,8 @@ bool TComSession::DoWriteInfo(const TSetupFields& fields) {
   if (!FConnected || !PortCheck(false)) return false;
   if (!CheckSetupFields(fields).empty()) return false;
   const TWriteInfoValues v = WriteInfoValuesOf(fields);
-  if (!AuditRequest(ctWriteInfo, ChangeEntry("write-parameters", ParameterChanges(FCmd.Info, v)))) return false;
+  if (!AuditRequest(TRequestKind::WriteParameters, ChangeEntry("write-parameters", ParameterChanges(FCmd.Info, v))))
+    return false;
   FLastWriteInfo = fields;
   return Send(
       [this, &v] {
@@ -387,7 +387,8 @@ bool TComSession::DoWriteInfo(const TSetupFields& fields) {
 bool TComSession::DoPassword(const std::string& newPassword) {
   if (!FConnected || !PortCheck(true) || !FSetupOpen) return false;
   // The password itself is a secret: the trail says that it changed, never what it is.
-  if (!AuditRequest(ctPassword, ChangeEntry("change-password", {}, "the password is not recorded"))) return false;
+  if (!AuditRequest(TRequestKind::Password, ChangeEntry("change-password", {}, "the password is not recorded")))
+    return false;
   FLastPassword = newPassword;
   return Send([this] { FCmd.SendPassword(FLastPassword); }, true);
 }
@@ -401,7 +402,7 @@ bool TComSession::DoWriteUserOffset(const TChannelOffsets& offsets) {
   if (!FConnected || !PortCheck(false)) return false;
   const TDeviceOffsets& o = FCmd.Offsets;
   if (!AuditRequest(
-          ctWriteUserOffset,
+          TRequestKind::WriteUserOffsets,
           ChangeEntry("write-user-offsets", OffsetChanges({o.UserTOffset, o.UserHOffset, o.UserPOffset}, offsets))))
     return false;
   return Send([&] { FCmd.SendWriteUserOffset(offsets.T, offsets.H, offsets.P); }, true);
@@ -410,15 +411,16 @@ bool TComSession::DoWriteUserOffset(const TChannelOffsets& offsets) {
 bool TComSession::DoWriteMfrOffset(const TChannelOffsets& offsets) {
   if (!FConnected || !FCmdIdle || !PortCheck(false)) return false;
   const TDeviceOffsets& o = FCmd.Offsets;
-  if (!AuditRequest(ctWriteMfrOffset, ChangeEntry("write-manufacturer-offsets",
-                                                  OffsetChanges({o.MfrTOffset, o.MfrHOffset, o.MfrPOffset}, offsets))))
+  if (!AuditRequest(TRequestKind::WriteMfrOffsets,
+                    ChangeEntry("write-manufacturer-offsets",
+                                OffsetChanges({o.MfrTOffset, o.MfrHOffset, o.MfrPOffset}, offsets))))
     return false;
   return Send([&] { FCmd.SendWriteMfrOffset(offsets.T, offsets.H, offsets.P); }, true);
 }
 
 bool TComSession::DoDeleteData() {
   if (!FConnected || !PortCheck(true)) return false;
-  if (!AuditRequest(ctDeleteData,
+  if (!AuditRequest(TRequestKind::DeleteRecords,
                     ChangeEntry("delete-records", {},
                                 "records on the logger at the last read: " + std::to_string(FCmd.Info.LogCount))))
     return false;
@@ -428,6 +430,8 @@ bool TComSession::DoDeleteData() {
 bool TComSession::DoDownload() {
   if (!FConnected || !PortCheck(false)) return false;
   FRxTotal = 0;
+  FRxExpected = 0;
+  FExpectedRecords = FSnapshot.InfoReadAt > 0 ? FSnapshot.Info.LogCount : -1;
   return Send([this] { FCmd.SendDownload(); }, true);
 }
 
@@ -437,7 +441,7 @@ bool TComSession::CanRestoreFactory() {
 
 bool TComSession::DoRestoreFactory() {
   if (!CanRestoreFactory()) return false;
-  if (!AuditRequest(ctRestoreFactory, ChangeEntry("restore-defaults"))) return false;
+  if (!AuditRequest(TRequestKind::RestoreDefaults, ChangeEntry("restore-defaults"))) return false;
   return Send([this] { FCmd.SendRestoreFactory(); }, true);
 }
 
@@ -448,7 +452,8 @@ bool TComSession::CanFactoryReset() {
 bool TComSession::DoFactoryReset() {
   if (!CanFactoryReset()) return false;
   // The chain's own requests are recorded one by one as they go out; this line says why.
-  if (!AuditRequest(-1, ChangeEntry("factory-reset", {}, "the chain of restore, delete, name and clock starts")))
+  if (!AuditRequest(TRequestKind::None,
+                    ChangeEntry("factory-reset", {}, "the chain of restore, delete, name and clock starts")))
     return false;
   // The cursor stays busy until the first step's request is answered (or sends nothing).
   SetBusy(true);
@@ -471,11 +476,8 @@ void TComSession::DownLoadExecute() {
   if (!CheckPort()) return;
   // Without a connection nothing would be sent, and suspended actions would never come back.
   if (!FConnected) return;
-  emit ModelChanged(FCmd.Info.Model);
-  DoDownload();
-  ShowHint(TSessionHint::TKind::Progress,
-           TSessionMessage::Table("DownLoadStartHint", {}, "Prepare Download data,please wait..."));
-  emit ActionsSuspended(true);
+  Post([this, model = FCmd.Info.Model] { emit ModelChanged(model); });
+  if (DoDownload()) Progress(TDownloadProgress::TStage::Requested);
 }
 
 TAnalyRec TComSession::TakeRecordSet() {
@@ -493,15 +495,22 @@ void TComSession::OnReadyRead() {
   // The rest of an abandoned reply is read and dropped, so a flooding device is not collected.
   if (FDiscarding) return;
   FReplyTimer.stop();
-  if (FRxBuffer.size() + chunk.size() > MaxReplyBytes(FCmd.CmdType)) {
+  if (FRxBuffer.size() + chunk.size() > MaxReplyBytes(LastRequest())) {
     AbandonReply(TSessionMessage::BuiltIn(TSessionText::ReplyTooLong));
     return;
   }
   FRxBuffer.append(chunk);
-  if (FCmd.CmdType == ctDownload) {
+  if (LastRequest() == TRequestKind::Download) {
     FRxTotal += chunk.size();
-    ShowHint(TSessionHint::TKind::Status, TSessionMessage::Table("DownLoadCount", {static_cast<long long>(FRxTotal)},
-                                                                 "Current Download data,receive %d byte"));
+    // The header announces the length of what follows it (records and checksum).
+    if (FRxExpected == 0 && FRxBuffer.size() >= 8 && static_cast<uint8_t>(FRxBuffer[0]) == 0xAB &&
+        static_cast<uint8_t>(FRxBuffer[1]) == 0xCD) {
+      quint32 announced = 0;
+      for (int i = 7; i >= 4; --i) announced = (announced << 8) | static_cast<uint8_t>(FRxBuffer[i]);
+      FRxExpected = 8 + static_cast<qint64>(announced);
+      FExpectedRecords = static_cast<int>(announced / 12);
+    }
+    Progress(TDownloadProgress::TStage::Receiving);
   }
   FReplyTimer.start();
 }
@@ -521,7 +530,7 @@ void TComSession::OnReplyDeadline() {
 }
 
 void TComSession::AbandonReply(const TSessionMessage& message) {
-  const int type = FCmd.CmdType;
+  const TRequestKind kind = LastRequest();
   FReplyTimer.stop();
   FDeadlineTimer.stop();
   FRxBuffer.clear();
@@ -530,22 +539,19 @@ void TComSession::AbandonReply(const TSessionMessage& message) {
   FSendCount = 0;
   FCmdIdle = true;
   SetBusy(false);
-  if (type == ctDownload) {
-    ShowHint(TSessionHint::TKind::Close);
-    emit ActionsSuspended(false);
-  }
-  Finish(type, false, message);
+  if (kind == TRequestKind::Download) Progress(TDownloadProgress::TStage::Failed);
+  Finish(kind, false, message);
 }
 
-void TComSession::Finish(int type, bool ok, const TSessionMessage& message) {
-  AuditResult(type, ok, message);
-  emit RequestFinished(type, ok, message);
+void TComSession::Finish(TRequestKind kind, bool ok, const TSessionMessage& message) {
+  AuditResult(kind, ok, message);
+  Post([this, kind, ok, message] { emit RequestFinished(kind, ok, message); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Audit trail
 
-bool TComSession::AuditRequest(int type, TAuditEntry entry) {
+bool TComSession::AuditRequest(TRequestKind kind, TAuditEntry entry) {
   if (!FAudit) return true;
   entry.Phase = "request";
   if (entry.Result.empty()) entry.Result = "sent";
@@ -555,15 +561,16 @@ bool TComSession::AuditRequest(int type, TAuditEntry entry) {
   if (!FAudit(entry, &error)) {
     // A change that cannot be recorded is not made: the trail must not have holes.
     StopChain();
-    emit Notice(TSessionMessage::BuiltIn(TSessionText::AuditRefused, {TFmtArg(error)}));
+    const TSessionMessage refused = TSessionMessage::BuiltIn(TSessionText::AuditRefused, {TFmtArg(error)});
+    Post([this, refused] { emit Notice(refused); });
     return false;
   }
-  if (type >= 0) FAuditPending.emplace(type, std::move(entry));
+  if (kind != TRequestKind::None) FAuditPending.emplace(kind, std::move(entry));
   return true;
 }
 
-void TComSession::AuditResult(int type, bool ok, const TSessionMessage& message) {
-  if (!FAuditPending || FAuditPending->first != type) return;
+void TComSession::AuditResult(TRequestKind kind, bool ok, const TSessionMessage& message) {
+  if (!FAuditPending || FAuditPending->first != kind) return;
   TAuditEntry entry = std::move(FAuditPending->second);
   FAuditPending.reset();
   entry.Phase = "result";
@@ -574,237 +581,182 @@ void TComSession::AuditResult(int type, bool ok, const TSessionMessage& message)
   FAudit(entry, nullptr);
 }
 
-const TComSession::TReplyRule* TComSession::RuleOf(int type) {
-  // Type, decoder, for the setup dialog only, retried once, busy cursor off around the handling.
+const TComSession::TReplyRule* TComSession::RuleOf(TRequestKind kind) {
+  using K = TRequestKind;
+  using S = TComSession;
+  using C = TComPortCmd;
+  // Kind, decoder, for the setup conversation only, retried once, waiting ends after the handling,
+  // on acceptance, the repeat, on refusal.
   static const TReplyRule kRules[] = {
-      {ctConnect, &TComPortCmd::DecodeConnectReply, false, true, false},
-      {ctReadInfo, &TComPortCmd::DecodeInfoReply, false, true, true},
-      {ctSyncTime, &TComPortCmd::DecodeAck, true, true, true},
-      {ctPassword, &TComPortCmd::DecodeAck, true, true, true},
-      {ctReadOffset, &TComPortCmd::DecodeOffsetReply, false, true, true},
+      {K::Connect, &C::DecodeConnectReply, false, true, false, &S::AcceptConnect, &S::RepeatConnect, nullptr},
+      {K::ReadInfo, &C::DecodeInfoReply, false, true, true, &S::AcceptReadInfo, &S::RepeatReadInfo,
+       &S::RefusedReadInfo},
+      {K::SyncTime, &C::DecodeAck, true, true, true, &S::AcceptSyncTime, &S::RepeatSyncTime, nullptr},
+      {K::Password, &C::DecodeAck, true, true, true, &S::AcceptPassword, &S::RepeatPassword, nullptr},
+      {K::ReadOffsets, &C::DecodeOffsetReply, false, true, true, &S::AcceptReadOffsets, &S::RepeatReadOffsets, nullptr},
       // A refused offset write is final: repeating it would be refused again.
-      {ctWriteUserOffset, &TComPortCmd::DecodeAck, false, false, true},
-      {ctWriteMfrOffset, &TComPortCmd::DecodeAck, false, false, true},
-      {ctDeleteData, &TComPortCmd::DecodeAck, false, true, false},
-      {ctDownload, &TComPortCmd::CheckDownloadReply, false, true, false},
-      {ctRestoreFactory, &TComPortCmd::DecodeAck, false, true, false},
-      {ctWriteInfo, &TComPortCmd::DecodeAck, true, true, false},
-      {ctDisconnect, &TComPortCmd::DecodeAck, false, true, false},
+      {K::WriteUserOffsets, &C::DecodeAck, false, false, true, &S::AcceptOffsetWrite, nullptr, nullptr},
+      {K::WriteMfrOffsets, &C::DecodeAck, false, false, true, &S::AcceptOffsetWrite, nullptr, nullptr},
+      {K::DeleteRecords, &C::DecodeAck, false, true, false, &S::AcceptDelete, &S::RepeatDelete, nullptr},
+      {K::Download, &C::CheckDownloadReply, false, true, false, &S::AcceptDownload, &S::RepeatDownload, nullptr},
+      {K::RestoreDefaults, &C::DecodeAck, false, true, false, &S::AcceptRestore, &S::RepeatRestore,
+       &S::RefusedEndsExchange},
+      {K::WriteParameters, &C::DecodeAck, true, true, false, &S::AcceptWriteParameters, &S::RepeatWriteParameters,
+       nullptr},
+      {K::Disconnect, &C::DecodeAck, false, true, false, &S::AcceptDisconnect, &S::RepeatDisconnect,
+       &S::RefusedEndsExchange},
   };
   for (const TReplyRule& r : kRules)
-    if (r.Type == type) return &r;
+    if (r.Kind == kind) return &r;
   return nullptr;
 }
 
 void TComSession::Dispatch() {
-  const TReplyRule* rule = RuleOf(FCmd.CmdType);
+  const TReplyRule* rule = RuleOf(LastRequest());
   // No request sent yet: the bytes stay in the buffer until the next send empties it.
   if (rule == nullptr) return;
-  // Replies meant for the setup dialog are dropped silently once it is closed.
+  // Replies meant for the setup conversation are dropped silently once it has ended.
   if (rule->SetupOnly && !FSetupOpen) return;
   FCmd.ReplyText.assign(FRxBuffer.cbegin(), FRxBuffer.cend());
-  const int type = rule->Type;
-  const bool retry = rule->Retry && FSendCount < 2;
-  if ((FCmd.*(rule->Decode))())
-    Accept(type);
-  else if (!retry || !Resend(type))
-    Refuse(type, rule->Retry);
+  if ((FCmd.*(rule->Decode))()) {
+    (this->*(rule->Accept))();
+  } else if (rule->Repeat != nullptr && FSendCount < 2) {
+    // A repeat whose preconditions fail sends nothing and reports nothing, as a first send would.
+    (this->*(rule->Repeat))();
+  } else {
+    Refuse(*rule);
+  }
   // Once more after the handling, retries included.
   if (rule->BusyOff) SetBusy(false);
 }
 
-bool TComSession::Resend(int type) {
-  // A repeat whose preconditions fail sends nothing and reports nothing, as a first send would.
-  switch (type) {
-    case ctConnect:
-      DoConnect();
-      return true;
-    case ctReadInfo:
-      DoReadInfo();
-      return true;
-    case ctSyncTime:
-      DoSyncTime();
-      return true;
-    case ctPassword:
-      DoPassword(FLastPassword);
-      return true;
-    case ctReadOffset:
-      DoReadOffset();
-      return true;
-    case ctDeleteData:
-      DoDeleteData();
-      return true;
-    case ctDownload:
-      ShowHint(TSessionHint::TKind::Progress, TSessionMessage::Table("CmdRestart"));
-      DoDownload();
-      return true;
-    case ctRestoreFactory:
-      DoRestoreFactory();
-      return true;
-    case ctWriteInfo:
-      DoWriteInfo(FLastWriteInfo);
-      return true;
-    case ctDisconnect:
-      DoDisconnect();
-      return true;
-    default:
-      return false;
-  }
-}
-
-void TComSession::Refuse(int type, bool retryRule) {
-  const TSessionMessage fail = TSessionMessage::Table("CmdFail");
-  if (!retryRule) {
-    // A refused offset write leaves the retry counter as it is.
+void TComSession::Refuse(const TReplyRule& rule) {
+  // A final refusal (an offset write) leaves the retry counter as it is; the others clear it.
+  if (rule.Repeat == nullptr)
     FCmdIdle = true;
-    Finish(type, false, fail);
-    return;
-  }
-  FSendCount = 0;
-  switch (type) {
-    case ctReadInfo:
-      SetBusy(false);
-      break;
-    case ctRestoreFactory:
-    case ctDisconnect:
-      FCmdIdle = true;
-      break;
-    case ctDownload: {
-      const quint64 serial = FSendSerial;
-      Finish(type, false, fail);
-      // The message may have run a modal window in which a newer request started.
-      if (serial == FSendSerial) {
-        ShowHint(TSessionHint::TKind::Close);
-        emit ActionsSuspended(false);
-      }
-      return;
-    }
-    default:
-      break;
-  }
-  Finish(type, false, fail);
+  else
+    FSendCount = 0;
+  if (rule.Refused != nullptr) (this->*(rule.Refused))();
+  Finish(rule.Kind, false, TSessionMessage::Table("CmdFail"));
+  if (rule.Kind == TRequestKind::Download) Progress(TDownloadProgress::TStage::Failed);
 }
 
-void TComSession::Accept(int type) {
-  switch (type) {
-    case ctConnect:
-      FRxBuffer.clear();
-      FConnected = true;
-      SetLinkState(TLinkState::Connected);
-      DoReadInfo();
-      FStepDone = true;
-      Finish(type, true);
-      return;
-    case ctReadInfo:
-      FSnapshot.Info = FCmd.Info;
-      FSnapshot.InfoReadAt = FSnapshot.ClockReadAt = NowOrUnknown();
-      UpdateActions();
-      emit ModelChanged(FCmd.Info.Model);
-      FStepDone = true;
-      emit DeviceInfoRead(FCmd.Info);
-      Finish(type, true);
-      if (std::exchange(FReadOffsetsOnConnect, false)) DoReadOffset();
-      return;
-    case ctSyncTime:
-      FCmd.ApplyAcceptedWrite();
-      FSnapshot.Info.DeviceTime = FCmd.Info.DeviceTime;
-      // The logger's clock was the time sent at the moment it was sent.
-      FSnapshot.ClockReadAt = ParseDateTime(FCmd.Info.DeviceTime).value_or(0);
-      FSnapshot.ChangedAt = NowOrUnknown();
-      FStepDone = true;
-      Finish(type, true, Result("SynChroTime"));
-      return;
-    case ctPassword:
-      FCmd.Password = FLastPassword;
-      FStepDone = true;
-      Finish(type, true, TSessionMessage::Table("ChangePwsCmd"));
-      return;
-    case ctReadOffset:
-      FSnapshot.Offsets = FCmd.Offsets;
-      FSnapshot.OffsetsReadAt = NowOrUnknown();
-      FStepDone = true;
-      emit OffsetsRead(FCmd.Offsets);
-      Finish(type, true);
-      return;
-    case ctWriteUserOffset:
-    case ctWriteMfrOffset:
-      FCmd.ApplyAcceptedWrite();
-      // Known offsets follow the write; unread ones stay unknown (a channel left empty keeps an
-      // offset nobody read).
-      if (FSnapshot.Offsets) FSnapshot.Offsets = FCmd.Offsets;
-      FSnapshot.ChangedAt = NowOrUnknown();
-      FStepDone = true;
-      Finish(type, true, Result("offSetOk"));
-      return;
-    case ctDeleteData:
-      FCmd.ApplyAcceptedWrite();
-      FSnapshot.Info.LogCount = FCmd.Info.LogCount;
-      FSnapshot.ChangedAt = NowOrUnknown();
-      FStepDone = true;
-      Finish(type, true, Result("DeleteDataOk"));
-      return;
-    case ctDownload:
-      CompleteDownload();
-      return;
-    case ctRestoreFactory: {
-      // Every value the logger held is its default now: nothing known stays true until read again.
-      FSnapshot = TLoggerSnapshot{};
-      FStepDone = true;
-      FConnected = false;
-      UpdateActions();
-      const quint64 serial = FSendSerial;
-      Finish(type, true, Result("CmdOk"));
-      // The message may have run a modal window in which a newer request started.
-      if (serial != FSendSerial) return;
-      if (!FFactoryMode) {
-        ClosePort();
-        emit SetupEnded();
-        ConnExecute();
-      } else {
-        SetLinkState(TLinkState::Connecting);
-      }
-      return;
-    }
-    case ctWriteInfo:
-      FStepDone = true;
-      FCmd.ApplyAcceptedWrite();
-      // The name as the dialog's field holds it.
-      FCmd.Info.UserName = FLastWriteInfo.UserName;
-      FSnapshot.Info = FCmd.Info;
-      FSnapshot.ChangedAt = NowOrUnknown();
-      Finish(type, true, Result("CmdOk"));
-      return;
-    case ctDisconnect:
-      FConnected = false;
-      UpdateActions();
-      ClosePort();
-      Finish(type, true);
-      return;
-    default:
-      return;
+void TComSession::RepeatDownload() {
+  Progress(TDownloadProgress::TStage::Retrying);
+  DoDownload();
+}
+
+void TComSession::AcceptConnect() {
+  FRxBuffer.clear();
+  FConnected = true;
+  SetLinkState(TLinkState::Connected);
+  DoReadInfo();
+  FStepDone = true;
+  Finish(TRequestKind::Connect, true);
+}
+
+void TComSession::AcceptReadInfo() {
+  FSnapshot.Info = FCmd.Info;
+  FSnapshot.InfoReadAt = FSnapshot.ClockReadAt = NowOrUnknown();
+  FStepDone = true;
+  Post([this, info = FCmd.Info] {
+    emit ModelChanged(info.Model);
+    emit DeviceInfoRead(info);
+  });
+  Finish(TRequestKind::ReadInfo, true);
+  if (std::exchange(FReadOffsetsOnConnect, false)) DoReadOffset();
+}
+
+void TComSession::AcceptSyncTime() {
+  FCmd.ApplyAcceptedWrite();
+  FSnapshot.Info.DeviceTime = FCmd.Info.DeviceTime;
+  // The logger's clock was the time sent at the moment it was sent.
+  FSnapshot.ClockReadAt = ParseDateTime(FCmd.Info.DeviceTime).value_or(0);
+  FSnapshot.ChangedAt = NowOrUnknown();
+  FStepDone = true;
+  Finish(TRequestKind::SyncTime, true, Result("SynChroTime"));
+}
+
+void TComSession::AcceptPassword() {
+  FCmd.Password = FLastPassword;
+  FStepDone = true;
+  Finish(TRequestKind::Password, true, TSessionMessage::Table("ChangePwsCmd"));
+}
+
+void TComSession::AcceptReadOffsets() {
+  FSnapshot.Offsets = FCmd.Offsets;
+  FSnapshot.OffsetsReadAt = NowOrUnknown();
+  FStepDone = true;
+  Post([this, offsets = FCmd.Offsets] { emit OffsetsRead(offsets); });
+  Finish(TRequestKind::ReadOffsets, true);
+}
+
+void TComSession::AcceptOffsetWrite() {
+  FCmd.ApplyAcceptedWrite();
+  // Known offsets follow the write; unread ones stay unknown (a channel left empty keeps an
+  // offset nobody read).
+  if (FSnapshot.Offsets) FSnapshot.Offsets = FCmd.Offsets;
+  FSnapshot.ChangedAt = NowOrUnknown();
+  FStepDone = true;
+  Finish(LastRequest(), true, Result("offSetOk"));
+}
+
+void TComSession::AcceptDelete() {
+  FCmd.ApplyAcceptedWrite();
+  FSnapshot.Info.LogCount = FCmd.Info.LogCount;
+  FSnapshot.ChangedAt = NowOrUnknown();
+  FStepDone = true;
+  Finish(TRequestKind::DeleteRecords, true, Result("DeleteDataOk"));
+}
+
+void TComSession::AcceptRestore() {
+  // Every value the logger held is its default now: nothing known stays true until read again.
+  FSnapshot = TLoggerSnapshot{};
+  FStepDone = true;
+  FConnected = false;
+  Finish(TRequestKind::RestoreDefaults, true, Result("CmdOk"));
+  if (!FFactoryMode) {
+    ClosePort();
+    Post([this] { emit SetupEnded(); });
+    ConnExecute();
+  } else {
+    SetLinkState(TLinkState::Connecting);
   }
 }
 
-void TComSession::CompleteDownload() {
-  emit ActionsSuspended(false);
-  ShowHint(TSessionHint::TKind::Progress, TSessionMessage::Table("DownLoadDataOk"));
+void TComSession::AcceptWriteParameters() {
+  FStepDone = true;
+  FCmd.ApplyAcceptedWrite();
+  // The name as the dialog's field holds it.
+  FCmd.Info.UserName = FLastWriteInfo.UserName;
+  FSnapshot.Info = FCmd.Info;
+  FSnapshot.ChangedAt = NowOrUnknown();
+  Finish(TRequestKind::WriteParameters, true, Result("CmdOk"));
+}
+
+void TComSession::AcceptDisconnect() {
+  FConnected = false;
+  ClosePort();
+  Finish(TRequestKind::Disconnect, true);
+}
+
+void TComSession::AcceptDownload() {
   const int records = FCmd.RecordCount;
+  Progress(TDownloadProgress::TStage::Received, records);
   if (records == 0) {
-    ShowHint(TSessionHint::TKind::Close);
+    Progress(TDownloadProgress::TStage::Finished);
     SetBusy(false);
-    Finish(ctDownload, true, TSessionMessage::Table("Analysis", {std::string("0")}));
+    Finish(TRequestKind::Download, true, TSessionMessage::Table("Analysis", {std::string("0")}));
     return;
   }
-  ShowHint(TSessionHint::TKind::Progress, TSessionMessage::Table("Analysis", {std::to_string(records)}));
   TDecodeContext ctx;
   ctx.Model = FCmd.Info.Model;
   ctx.ShortText = FShortText;
-  ctx.ProgressSetup = [this](int32_t maximum) { emit DecodeStarted(maximum); };
   ctx.BusyCursor = [this](bool on) { SetBusy(on); };
   FCmd.DecodeRecords(ctx);
-  emit RecordSetReady(records);
-  ShowHint(TSessionHint::TKind::Close);
-  Finish(ctDownload, true);
+  Post([this, records] { emit RecordSetReady(records); });
+  Progress(TDownloadProgress::TStage::Finished, records);
+  Finish(TRequestKind::Download, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -844,7 +796,7 @@ void TComSession::OnChainStep() {
       TSetupFields fields = SetupFieldsOf(FCmd.Info);
       if (const auto model = ProductModelText(FCmd.Info.Model)) fields.UserName = *model;
       if (const std::string key = CheckSetupFields(fields); !key.empty())
-        emit Notice(TSessionMessage::Table(key.c_str()));
+        Post([this, key] { emit Notice(TSessionMessage::Table(key.c_str())); });
       else
         DoWriteInfo(fields);
       break;
@@ -856,7 +808,7 @@ void TComSession::OnChainStep() {
       DoReadInfo();
       FChainTimer.stop();
       FShowResult = true;
-      emit ResetChainFinished(TSessionMessage::Table("CmdOk"));
+      Post([this] { emit ResetChainFinished(TSessionMessage::Table("CmdOk")); });
       return;
     default:
       StopChain();

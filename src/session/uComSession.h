@@ -15,6 +15,7 @@
 
 #include "uAuditLog.h"
 #include "uComPortBasic.h"
+#include "uDownloadProgress.h"
 #include "uLoggerSnapshot.h"
 #include "uSerialPortAdapter.h"
 #include "uSessionPlatform.h"
@@ -31,9 +32,26 @@ enum class TLinkState {
   Removed,     ///< the logger's port went away while connected; connecting again is disabled
 };
 
-/// Longest reply the logger can send to a request of this type, in bytes: the download's header,
+/// The requests the session sends to the logger (the values are the protocol's request codes).
+enum class TRequestKind : int {
+  None = ctNone,                         ///< no request sent yet
+  Connect = ctConnect,                   ///< begin a conversation
+  ReadInfo = ctReadInfo,                 ///< read the information and configuration
+  SyncTime = ctSyncTime,                 ///< set the clock to the computer's time
+  Password = ctPassword,                 ///< change the device password
+  ReadOffsets = ctReadOffset,            ///< read the current values and offsets
+  WriteUserOffsets = ctWriteUserOffset,  ///< write the user offsets
+  WriteMfrOffsets = ctWriteMfrOffset,    ///< write the manufacturer offsets
+  DeleteRecords = ctDeleteData,          ///< clear the logger's memory
+  Download = ctDownload,                 ///< read every logged record
+  RestoreDefaults = ctRestoreFactory,    ///< restore the logger's defaults
+  WriteParameters = ctWriteInfo,         ///< write the recording parameters and thresholds
+  Disconnect = ctDisconnect,             ///< end the conversation
+};
+
+/// Longest reply the logger can send to a request of this kind, in bytes: the download's header,
 /// 65,535 records and its checksum; for every other request the longest frame a length byte allows.
-qint64 MaxReplyBytes(int cmdType);
+qint64 MaxReplyBytes(TRequestKind kind);
 
 /// Time a reply of the longest length takes on the line, in milliseconds (11,520 bytes a second).
 qint64 LineTimeMs(qint64 bytes);
@@ -44,8 +62,9 @@ qint64 LineTimeMs(qint64 bytes);
 /// The session takes commands and reports what happened through its signals; it never opens a
 /// window, asks a question or runs an event loop. The front ends (main window, setup dialog,
 /// calibration window, `lgr47`) ask their questions before they call, and show the messages the
-/// signals carry. A signal is emitted once the session's state is final for that step, so a slot
-/// may run a modal window (and with it replies and timers) without confusing the session.
+/// signals carry. Every signal is delivered through the event loop after the call that caused it
+/// has returned, in the order of the events, so no listener runs inside the session's own work and
+/// a listener may open a modal window (in which replies and timers go on) without confusing it.
 ///
 /// All work happens on the thread of the event loop: the port's readyRead and the timers drive it.
 class TComSession : public QObject {
@@ -63,8 +82,8 @@ class TComSession : public QObject {
   /// Sets the time a reply may take beyond its longest length on the line (default 5000 ms; for
   /// the download also half its line time), after which the request is abandoned.
   void SetReplyMargin(int marginMs) { FReplyMarginMs = marginMs; }
-  /// The deadline of a request of this type from its send, in milliseconds.
-  qint64 ReplyDeadlineMs(int cmdType) const;
+  /// The deadline of a request of this kind from its send, in milliseconds.
+  qint64 ReplyDeadlineMs(TRequestKind kind) const;
   /// Sets how a downloaded set's device name is cut to its short form (the code page of the
   /// language in effect); without it the name is cut as UTF-8.
   void SetShortText(std::function<std::string(const std::string&, std::size_t)> cut) { FShortText = std::move(cut); }
@@ -160,62 +179,41 @@ class TComSession : public QObject {
 
   // State
 
-  /// The type of the last request sent (ctNone before any).
-  int RequestType() const { return FCmd.CmdType; }
+  /// The kind of the last request sent (None before any).
+  TRequestKind LastRequest() const { return static_cast<TRequestKind>(FCmd.CmdType); }
+  /// Whether a request is waiting for its reply.
+  bool AwaitingReply() const { return FReplyTimer.isActive(); }
   /// Whether the logger answered the connect request.
   bool Connected() const { return FConnected; }
-  /// Stores the connection flag.
-  void SetConnected(bool value) { FConnected = value; }
-  /// False only from a clock-setting request until the next reply handling.
-  bool CmdIdle() const { return FCmdIdle; }
-  /// Retry counter: sends since it was last cleared.
-  int SendCount() const { return FSendCount; }
-  /// Bytes received since the last download request.
-  qint64 RxTotal() const { return FRxTotal; }
-  /// Bytes of the current reply.
-  const QByteArray& RxBuffer() const { return FRxBuffer; }
   /// Number of bridges found at the last connect.
   int DeviceCount() const { return FDeviceCount; }
   /// Port in use or chosen; empty when the choice was cancelled.
   const QString& PortName() const { return FPortName; }
   /// Whether a port is open.
   bool IsPortOpen() const;
-  /// Set when a reply was handled successfully; consumed by the reset chain.
-  bool StepDone() const { return FStepDone; }
-  /// Whether success messages of single commands are reported.
-  bool ShowResult() const { return FShowResult; }
-  /// Sets whether success messages of single commands are reported.
-  void SetShowResult(bool value) { FShowResult = value; }
-  /// Factory mode of the program (a factory restore does not reconnect).
+  /// Whether this is the factory program (a restore of the defaults does not reconnect).
   bool FactoryMode() const { return FFactoryMode; }
-  /// Sets factory mode.
+  /// Sets whether this is the factory program.
   void SetFactoryMode(bool value) { FFactoryMode = value; }
   /// State of the link.
   TLinkState LinkState() const { return FLinkState; }
   /// Whether the reset chain is still running.
   bool ResetChainActive() const { return FChainTimer.isActive(); }
-  /// Number of requests sent so far.
-  quint64 SendSerial() const { return FSendSerial; }
 
  signals:
   /// The link changed its state.
   void LinkStateChanged(TLinkState state);
-  /// A port was opened (connection caption "Connected", window caption with the port name).
+  /// A port was opened.
   void PortOpened(const QString& portName);
   /// The port was closed.
   void PortClosed();
-  /// The actions for the connection state; connectAllowed is false once the logger was removed.
-  void ActionsChanged(bool connected, bool connectAllowed);
-  /// Every action is suspended (true, during a download) or back to normal (false).
-  void ActionsSuspended(bool suspended);
-  /// The busy cursor goes on or off.
-  void BusyChanged(bool busy);
-  /// The current device model (the one the logger reported).
+  /// The session began (true) or stopped (false) waiting for the logger: a reply, a decode, or
+  /// the reset chain's first step.
+  void WaitingChanged(bool waiting);
+  /// The model the logger reported.
   void ModelChanged(int model);
-  /// The hint window changes: a progress text, the running byte count, or closed.
-  void HintChanged(const TSessionHint& hint);
-  /// Decoding of records starts: the progress bar runs from 0 to records.
-  void DecodeStarted(int records);
+  /// A download went a step further.
+  void DownloadProgressed(const TDownloadProgress& progress);
   /// A message not tied to a finished request (no bridge, port gone, port not opened).
   void Notice(const TSessionMessage& message);
   /// Several bridges were found: the front end lets the user choose (ConnectTo or CancelPortChoice).
@@ -226,9 +224,9 @@ class TComSession : public QObject {
   void OffsetsRead(const TDeviceOffsets& offsets);
   /// A downloaded record set is decoded; TakeRecordSet hands it over.
   void RecordSetReady(int records);
-  /// A reply was handled for cmdType: accepted (ok) or reported as failed; message is what to show
-  /// (empty for nothing). Not emitted for retries.
-  void RequestFinished(int cmdType, bool ok, const TSessionMessage& message);
+  /// A reply was handled for a request of this kind: accepted (ok) or reported as failed; message
+  /// is what to show (empty for nothing). Not emitted for retries.
+  void RequestFinished(TRequestKind kind, bool ok, const TSessionMessage& message);
   /// The reset chain finished its last step; message is what to show.
   void ResetChainFinished(const TSessionMessage& message);
   /// A restore outside factory mode ended the setup conversation (the session reconnects).
@@ -238,15 +236,19 @@ class TComSession : public QObject {
 
  private:
   using TDecoder = bool (TComPortCmd::*)();
-  /// How a reply of one request type is handled.
+  using THandler = void (TComSession::*)();
+  /// How a reply to one kind of request is handled.
   struct TReplyRule {
-    int Type;
+    TRequestKind Kind;
     TDecoder Decode;
-    bool SetupOnly;  // dropped once the setup dialog is closed
-    bool Retry;      // a failed reply is repeated once while the retry counter allows
-    bool BusyOff;    // the busy cursor goes off before and after the handling
+    bool SetupOnly;    // dropped once the setup conversation has ended
+    bool Retry;        // a failed reply is repeated once while the retry counter allows
+    bool BusyOff;      // waiting ends again after the handling (a retry waits anew)
+    THandler Accept;   // what an accepted reply changes and reports
+    THandler Repeat;   // sends the request once more; nullptr: a refusal is final
+    THandler Refused;  // what a refusal resets before it is reported; nullptr: nothing
   };
-  static const TReplyRule* RuleOf(int type);
+  static const TReplyRule* RuleOf(TRequestKind kind);
 
   void OnReadyRead();
   void OnReplyTimer();
@@ -256,23 +258,51 @@ class TComSession : public QObject {
   void OnPortError();
   void OnPortGone();
   void Dispatch();
-  void Accept(int type);
-  void Refuse(int type, bool retryRule);
-  bool Resend(int type);
-  void Finish(int type, bool ok, const TSessionMessage& message = {});
+  void Refuse(const TReplyRule& rule);
+  void Finish(TRequestKind kind, bool ok, const TSessionMessage& message = {});
   void Retire(QObject* object);
   bool PortCheck(bool silent);
   bool Send(const std::function<void()>& send, bool busy);
-  void CompleteDownload();
   void AttachPort(std::unique_ptr<QIODevice> device);
   void SetLinkState(TLinkState state);
-  void SetBusy(bool busy) { emit BusyChanged(busy); }
-  void ShowHint(TSessionHint::TKind kind, const TSessionMessage& text = {}, int position = -1);
-  void UpdateActions();
+  void SetBusy(bool busy);
+  void Progress(TDownloadProgress::TStage stage, int records = 0);
   void StopChain();
   TSessionMessage Result(const char* key) const;
-  bool AuditRequest(int type, TAuditEntry entry);
-  void AuditResult(int type, bool ok, const TSessionMessage& message);
+  bool AuditRequest(TRequestKind kind, TAuditEntry entry);
+  void AuditResult(TRequestKind kind, bool ok, const TSessionMessage& message);
+  /// Delivers a signal once control is back in the event loop (see the class comment).
+  template <typename F>
+  void Post(F&& emitIt) {
+    QMetaObject::invokeMethod(this, std::forward<F>(emitIt), Qt::QueuedConnection);
+  }
+
+  // What an accepted reply does, per kind of request.
+  void AcceptConnect();
+  void AcceptReadInfo();
+  void AcceptSyncTime();
+  void AcceptPassword();
+  void AcceptReadOffsets();
+  void AcceptOffsetWrite();
+  void AcceptDelete();
+  void AcceptDownload();
+  void AcceptRestore();
+  void AcceptWriteParameters();
+  void AcceptDisconnect();
+  // Repeats of a request whose reply failed its check.
+  void RepeatConnect() { DoConnect(); }
+  void RepeatReadInfo() { DoReadInfo(); }
+  void RepeatSyncTime() { DoSyncTime(); }
+  void RepeatPassword() { DoPassword(FLastPassword); }
+  void RepeatReadOffsets() { DoReadOffset(); }
+  void RepeatDelete() { DoDeleteData(); }
+  void RepeatDownload();
+  void RepeatRestore() { DoRestoreFactory(); }
+  void RepeatWriteParameters() { DoWriteInfo(FLastWriteInfo); }
+  void RepeatDisconnect() { DoDisconnect(); }
+  // What a refusal resets before it is reported.
+  void RefusedReadInfo() { SetBusy(false); }
+  void RefusedEndsExchange() { FCmdIdle = true; }
 
   TComPortCmd& FCmd;
   TSessionPlatform FPlatform;
@@ -293,7 +323,7 @@ class TComSession : public QObject {
   TSetupFields FLastWriteInfo;  // what the last parameter write sent (a retry sends it again)
   std::string FLastPassword;    // what the last password change sent
   TAuditWriter FAudit;
-  std::optional<std::pair<int, TAuditEntry>> FAuditPending;  // a recorded change awaiting its reply
+  std::optional<std::pair<TRequestKind, TAuditEntry>> FAuditPending;  // a recorded change awaiting its reply
   TLinkState FLinkState = TLinkState::Idle;
   bool FSetupOpen = false;
   bool FReadOffsetsOnConnect = false;  // ConnectAndReadOffsets: the offsets follow the information
@@ -307,7 +337,8 @@ class TComSession : public QObject {
   bool FDiscarding = false;  // a reply was abandoned: its further bytes are dropped until the next send
   int FDeviceCount = 0;
   int FSendCount = 0;
-  qint64 FRxTotal = 0;
-  quint64 FSendSerial = 0;
+  qint64 FRxTotal = 0;        // bytes of the download's reply so far
+  qint64 FRxExpected = 0;     // the download reply's whole length once known
+  int FExpectedRecords = -1;  // the records the download's reply announces (or the last read count)
   int FReplyMarginMs = 5000;
 };

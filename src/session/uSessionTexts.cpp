@@ -1,5 +1,7 @@
 #include "uSessionTexts.h"
 
+#include <string>
+
 #include "uAuditLog.h"
 
 QString HotPlugErrorText(int langCode) {
@@ -161,4 +163,42 @@ QString SessionMessageText(const TSessionMessage& m, int langCode,
       return QString::fromStdString(AuditRefusedText(ArgText(m, 0).toStdString(), langCode));
   }
   return {};
+}
+
+std::vector<TSessionHint> DownloadHints(const TDownloadProgress& progress) {
+  using S = TDownloadProgress::TStage;
+  using K = TSessionHint::TKind;
+  auto hint = [](K kind, TSessionMessage text = {}, int maximum = -1) {
+    TSessionHint h;
+    h.Kind = kind;
+    h.Text = std::move(text);
+    h.Maximum = maximum;
+    return h;
+  };
+  switch (progress.Stage) {
+    case S::Requested:
+      return {
+          hint(K::Progress, TSessionMessage::Table("DownLoadStartHint", {}, "Prepare Download data,please wait..."))};
+    case S::Receiving:
+      return {hint(K::Status, TSessionMessage::Table("DownLoadCount", {static_cast<long long>(progress.Bytes)},
+                                                     "Current Download data,receive %d byte"))};
+    case S::Retrying:
+      return {hint(K::Progress, TSessionMessage::Table("CmdRestart"))};
+    case S::Received: {
+      std::vector<TSessionHint> hints{hint(K::Progress, TSessionMessage::Table("DownLoadDataOk"))};
+      if (progress.Records > 0)
+        hints.push_back(hint(K::Progress, TSessionMessage::Table("Analysis", {std::to_string(progress.Records)}),
+                             progress.Records));
+      return hints;
+    }
+    case S::Finished:
+    case S::Failed:
+      return {hint(K::Close)};
+  }
+  return {};
+}
+
+bool DownloadHoldsActions(TDownloadProgress::TStage stage) {
+  return stage == TDownloadProgress::TStage::Requested || stage == TDownloadProgress::TStage::Receiving ||
+         stage == TDownloadProgress::TStage::Retrying;
 }

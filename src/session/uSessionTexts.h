@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "uDownloadProgress.h"
 #include "uSafeFormat.h"
 
 /// Where the text of a session message comes from.
@@ -43,7 +44,14 @@ struct TSessionHint {
   TKind Kind = TKind::Close;
   TSessionMessage Text;
   int Position = -1;
+  int Maximum = -1;  ///< the progress bar's end (-1: as it is)
 };
+
+/// What the hint window shows at a step of a download, in order.
+std::vector<TSessionHint> DownloadHints(const TDownloadProgress& progress);
+
+/// Whether the other actions wait while a download is at this step (false: they are back).
+bool DownloadHoldsActions(TDownloadProgress::TStage stage);
 
 /// The text of a message in a language; table gives a key's text of the "message" section (empty
 /// when the table has none). Empty when there is nothing to show in that language.

@@ -144,7 +144,7 @@ struct TQueryAnswer {
 bool Download(TGuiRig& rig) {
   rig.Finished->clear();
   rig.Main->actDownLoad->trigger();
-  return rig.WaitFinished(ctDownload);
+  return rig.WaitFinished(TRequestKind::Download);
 }
 
 // Shows the main window at the first start's size, connects and downloads every record.

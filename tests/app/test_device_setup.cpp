@@ -32,19 +32,19 @@ struct TSetupRig : TGuiRig {
     if (!Connect()) return false;
     Dlg = std::make_unique<TDeviceSetupFrm>(Main->Services(), Main->Session(), Main.get());
     Dlg->show();
-    const bool read = WaitFinished(ctReadInfo);
+    const bool read = WaitFinished(TRequestKind::ReadInfo);
     Finished->clear();
     return read && Main->Session().InSetup();
   }
   /// The emulated logger's state.
   const TEmuState& Logger() const { return EmulatedLine(Setup.Bridge)->Logger.State(); }
   /// Presses a button and waits for the request's reply (true when a request went out and ended).
-  bool Press(QToolButton* b, int cmdType) {
+  bool Press(QToolButton* b, TRequestKind kind) {
     Finished->clear();
-    const quint64 before = Main->Session().SendSerial();
     b->click();
-    if (Main->Session().SendSerial() == before) return false;
-    return WaitFinished(cmdType);
+    // A request that went out is waiting for its reply now.
+    if (!Main->Session().AwaitingReply()) return false;
+    return WaitFinished(kind);
   }
   ~TSetupRig() { Dlg.reset(); }
 
@@ -169,7 +169,7 @@ class TestDeviceSetup : public QObject {
     edit->setText(text);
     const int requests = EmulatedLine(rig.Setup.Bridge)->Logger.RequestCount();
     if (refusal.isEmpty()) {
-      QVERIFY(rig.Press(rig.Dlg->btnWriteInfo, ctWriteInfo));
+      QVERIFY(rig.Press(rig.Dlg->btnWriteInfo, TRequestKind::WriteParameters));
       QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:") + Text(rig, "CmdOk")});
       const TEmuState& s = rig.Logger();
       if (field == QLatin1String("edtLogInterval")) QCOMPARE(s.LogInterval, text.toUInt());
@@ -232,7 +232,7 @@ class TestDeviceSetup : public QObject {
     d.edtCH1Low->setText(QStringLiteral("-5"));
     d.edtCH2High->setText(QStringLiteral("90"));
     d.edtCH2Low->setText(QStringLiteral("10"));
-    QVERIFY(rig.Press(d.btnWriteInfo, ctWriteInfo));
+    QVERIFY(rig.Press(d.btnWriteInfo, TRequestKind::WriteParameters));
     const TEmuState& s = rig.Logger();
     QCOMPARE(EmuNameText(s.Name), std::string("NEW1"));
     QCOMPARE(s.LogInterval, 120u);
@@ -247,12 +247,12 @@ class TestDeviceSetup : public QObject {
     QCOMPARE(rig.Main->Session().Snapshot().Info.UserName, std::string("  NEW1  "));
     // Read back into the dialog.
     d.edtLogInterval->clear();
-    QVERIFY(rig.Press(d.btnRead, ctReadInfo));
+    QVERIFY(rig.Press(d.btnRead, TRequestKind::ReadInfo));
     QCOMPARE(d.edtLogInterval->text(), QStringLiteral("120"));
     QCOMPARE(d.cbbStartModel->currentIndex(), 1);
     QVERIFY(d.chk_RecModel->isChecked());
     // The clock.
-    QVERIFY(rig.Press(d.btnWriteTime, ctSyncTime));
+    QVERIFY(rig.Press(d.btnWriteTime, TRequestKind::SyncTime));
     QVERIFY(std::abs(rig.Logger().ClockOffset) <= 2);
     QCOMPARE(rig.Messages.last(), QStringLiteral("msg:") + Text(rig, "SynChroTime"));
   }
@@ -266,11 +266,11 @@ class TestDeviceSetup : public QObject {
     TDeviceSetupFrm& d = *rig.Dlg;
     d.edtCH1High->setText(QStringLiteral("8"));
     d.edtCH1Low->setText(QStringLiteral("2"));
-    QVERIFY(rig.Press(d.btnWriteInfo, ctWriteInfo));
+    QVERIFY(rig.Press(d.btnWriteInfo, TRequestKind::WriteParameters));
     rig.Dlg.reset();
     rig.Finished->clear();
     rig.Main->actDownLoad->trigger();
-    QVERIFY(rig.WaitFinished(ctDownload));
+    QVERIFY(rig.WaitFinished(TRequestKind::Download));
     const TAnalyRec* set = rig.Main->Store().Current();
     QVERIFY(set != nullptr && set->Trip.has_value());
     QCOMPARE(set->Trip->Ch1High, std::optional<int32_t>(8));
@@ -291,10 +291,10 @@ class TestDeviceSetup : public QObject {
     TSetupRig rig(Model('C'));
     QVERIFY(rig.Open());
     rig.Dlg->cbbStartModel->setCurrentIndex(1);
-    QVERIFY(rig.Press(rig.Dlg->btnWriteInfo, ctWriteInfo));
+    QVERIFY(rig.Press(rig.Dlg->btnWriteInfo, TRequestKind::WriteParameters));
     QCOMPARE(int(rig.Logger().StartMode), 1);
     rig.Dlg->cbbStartModel->setCurrentIndex(-1);
-    QVERIFY(rig.Press(rig.Dlg->btnWriteInfo, ctWriteInfo));
+    QVERIFY(rig.Press(rig.Dlg->btnWriteInfo, TRequestKind::WriteParameters));
     QCOMPARE(int(rig.Logger().StartMode), 0);
   }
 
@@ -369,22 +369,22 @@ class TestDeviceSetup : public QObject {
     TDeviceSetupFrm& d = *rig.Dlg;
     // Start from offsets of 0.5 everywhere.
     for (QLineEdit* e : {d.edtTOffset, d.edtHOffset, d.edtPOffset}) e->setText(QStringLiteral("0.5"));
-    QVERIFY(rig.Press(d.btnWriteoffset, ctWriteUserOffset));
+    QVERIFY(rig.Press(d.btnWriteoffset, TRequestKind::WriteUserOffsets));
     rig.Messages.clear();
     d.edtTOffset->setText(t);
     d.edtHOffset->setText(h);
     d.edtPOffset->setText(p);
     if (sent) {
-      QVERIFY(rig.Press(d.btnWriteoffset, ctWriteUserOffset));
+      QVERIFY(rig.Press(d.btnWriteoffset, TRequestKind::WriteUserOffsets));
       QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:") + Text(rig, "offSetOk")});
     } else {
-      QVERIFY(!rig.Press(d.btnWriteoffset, ctWriteUserOffset));
+      QVERIFY(!rig.Press(d.btnWriteoffset, TRequestKind::WriteUserOffsets));
       QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:") + Text(rig, "offSetValueError")});
     }
     QCOMPARE(rig.Logger().UserOffset, (std::array<int8_t, 3>{int8_t(wireT), int8_t(wireH), int8_t(wireP)}));
     QCOMPARE(rig.Logger().MfrOffset, (std::array<int8_t, 3>{0, 0, 0}));
     // Reading fills the fields with one decimal.
-    QVERIFY(rig.Press(d.btnReadOffSet, ctReadOffset));
+    QVERIFY(rig.Press(d.btnReadOffSet, TRequestKind::ReadOffsets));
     QCOMPARE(d.edtTOffset->text(), QString::number(wireT / 10.0, 'f', 1));
     QVERIFY(!d.edtCurT->text().isEmpty());
   }
@@ -437,7 +437,7 @@ class TestDeviceSetup : public QObject {
     d._edtTOffset->setText(QStringLiteral("-1.5"));
     d._edtHOffset->setText(QStringLiteral("2"));
     d._edtPOffset->setText(QString());
-    QCOMPARE(rig.Press(d.btnWriteoffset, ctWriteMfrOffset), written);
+    QCOMPARE(rig.Press(d.btnWriteoffset, TRequestKind::WriteMfrOffsets), written);
     QCOMPARE(prompt, QStringLiteral("deany"));
     if (message.isEmpty())
       QVERIFY(rig.Messages.isEmpty());
@@ -460,7 +460,7 @@ class TestDeviceSetup : public QObject {
     rig.Dlg->btnFactoryReSet->click();
     // The restore asks first; its acknowledgement ends the link in the factory program too, so the
     // sequence waits until the user connects again.
-    QVERIFY(rig.WaitFinished(ctRestoreFactory));
+    QVERIFY(rig.WaitFinished(TRequestKind::RestoreDefaults));
     QCOMPARE(rig.Messages.first(), QStringLiteral("ask:") + Text(rig, "restoryfact"));
     QVERIFY(!rig.Main->Session().Connected());
     QTRY_VERIFY(rig.Main->actConn->isEnabled());
@@ -470,7 +470,9 @@ class TestDeviceSetup : public QObject {
     QCOMPARE(rig.Messages.last(), QStringLiteral("msg:") + Text(rig, "CmdOk"));
     QCOMPARE(EmuNameText(rig.Logger().Name), std::string("R7052"));
     QVERIFY(std::abs(rig.Logger().ClockOffset) <= 2);
-    QVERIFY(rig.Main->Session().ShowResult());
+    // The chain kept its steps' success messages to itself; single commands show theirs again.
+    QVERIFY(rig.Press(rig.Dlg->btnWriteTime, TRequestKind::SyncTime));
+    QCOMPARE(rig.Messages.last(), QStringLiteral("msg:") + Text(rig, "SynChroTime"));
   }
 
   void openingNeedsASessionAndThePort() {
@@ -489,10 +491,12 @@ class TestDeviceSetup : public QObject {
     QCOMPARE(opened, 1);
     UnplugEmulatedPort(rig.Setup.Bridge);
     QTRY_VERIFY(!m.Session().Connected());
+    QTRY_VERIFY(!rig.Messages.isEmpty() &&
+                rig.Messages.last().startsWith(QStringLiteral("ask:Equipment has been pulled out")));
     rig.Messages.clear();
     m.actSetupExecute();
     QCOMPARE(opened, 1);
-    QCOMPARE(rig.Messages.size(), 1);
+    QTRY_COMPARE(rig.Messages.size(), 1);
     QVERIFY(rig.Messages.first().startsWith(QStringLiteral("msg:The serial port communication error")));
   }
 
@@ -516,7 +520,7 @@ class TestDeviceSetup : public QObject {
     TSetupRig rig(s);
     QVERIFY(rig.Open());
     TDeviceSetupFrm& d = *rig.Dlg;
-    QVERIFY(rig.Press(d.btnReadOffSet, ctReadOffset));
+    QVERIFY(rig.Press(d.btnReadOffSet, TRequestKind::ReadOffsets));
     const QString base = QStringLiteral("setup_%1_%2%3").arg(model).arg(lang).arg(mfr ? "_mfr" : "");
     d.edtLogInterval->setFocus();
     SaveShot(&d, base + QStringLiteral("_info"));

@@ -37,7 +37,7 @@ struct TExportRig : TGuiRig {
     Main->show();
     if (!Connect()) return false;
     Main->actDownLoad->trigger();
-    const bool ok = WaitFinished(ctDownload) && Main->ChartFrm() != nullptr;
+    const bool ok = WaitFinished(TRequestKind::Download) && Main->ChartFrm() != nullptr;
     Finished->clear();
     return ok;
   }

@@ -57,7 +57,7 @@ struct TCalibRig : TGuiRig {
     if (!Connect()) return false;
     if (download) {
       Main->actDownLoad->trigger();
-      if (!WaitFinished(ctDownload)) return false;
+      if (!WaitFinished(TRequestKind::Download)) return false;
       Finished->clear();
     }
     Main->actFastOffSet->trigger();
@@ -270,7 +270,7 @@ class TestFastOffset : public QObject {
     TCalibRig rig;
     QVERIFY(rig.Open(false));
     rig.Main->Session().DoWriteMfrOffset({1.0, 1.0, 1.0});
-    QVERIFY(rig.WaitFinished(ctWriteMfrOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteMfrOffsets));
     rig.Finished->clear();
     rig.Messages.clear();
     rig.Calib->edtPCT->setText(t);
@@ -280,7 +280,7 @@ class TestFastOffset : public QObject {
     const int requests = EmulatedLine(rig.Setup.Bridge)->Logger.RequestCount();
     rig.Calib->oneKeyoffset->click();
     if (sent) {
-      QVERIFY(rig.WaitFinished(ctWriteMfrOffset));
+      QVERIFY(rig.WaitFinished(TRequestKind::WriteMfrOffsets));
       QCOMPARE(rig.Messages, QStringList{rig.Msg("offSetOk")});
     } else {
       QCOMPARE(rig.Messages, QStringList{rig.Msg("offSetValueError")});
@@ -340,20 +340,19 @@ class TestFastOffset : public QObject {
     rig.Calib->rg1Items->button(0)->setChecked(true);
     rig.Password(QStringLiteral("wexa"));
     rig.Calib->oneKeyoffset->click();
-    QVERIFY(rig.WaitFinished(ctWriteMfrOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteMfrOffsets));
     QCOMPARE(rig.Logger().MfrOffset, (std::array<int8_t, 3>{5, 12, 3}));
     rig.Finished->clear();
     rig.Calib->Button1->click();
-    QVERIFY(rig.WaitFinished(ctReadOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadOffsets));
     QCOMPARE(rig.Calib->_edtTOffset->text(), QStringLiteral("0.5"));
     QCOMPARE(rig.Calib->_edtHOffset->text(), QStringLiteral("1.2"));
     QCOMPARE(rig.Calib->_edtPOffset->text(), QStringLiteral("0.3"));
     // Clearing the logger's offsets writes zeros and announces it.
     rig.Finished->clear();
-    rig.Main->Session().SetShowResult(false);
     rig.Password(QStringLiteral("WeXa"));
     rig.Calib->BitBtn1->click();
-    QVERIFY(rig.WaitFinished(ctWriteMfrOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteMfrOffsets));
     QCOMPARE(rig.Logger().MfrOffset, (std::array<int8_t, 3>{0, 0, 0}));
     QCOMPARE(rig.Messages.last(), rig.Msg("offSetOk"));
   }

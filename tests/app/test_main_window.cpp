@@ -81,7 +81,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(m.Share().Model, 2);
 
     m.actDisConn->trigger();
-    QVERIFY(rig.WaitFinished(ctDisconnect));
+    QVERIFY(rig.WaitFinished(TRequestKind::Disconnect));
     QVERIFY(m.actConn->isVisible() && m.actConn->isEnabled());
     QVERIFY(!m.actDisConn->isVisible());
     for (QAction* a : DeviceActions(m)) QVERIFY(!a->isEnabled());
@@ -110,7 +110,7 @@ class TestMainWindow : public QObject {
     m.actDownLoad->trigger();
     QVERIFY(m.ActionsSuspended());
     for (QAction* a : m.Actions()) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(rig.WaitFinished(ctDownload));
+    QVERIFY(rig.WaitFinished(TRequestKind::Download));
     watch.stop();
     QVERIFY(!m.ActionsSuspended());
     QVERIFY(m.actDownLoad->isEnabled() && m.actOpen->isEnabled());
@@ -503,7 +503,7 @@ class TestMainWindow : public QObject {
     };
     m.actSetupExecute();  // no port yet: the hot-plug message, no dialog
     QCOMPARE(opened, 0);
-    QCOMPARE(rig.Messages.size(), 1);
+    QTRY_COMPARE(rig.Messages.size(), 1);
     QVERIFY(rig.Messages.first().startsWith(QStringLiteral("msg:The serial port communication error")));
     QVERIFY(rig.Connect());
     m.actSetup->trigger();
@@ -520,7 +520,8 @@ class TestMainWindow : public QObject {
     QVERIFY(rig.Connect());
     UnplugEmulatedPort(rig.Setup.Bridge);
     QVERIFY(QTest::qWaitFor([&] { return !m.Session().Connected(); }));
-    QVERIFY(rig.Messages.last().startsWith(QStringLiteral("ask:Equipment has been pulled out")));
+    QTRY_VERIFY(!rig.Messages.isEmpty() &&
+                rig.Messages.last().startsWith(QStringLiteral("ask:Equipment has been pulled out")));
     QVERIFY(!m.actConn->isEnabled());  // connecting again needs a restart
     QVERIFY(m.actConn->isVisible());
   }

@@ -95,11 +95,11 @@ class TGuiRig {
   }
 
   /// Waits until a request of this type was finished (accepted or reported); false on timeout.
-  bool WaitFinished(int cmdType, int timeoutMs = 5000) {
+  bool WaitFinished(TRequestKind kind, int timeoutMs = 5000) {
     return QTest::qWaitFor(
         [&] {
           for (const QList<QVariant>& args : *Finished)
-            if (args.at(0).toInt() == cmdType) return true;
+            if (args.at(0).value<TRequestKind>() == kind) return true;
           return false;
         },
         timeoutMs);
@@ -108,7 +108,7 @@ class TGuiRig {
   /// Connects through the window's action and waits for the information reply.
   bool Connect() {
     Main->actConn->trigger();
-    const bool ok = WaitFinished(ctReadInfo) && Main->Session().Connected();
+    const bool ok = WaitFinished(TRequestKind::ReadInfo) && Main->Session().Connected();
     Finished->clear();
     return ok;
   }

@@ -270,7 +270,7 @@ class TestDiscovery : public QObject {
     if (choice != QLatin1String("-")) rig.View.Choice = choice;
 
     rig.Session.ConnExecute();
-    if (expected.contains(QStringLiteral("actions:1,1"))) QVERIFY(rig.WaitFinished(ctReadInfo));
+    if (expected.contains(QStringLiteral("actions:1,1"))) QVERIFY(rig.WaitFinished(TRequestKind::ReadInfo));
     TSessionRig::Settle();
     QCOMPARE(rig.View.Events, expected);
     QCOMPARE(rig.Session.DeviceCount(), static_cast<int>(bridges.size()));

@@ -81,8 +81,8 @@ class TestSerialPort : public QObject {
     QVERIFY(rig.Connect());
     QCOMPARE(rig.Session.PortName(), slave);
     rig.Session.DownLoadExecute();
-    QVERIFY(rig.WaitFinished(ctDownload));
-    QVERIFY(rig.LastFinished(ctDownload, true));
+    QVERIFY(rig.WaitFinished(TRequestKind::Download));
+    QVERIFY(rig.LastFinished(TRequestKind::Download, true));
     QCOMPARE(rig.View.RecordCount, 50);
 
     rig.Clear();

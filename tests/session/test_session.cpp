@@ -31,7 +31,7 @@ QString Msg(const char* key) {
 // One row of the reply table: how to send the request and what an accepted reply must change.
 struct TRow {
   const char* Name;
-  int Type;
+  TRequestKind Type;
   uint8_t Code;
   const char* OkMessage;  // shown once on success; "" for none
   std::function<void(TSessionRig&)> Send;
@@ -40,17 +40,18 @@ struct TRow {
 
 const std::vector<TRow>& Rows() {
   static const std::vector<TRow> rows = {
-      {"read-info", ctReadInfo, ccReadInfo, "", [](TSessionRig& r) { r.Session.DoReadInfo(); },
+      {"read-info", TRequestKind::ReadInfo, ccReadInfo, "", [](TSessionRig& r) { r.Session.DoReadInfo(); },
        [](TSessionRig& r) { return r.View.Count("setup-info") == 1 && r.View.CurrentModel == 2; }},
-      {"sync-time", ctSyncTime, ccSyncTime, "SynChroTime", [](TSessionRig& r) { r.Session.DoSyncTime(); },
+      {"sync-time", TRequestKind::SyncTime, ccSyncTime, "SynChroTime", [](TSessionRig& r) { r.Session.DoSyncTime(); },
        [](TSessionRig& r) { return std::abs(r.Line.Logger.State().ClockOffset) <= 2; }},
-      {"password", ctPassword, ccPassword, "ChangePwsCmd", [](TSessionRig& r) { r.View.Password(); },
+      {"password", TRequestKind::Password, ccPassword, "ChangePwsCmd", [](TSessionRig& r) { r.View.Password(); },
        [](TSessionRig& r) { return r.Cmd.Password == "123456"; }},
-      {"read-offset", ctReadOffset, ccReadOffset, "", [](TSessionRig& r) { r.Session.DoReadOffset(); },
+      {"read-offset", TRequestKind::ReadOffsets, ccReadOffset, "", [](TSessionRig& r) { r.Session.DoReadOffset(); },
        [](TSessionRig& r) { return r.View.Count("setup-offsets") == 1 && r.View.Count("calib-offsets") == 1; }},
-      {"delete", ctDeleteData, ccDeleteData, "DeleteDataOk", [](TSessionRig& r) { r.Session.DoDeleteData(); },
+      {"delete", TRequestKind::DeleteRecords, ccDeleteData, "DeleteDataOk",
+       [](TSessionRig& r) { r.Session.DoDeleteData(); },
        [](TSessionRig& r) { return r.Line.Logger.State().Records.empty(); }},
-      {"write-info", ctWriteInfo, ccWriteInfo, "CmdOk",
+      {"write-info", TRequestKind::WriteParameters, ccWriteInfo, "CmdOk",
        [](TSessionRig& r) {
          r.View.UserName = QStringLiteral("NEWNAME");
          r.View.WriteInfo();
@@ -58,14 +59,15 @@ const std::vector<TRow>& Rows() {
        [](TSessionRig& r) {
          return r.Cmd.Info.UserName == "NEWNAME" && EmuNameText(r.Line.Logger.State().Name) == "NEWNAME";
        }},
-      {"restore", ctRestoreFactory, ccRestoreFactory, "CmdOk", [](TSessionRig& r) { r.View.RestoreFactory(); },
+      {"restore", TRequestKind::RestoreDefaults, ccRestoreFactory, "CmdOk",
+       [](TSessionRig& r) { r.View.RestoreFactory(); },
        [](TSessionRig& r) {
          TEmuState expected = LoggerWith(0);
          RestoreEmuDefaults(expected);
          return !r.Session.Connected() && r.View.Count("ask:restoryfact") >= 1 &&
                 r.Line.Logger.State().LogInterval == expected.LogInterval && r.View.Count("actions:0,1") == 1;
        }},
-      {"disconnect", ctDisconnect, ccDisconnect, "", [](TSessionRig& r) { r.Session.DoDisconnect(); },
+      {"disconnect", TRequestKind::Disconnect, ccDisconnect, "", [](TSessionRig& r) { r.Session.DoDisconnect(); },
        [](TSessionRig& r) {
          return !r.Session.Connected() && !r.Session.IsPortOpen() && r.Session.LinkState() == TLinkState::Idle &&
                 r.View.Count("closed") == 1;
@@ -85,13 +87,12 @@ class TestSession : public QObject {
   void connectSequence() {
     TSessionRig rig;
     rig.Session.ConnExecute();
-    QVERIFY(rig.WaitFinished(ctReadInfo));
-    QVERIFY(rig.LastFinished(ctReadInfo, true));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadInfo));
+    QVERIFY(rig.LastFinished(TRequestKind::ReadInfo, true));
     QCOMPARE(rig.Line.Commands, (std::vector<uint8_t>{ccConnect, ccReadInfo}));
     QVERIFY(rig.Session.Connected());
     QCOMPARE(rig.Session.LinkState(), TLinkState::Connected);
     QCOMPARE(rig.View.CurrentModel, 2);
-    QCOMPARE(rig.Session.SendCount(), 2);
     const QStringList expected = {QStringLiteral("opened:emu0"), QStringLiteral("state:1"), QStringLiteral("state:2"),
                                   QStringLiteral("actions:1,1")};
     QCOMPARE(rig.View.Events, expected);  // setup dialog closed: no dialog filled
@@ -108,11 +109,10 @@ class TestSession : public QObject {
     TSessionRig rig;
     rig.Fault(TEmuFaultKind::NoReply, ccConnect);
     rig.Session.ConnExecute();
-    QVERIFY(rig.WaitFinished(ctConnect));
+    QVERIFY(rig.WaitFinished(TRequestKind::Connect));
     TSessionRig::Settle(6);
     QCOMPARE(rig.Line.Count(ccConnect), 2);
     QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
-    QCOMPARE(rig.Session.SendCount(), 0);
     QVERIFY(!rig.Session.Connected());
     QCOMPARE(rig.Session.LinkState(), TLinkState::Connecting);
   }
@@ -130,7 +130,8 @@ class TestSession : public QObject {
         QTest::addRow("%s accepted%s", n, mode) << i << int(kAccepted) << nested;
         // The logger carries out a password change whose acknowledgement is lost, so a repeated
         // request names an old password it no longer has: no retry case for it.
-        if (Rows()[i].Type != ctPassword) QTest::addRow("%s retried%s", n, mode) << i << int(kRetried) << nested;
+        if (Rows()[i].Type != TRequestKind::Password)
+          QTest::addRow("%s retried%s", n, mode) << i << int(kRetried) << nested;
         QTest::addRow("%s reported after a retry%s", n, mode) << i << int(kReported) << nested;
         QTest::addRow("%s reported at once%s", n, mode) << i << int(kReportedAtOnce) << nested;
       }
@@ -151,7 +152,6 @@ class TestSession : public QObject {
     if (scenario == kRetried || scenario == kReported) QVERIFY(rig.ClearRetryCounter());
     if (scenario == kRetried) rig.Fault(TEmuFaultKind::NoReply, r.Code, 1);
     if (scenario == kReported || scenario == kReportedAtOnce) rig.Fault(TEmuFaultKind::NoReply, r.Code);
-    const int countBefore = rig.Session.SendCount();
     const int requestsBefore = rig.Line.Count(r.Code);
 
     r.Send(rig);
@@ -165,13 +165,10 @@ class TestSession : public QObject {
       QVERIFY2(r.Accepted(rig), qPrintable(rig.View.Events.join(QLatin1Char(' '))));
       QCOMPARE(rig.View.Count(Msg("CmdFail")), 0);
       if (*r.OkMessage) QCOMPARE(rig.View.Count(Msg(r.OkMessage)), 1);
-      QVERIFY(rig.Session.StepDone());
-      QCOMPARE(rig.Session.SendCount(), countBefore + (scenario == kRetried ? 2 : 1));
     } else {
       QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
-      QCOMPARE(rig.Session.SendCount(), 0);
-      QVERIFY(rig.Session.CmdIdle());
     }
+    QVERIFY(!rig.Session.AwaitingReply());
     QVERIFY(!rig.View.Busy);
   }
 
@@ -191,9 +188,8 @@ class TestSession : public QObject {
     QVERIFY(rig.Connect());
     if (counterCleared) QVERIFY(rig.ClearRetryCounter());
     const uint8_t code = manufacturer ? ccWriteMfrOffset : ccWriteUserOffset;
-    const int type = manufacturer ? ctWriteMfrOffset : ctWriteUserOffset;
+    const TRequestKind type = manufacturer ? TRequestKind::WriteMfrOffsets : TRequestKind::WriteUserOffsets;
     rig.Fault(TEmuFaultKind::Status1, code);
-    const int countBefore = rig.Session.SendCount();
     if (manufacturer)
       rig.Session.DoWriteMfrOffset({0.5, -1.0, 0.0});
     else
@@ -203,25 +199,25 @@ class TestSession : public QObject {
     QVERIFY(rig.LastFinished(type, false));
     QCOMPARE(rig.Line.Count(code), 1);
     QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
-    QCOMPARE(rig.Session.SendCount(), countBefore + 1);  // a refusal does not clear the counter
-    QVERIFY(rig.Session.CmdIdle());
-  }
-
-  void offsetWriteAccepted_data() {
-    QTest::addColumn<bool>("showResult");
-    QTest::newRow("with result message") << true;
-    QTest::newRow("quiet") << false;
+    QVERIFY(!rig.Session.AwaitingReply());
+    // A refusal does not clear the retry counter: the next failing request is reported at once.
+    rig.Clear();
+    const int reads = rig.Line.Count(ccReadInfo);
+    rig.Fault(TEmuFaultKind::NoReply, ccReadInfo, 1);
+    rig.Session.DoReadInfo();
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadInfo));
+    TSessionRig::Settle();
+    QVERIFY(rig.LastFinished(TRequestKind::ReadInfo, false));
+    QCOMPARE(rig.Line.Count(ccReadInfo), reads + 1);
   }
 
   void offsetWriteAccepted() {
-    QFETCH(bool, showResult);
     TSessionRig rig;
     QVERIFY(rig.Connect());
-    rig.Session.SetShowResult(showResult);
     rig.Session.DoWriteUserOffset({0.5, -1.0, 0.3});
-    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
-    QVERIFY(rig.LastFinished(ctWriteUserOffset, true));
-    QCOMPARE(rig.View.Count(Msg("offSetOk")), showResult ? 1 : 0);
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteUserOffsets));
+    QVERIFY(rig.LastFinished(TRequestKind::WriteUserOffsets, true));
+    QCOMPARE(rig.View.Count(Msg("offSetOk")), 1);
     QCOMPARE(rig.Line.Logger.State().UserOffset, (std::array<int8_t, 3>{5, -10, 3}));
   }
 
@@ -229,8 +225,9 @@ class TestSession : public QObject {
   void setupReplyAfterDialogClosed_data() {
     QTest::addColumn<int>("row");
     for (int i = 0; i < static_cast<int>(Rows().size()); ++i) {
-      const int type = Rows()[i].Type;
-      if (type == ctSyncTime || type == ctPassword || type == ctWriteInfo) QTest::addRow("%s", Rows()[i].Name) << i;
+      const TRequestKind type = Rows()[i].Type;
+      if (type == TRequestKind::SyncTime || type == TRequestKind::Password || type == TRequestKind::WriteParameters)
+        QTest::addRow("%s", Rows()[i].Name) << i;
     }
   }
 
@@ -253,31 +250,36 @@ class TestSession : public QObject {
     rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     rig.Session.DoReadInfo();
-    QVERIFY(rig.WaitFinished(ctReadInfo));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadInfo));
     QCOMPARE(rig.View.Count(QStringLiteral("setup-info")), 1);
-    QCOMPARE(rig.View.Count(QStringLiteral("actions:1,1")), 1);
+    QVERIFY(rig.View.Actions == std::pair(true, true));
   }
 
   void download() {
     TSessionRig rig(LoggerWith(300));
     QVERIFY(rig.Connect());
     rig.Session.DownLoadExecute();
-    QVERIFY(rig.WaitFinished(ctDownload));
-    QVERIFY(rig.LastFinished(ctDownload, true));
+    QVERIFY(rig.WaitFinished(TRequestKind::Download));
+    QVERIFY(rig.LastFinished(TRequestKind::Download, true));
     const QStringList& ev = rig.View.Events;
-    const int total = static_cast<int>(rig.Session.RxBuffer().size());
-    QCOMPARE(rig.Session.RxTotal(), total);
+    // The progress counts the reply's bytes against the length its header announced.
+    const int total = 8 + 12 * 300 + 2;
+    QCOMPARE(rig.View.LastProgress.Stage, TDownloadProgress::TStage::Finished);
+    QCOMPARE(rig.View.LastProgress.Bytes, total);
+    QCOMPARE(rig.View.LastProgress.ExpectedBytes, total);
+    QCOMPARE(rig.View.LastProgress.Records, 300);
+    QCOMPARE(rig.View.LastProgress.ExpectedRecords, 300);
     QCOMPARE(rig.Cmd.RecordCount, 300);
     QCOMPARE(rig.View.Last(QStringLiteral("status:")), QStringLiteral("status:DownLoadCount %1").arg(total));
     QCOMPARE(rig.View.RecordCount, 300);
     QCOMPARE(rig.Cmd.AnalyRec.Count, 300);
-    // Order: start hint and suspended actions, byte counts, then decoded and handed over.
-    const int start = rig.View.IndexOf(QStringLiteral("hint:DownLoadStartHint:-1"));
+    // Order: suspended actions and start hint, byte counts, then decoded and handed over.
     const int suspend = rig.View.IndexOf(QStringLiteral("suspend:1"));
+    const int start = rig.View.IndexOf(QStringLiteral("hint:DownLoadStartHint:-1"));
     const int resume = rig.View.IndexOf(QStringLiteral("suspend:0"));
-    const int analysis = rig.View.IndexOf(QStringLiteral("hint:Analysis 300:-1"));
+    const int analysis = rig.View.IndexOf(QStringLiteral("hint:Analysis 300:300"));
     const int records = rig.View.IndexOf(QStringLiteral("records:300"));
-    QVERIFY2(start >= 0 && suspend > start && resume > suspend && analysis > resume && records > analysis,
+    QVERIFY2(suspend >= 0 && start > suspend && resume > start && analysis > resume && records > analysis,
              qPrintable(ev.join(QLatin1Char(' '))));
     QVERIFY(rig.View.IndexOf(QStringLiteral("hint:DownLoadDataOk:-1")) > resume);
     QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 0);
@@ -290,7 +292,7 @@ class TestSession : public QObject {
     TSessionRig rig(LoggerWith(0));
     QVERIFY(rig.Connect());
     rig.Session.DownLoadExecute();
-    QVERIFY(rig.WaitFinished(ctDownload));
+    QVERIFY(rig.WaitFinished(TRequestKind::Download));
     QCOMPARE(rig.View.Count(Msg("Analysis 0")), 1);
     QCOMPARE(rig.View.RecordCount, -1);
     QVERIFY(rig.View.IndexOf(QStringLiteral("close-hint")) < rig.View.IndexOf(Msg("Analysis 0")));
@@ -311,13 +313,12 @@ class TestSession : public QObject {
     if (counterCleared) QVERIFY(rig.ClearRetryCounter());
     rig.Fault(TEmuFaultKind::BadCrc, ccDownload);
     rig.Session.DownLoadExecute();
-    QVERIFY(rig.WaitFinished(ctDownload));
+    QVERIFY(rig.WaitFinished(TRequestKind::Download));
     TSessionRig::Settle();
-    QVERIFY(rig.LastFinished(ctDownload, false));
+    QVERIFY(rig.LastFinished(TRequestKind::Download, false));
     QCOMPARE(rig.Line.Count(ccDownload), counterCleared ? 2 : 1);
     QCOMPARE(rig.View.Count(QStringLiteral("hint:CmdRestart:-1")), counterCleared ? 1 : 0);
     QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
-    QCOMPARE(rig.Session.SendCount(), 0);
     QCOMPARE(rig.View.RecordCount, -1);
     // After the report the hint is gone and the actions are back to normal.
     const int fail = rig.View.IndexOf(Msg("CmdFail"));
@@ -334,11 +335,9 @@ class TestSession : public QObject {
     TSessionRig::Settle(6);
     QVERIFY(rig.View.Events.isEmpty());
     QVERIFY(rig.Finished.isEmpty());
-    QVERIFY(rig.Session.RxBuffer().endsWith(QByteArray("\xAB\xCD\x03\x51\x70\xF3", 6)));
     rig.Session.DoReadOffset();  // the next send empties the buffer; its own reply is accepted
-    QVERIFY(rig.Session.RxBuffer().isEmpty());
-    QVERIFY(rig.WaitFinished(ctReadOffset));
-    QVERIFY(rig.LastFinished(ctReadOffset, true));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadOffsets));
+    QVERIFY(rig.LastFinished(TRequestKind::ReadOffsets, true));
   }
 
   // A newer request forgets the older one: the older reply's bytes already received are dropped.
@@ -346,13 +345,14 @@ class TestSession : public QObject {
     TSessionRig rig;
     rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
+    QSignalSpy arriving(rig.Device.data(), &QIODevice::readyRead);
     rig.Session.DoReadOffset();
-    QVERIFY(QTest::qWaitFor([&] { return !rig.Session.RxBuffer().isEmpty(); }, 2000));
+    QVERIFY(arriving.wait(2000));  // the session has read the first bytes of the offsets' reply
     rig.Session.DoReadInfo();
-    QVERIFY(rig.WaitFinished(ctReadInfo));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadInfo));
     TSessionRig::Settle();
     QCOMPARE(rig.Finished.size(), 1);
-    QVERIFY(rig.LastFinished(ctReadInfo, true));
+    QVERIFY(rig.LastFinished(TRequestKind::ReadInfo, true));
     QCOMPARE(rig.View.Count(QStringLiteral("setup-offsets")), 0);
     QCOMPARE(rig.View.Count(QStringLiteral("setup-info")), 1);
     QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 0);
@@ -394,9 +394,9 @@ class TestSession : public QObject {
     rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     rig.View.RestoreFactory();
-    QVERIFY(rig.WaitFinished(ctRestoreFactory));
+    QVERIFY(rig.WaitFinished(TRequestKind::RestoreDefaults));
     rig.Finished.clear();
-    QVERIFY(rig.WaitFinished(ctReadInfo));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadInfo));
     QVERIFY(rig.Session.Connected());
     QCOMPARE(rig.View.Count(Msg("CmdOk")), 1);
     const int closed = rig.View.IndexOf(QStringLiteral("closed"));
@@ -409,7 +409,7 @@ class TestSession : public QObject {
     TSessionRig rig;
     QVERIFY(rig.Connect());
     rig.Session.DisConnExecute();
-    QVERIFY(rig.WaitFinished(ctDisconnect));
+    QVERIFY(rig.WaitFinished(TRequestKind::Disconnect));
     QVERIFY(!rig.Session.Connected());
     QVERIFY(!rig.Session.IsPortOpen());
     QCOMPARE(rig.Session.LinkState(), TLinkState::Idle);
@@ -424,8 +424,7 @@ class TestSession : public QObject {
     rig.View.OpenSetup(true);
     QVERIFY(rig.Connect());
     rig.View.FactoryReset();
-    QVERIFY(!rig.Session.ShowResult());
-    QVERIFY(rig.WaitFinished(ctRestoreFactory));
+    QVERIFY(rig.WaitFinished(TRequestKind::RestoreDefaults));
     QVERIFY(!rig.Session.Connected());
     // The chain waits until the user connects again.
     QTest::qWait(kStepMs * 4);
@@ -439,12 +438,16 @@ class TestSession : public QObject {
     QCOMPARE(rig.View.Count(Msg("CmdOk")), 1);
     QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 1);
     QCOMPARE(rig.View.Count(QStringLiteral("ask:restoryfact")), 1);
-    QVERIFY(rig.Session.ShowResult());
     QVERIFY(!rig.Session.ResetChainActive());
     QCOMPARE(EmuNameText(rig.Line.Logger.State().Name), std::string("R7052"));
     QVERIFY(std::abs(rig.Line.Logger.State().ClockOffset) <= 2);
     const std::vector<uint8_t> tail(rig.Line.Commands.end() - 6, rig.Line.Commands.end());
     QCOMPARE(tail, (std::vector<uint8_t>{ccConnect, ccReadInfo, ccReadInfo, ccWriteInfo, ccSyncTime, ccReadInfo}));
+    // The chain kept its steps' success messages to itself; a single command shows its own again.
+    rig.Clear();
+    rig.Session.DoSyncTime();
+    QVERIFY(rig.WaitFinished(TRequestKind::SyncTime));
+    QCOMPARE(rig.View.Count(Msg("SynChroTime")), 1);
   }
 
   void preconditions() {
@@ -457,10 +460,10 @@ class TestSession : public QObject {
 
     QVERIFY(rig.Connect());
     rig.View.OpenSetup(true);
-    rig.Session.DoSyncTime();  // clock request pending: CmdIdle false refuses the next two
+    rig.Session.DoSyncTime();  // clock request pending: it refuses the next two
     rig.Session.DoWriteMfrOffset({1, 1, 1});
     rig.View.RestoreFactory();
-    QVERIFY(rig.WaitFinished(ctSyncTime));
+    QVERIFY(rig.WaitFinished(TRequestKind::SyncTime));
     QCOMPARE(rig.Line.Count(ccWriteMfrOffset), 0);
     QCOMPARE(rig.View.Count(QStringLiteral("ask:restoryfact")), 0);
   }
@@ -504,6 +507,7 @@ class TestSession : public QObject {
       rig.Session.DoDeleteData();
     else
       rig.Session.DoReadOffset();
+    rig.Deliver();
     QCOMPARE(rig.Line.Commands.size(), before);
     QCOMPARE(rig.View.Events, shown.isEmpty() ? QStringList() : QStringList{shown});
   }
@@ -515,11 +519,10 @@ class TestSession : public QObject {
     QVERIFY(rig.ClearRetryCounter());
     rig.Line.Down = true;
     rig.Session.DoReadOffset();
-    QVERIFY(rig.WaitFinished(ctReadOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadOffsets));
     TSessionRig::Settle(8);
     QCOMPARE(rig.View.Count(Msg("CmdFail")), 1);
     QCOMPARE(rig.Finished.size(), 1);
-    QCOMPARE(rig.Session.SendCount(), 0);
   }
 
   // The logger's line drops in the middle of a download.
@@ -592,15 +595,14 @@ class TestSession : public QObject {
     });
     trickle.start(kSilenceMs / 4);
     rig.Session.DoReadInfo();
-    const qint64 deadline = rig.Session.ReplyDeadlineMs(ctReadInfo);
+    const qint64 deadline = rig.Session.ReplyDeadlineMs(TRequestKind::ReadInfo);
     QVERIFY(deadline < 1000);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(rig.WaitFinished(ctReadInfo, 5000));
-    QVERIFY(rig.LastFinished(ctReadInfo, false));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadInfo, 5000));
+    QVERIFY(rig.LastFinished(TRequestKind::ReadInfo, false));
     QVERIFY(clock.elapsed() >= deadline - 50);
     QCOMPARE(rig.View.Count(QStringLiteral("msg:") + ReplyTooSlowText(1033)), 1);
-    QVERIFY(rig.Session.RxBuffer().isEmpty());
     QVERIFY(!rig.View.Busy);
     // Further bytes of the abandoned reply are dropped: no second report, no growth.
     TSessionRig::Settle(10);
@@ -608,24 +610,24 @@ class TestSession : public QObject {
     TSessionRig::Settle(4);
     QCOMPARE(rig.View.Count(QStringLiteral("msg:") + ReplyTooSlowText(1033)), 1);
     QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 1);
-    QVERIFY(rig.Session.RxBuffer().isEmpty());
-    QCOMPARE(rig.Session.SendCount(), 0);
+    QCOMPARE(rig.Finished.size(), 1);
   }
 
   // A reply longer than any reply to its request is dropped at once, and so is what follows it.
   void floodIsCappedAtTheLongestReply_data() {
-    QTest::addColumn<int>("type");
-    QTest::newRow("read offsets") << int(ctReadOffset);
-    QTest::newRow("download") << int(ctDownload);
+    QTest::addColumn<bool>("download");
+    QTest::newRow("read offsets") << false;
+    QTest::newRow("download") << true;
   }
 
   void floodIsCappedAtTheLongestReply() {
-    QFETCH(int, type);
+    QFETCH(bool, download);
+    const TRequestKind type = download ? TRequestKind::Download : TRequestKind::ReadOffsets;
     TSessionRig rig(LoggerWith(3));
     QVERIFY(rig.Connect());
-    const uint8_t code = type == ctDownload ? ccDownload : ccReadOffset;
+    const uint8_t code = download ? ccDownload : ccReadOffset;
     rig.Fault(TEmuFaultKind::NoReply, code);
-    if (type == ctDownload)
+    if (download)
       rig.Session.DownLoadExecute();
     else
       rig.Session.DoReadOffset();
@@ -647,10 +649,11 @@ class TestSession : public QObject {
     TSessionRig::Settle(4);
     flood.stop();
     TSessionRig::Settle(4);
-    QVERIFY(rig.Session.RxBuffer().isEmpty());
     QCOMPARE(rig.View.CountPrefix(QStringLiteral("msg:")), 1);
-    if (type == ctDownload) {
-      QVERIFY(rig.Session.RxTotal() <= cap);
+    QCOMPARE(rig.Finished.size(), 1);
+    if (download) {
+      QVERIFY(rig.View.LastProgress.Bytes <= cap);
+      QCOMPARE(rig.View.LastProgress.Stage, TDownloadProgress::TStage::Failed);
       QCOMPARE(rig.View.Last(QStringLiteral("suspend:")), QStringLiteral("suspend:0"));
       QVERIFY(rig.View.Events.contains(QStringLiteral("close-hint")));
       QCOMPARE(rig.View.RecordCount, -1);
@@ -659,11 +662,12 @@ class TestSession : public QObject {
 
   void deadlinesFollowTheLongestReply() {
     TSessionRig rig;
-    QCOMPARE(MaxReplyBytes(ctDownload), 8 + 12 * 65535 + 2);
-    QCOMPARE(MaxReplyBytes(ctReadInfo), 258);
+    QCOMPARE(MaxReplyBytes(TRequestKind::Download), 8 + 12 * 65535 + 2);
+    QCOMPARE(MaxReplyBytes(TRequestKind::ReadInfo), 258);
     // The download's deadline covers its longest reply on the line, with room to spare.
-    QVERIFY(rig.Session.ReplyDeadlineMs(ctDownload) > LineTimeMs(MaxReplyBytes(ctDownload)) + 5000);
-    QVERIFY(rig.Session.ReplyDeadlineMs(ctReadInfo) < 6000);
+    QVERIFY(rig.Session.ReplyDeadlineMs(TRequestKind::Download) >
+            LineTimeMs(MaxReplyBytes(TRequestKind::Download)) + 5000);
+    QVERIFY(rig.Session.ReplyDeadlineMs(TRequestKind::ReadInfo) < 6000);
   }
 
   // A question's nested event loop may see the logger go away; the request is not sent then.
@@ -691,7 +695,7 @@ class TestSession : public QObject {
     QVERIFY(rig.Connect());
     switch (path) {
       case 0:
-        rig.View.DuringQuestion = [&] { rig.Session.SetConnected(false); };
+        rig.View.DuringQuestion = [&] { rig.Present = false; };
         rig.View.DeleteExecute();
         QCOMPARE(rig.Line.Count(ccDeleteData), 0);
         break;
@@ -742,7 +746,7 @@ class TestSession : public QObject {
 
     writable = true;
     QVERIFY(rig.Session.DoWriteUserOffset({0.5, 0, 0}));
-    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteUserOffsets));
     QCOMPARE(rig.Line.Count(ccWriteUserOffset), 1);
     QCOMPARE(lines.size(), std::size_t{2});
     QCOMPARE(lines[0].Action, std::string("write-user-offsets"));
@@ -759,7 +763,7 @@ class TestSession : public QObject {
     TSetupFields fields = SetupFieldsOf(rig.Cmd.Info);
     fields.UserName = "FRIDGE2";
     QVERIFY(rig.Session.DoWriteInfo(fields));
-    QVERIFY(rig.WaitFinished(ctWriteInfo));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteParameters));
     QCOMPARE(lines.size(), std::size_t{4});
     QCOMPARE(lines[2].Action, std::string("write-parameters"));
     QCOMPARE(lines[2].Changes.size(), std::size_t{1});
@@ -769,7 +773,7 @@ class TestSession : public QObject {
 
     // The password is recorded as changed, never as what it is.
     QVERIFY(rig.Session.DoPassword("654321"));
-    QVERIFY(rig.WaitFinished(ctPassword));
+    QVERIFY(rig.WaitFinished(TRequestKind::Password));
     for (const TAuditEntry& e : lines) {
       QVERIFY(e.Detail.find("654321") == std::string::npos);
       for (const TAuditChange& c : e.Changes) QVERIFY(c.New != "654321");
@@ -790,7 +794,7 @@ class TestSession : public QObject {
     // What a listener of the finished signal sees of the snapshot at that very moment.
     TLoggerSnapshot seen;
     QObject::connect(&rig.Session, &TComSession::RequestFinished, &rig.Session,
-                     [&](int, bool, const TSessionMessage&) { seen = rig.Session.Snapshot(); });
+                     [&](TRequestKind, bool, const TSessionMessage&) { seen = rig.Session.Snapshot(); });
 
     TSetupFields fields = SetupFieldsOf(rig.Session.Snapshot().Info);
     QVERIFY(fields.Ch1High != "8");
@@ -798,8 +802,8 @@ class TestSession : public QObject {
     fields.Ch1Low = "2";
     fields.LogInterval = "120";
     QVERIFY(rig.Session.DoWriteInfo(fields));
-    QVERIFY(rig.WaitFinished(ctWriteInfo));
-    QVERIFY(rig.LastFinished(ctWriteInfo, true));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteParameters));
+    QVERIFY(rig.LastFinished(TRequestKind::WriteParameters, true));
     QCOMPARE(seen.Info.Ch1High, 8);
     QCOMPARE(seen.Info.Ch1Low, 2);
     QCOMPARE(seen.Info.LogInterval, 120);
@@ -809,27 +813,27 @@ class TestSession : public QObject {
 
     // Offsets nobody read stay unknown after a write; read, they follow every write.
     QVERIFY(rig.Session.DoWriteUserOffset({0.2, 0.2, 0.2}));
-    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteUserOffsets));
     QVERIFY(!seen.Offsets.has_value());
     QVERIFY(rig.Session.DoReadOffset());
-    QVERIFY(rig.WaitFinished(ctReadOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::ReadOffsets));
     QVERIFY(seen.Offsets.has_value());
     QCOMPARE(seen.Offsets->UserTOffset, 0.2);
     rig.Clear();
     QVERIFY(rig.Session.DoWriteUserOffset({0.5, -1.0, 0.3}));
-    QVERIFY(rig.WaitFinished(ctWriteUserOffset));
+    QVERIFY(rig.WaitFinished(TRequestKind::WriteUserOffsets));
     QVERIFY(seen.Offsets.has_value());
     QCOMPARE(seen.Offsets->UserTOffset, 0.5);
     QCOMPARE(seen.Offsets->UserHOffset, -1.0);
     QCOMPARE(seen.Offsets->UserPOffset, 0.3);
 
     QVERIFY(rig.Session.DoSyncTime());
-    QVERIFY(rig.WaitFinished(ctSyncTime));
+    QVERIFY(rig.WaitFinished(TRequestKind::SyncTime));
     QCOMPARE(seen.ClockReadAt, ParseDateTime(seen.Info.DeviceTime).value_or(-1));
     QVERIFY(std::abs(seen.ClockReadAt - EncodeDateTime(LocalNow()).value_or(0)) * 86400.0 < 5);
 
     QVERIFY(rig.Session.DoDeleteData());
-    QVERIFY(rig.WaitFinished(ctDeleteData));
+    QVERIFY(rig.WaitFinished(TRequestKind::DeleteRecords));
     QCOMPARE(seen.Info.LogCount, 0);
 
     // A refused write changes nothing that is known.
@@ -838,7 +842,7 @@ class TestSession : public QObject {
     rig.Fault(TEmuFaultKind::Status1, ccWriteInfo);
     fields.Ch1High = "30";
     QVERIFY(rig.Session.DoWriteInfo(fields));
-    QVERIFY(QTest::qWaitFor([&] { return rig.LastFinished(ctWriteInfo, false); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return rig.LastFinished(TRequestKind::WriteParameters, false); }, 3000));
     QCOMPARE(rig.Session.Snapshot().Info.Ch1High, before.Info.Ch1High);
     QCOMPARE(rig.Session.Snapshot().ChangedAt, before.ChangedAt);
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "uComSession.h"
 #include "uSessionTexts.h"
@@ -36,6 +37,9 @@ class TFakeView {
   bool Busy = false;                               ///< busy cursor
   bool SetupOpen = false;                          ///< whether the setup dialog is open
   bool CalibOpen = false;                          ///< whether the calibration window is open
+  bool Suspended = false;                          ///< whether the actions wait for a download
+  std::pair<bool, bool> Actions{false, true};      ///< the device actions: connected, connect allowed
+  TDownloadProgress LastProgress;                  ///< the last step of a download reported
 
   /// Listens to session.
   void Listen(TComSession& session) {
@@ -43,14 +47,21 @@ class TFakeView {
     TComSession* s = &session;
     QObject::connect(s, &TComSession::PortOpened, s, [this](const QString& p) { Events << "opened:" + p; });
     QObject::connect(s, &TComSession::PortClosed, s, [this] { Events << QStringLiteral("closed"); });
-    QObject::connect(s, &TComSession::ActionsChanged, s, [this](bool connected, bool allowed) {
-      Events << QStringLiteral("actions:%1,%2").arg(int(connected)).arg(int(allowed));
+    // The device actions and the hint window as the main window keeps them, recorded on change.
+    QObject::connect(s, &TComSession::DeviceInfoRead, s, [this] { ShowActions(true, true); });
+    QObject::connect(s, &TComSession::LinkStateChanged, s, [this](TLinkState state) {
+      if (state != TLinkState::Connected) ShowActions(false, state != TLinkState::Removed);
     });
-    QObject::connect(s, &TComSession::ActionsSuspended, s,
-                     [this](bool on) { Events << QStringLiteral("suspend:%1").arg(int(on)); });
-    QObject::connect(s, &TComSession::BusyChanged, s, [this](bool on) { Busy = on; });
+    QObject::connect(s, &TComSession::WaitingChanged, s, [this](bool on) { Busy = on; });
     QObject::connect(s, &TComSession::ModelChanged, s, [this](int model) { CurrentModel = model; });
-    QObject::connect(s, &TComSession::HintChanged, s, [this](const TSessionHint& h) { OnHint(h); });
+    QObject::connect(s, &TComSession::DownloadProgressed, s, [this](const TDownloadProgress& p) {
+      LastProgress = p;
+      if (Suspended != DownloadHoldsActions(p.Stage)) {
+        Suspended = !Suspended;
+        Events << QStringLiteral("suspend:%1").arg(int(Suspended));
+      }
+      for (const TSessionHint& h : DownloadHints(p)) OnHint(h);
+    });
     QObject::connect(s, &TComSession::Notice, s, [this](const TSessionMessage& m) { Show(m); });
     QObject::connect(s, &TComSession::PortChoiceNeeded, s, [this](const QStringList& ports) {
       Events << QStringLiteral("choose:") + ports.join(QLatin1Char(','));
@@ -71,7 +82,8 @@ class TFakeView {
       RecordCount = records;
       Events << QStringLiteral("records:%1").arg(RecordCount);
     });
-    QObject::connect(s, &TComSession::RequestFinished, s, [this](int, bool, const TSessionMessage& m) { Show(m); });
+    QObject::connect(s, &TComSession::RequestFinished, s,
+                     [this](TRequestKind, bool, const TSessionMessage& m) { Show(m); });
     QObject::connect(s, &TComSession::ResetChainFinished, s, [this](const TSessionMessage& m) { Show(m); });
     QObject::connect(s, &TComSession::SetupEnded, s, [this] {
       if (SetupOpen) Events << QStringLiteral("setup-closed");
@@ -155,6 +167,11 @@ class TFakeView {
       return key;
     });
   }
+  void ShowActions(bool connected, bool allowed) {
+    if (Actions == std::pair(connected, allowed)) return;
+    Actions = {connected, allowed};
+    Events << QStringLiteral("actions:%1,%2").arg(int(connected)).arg(int(allowed));
+  }
   void Nest() const {
     if (NestedMs <= 0) return;
     QEventLoop loop;
@@ -177,7 +194,7 @@ class TFakeView {
   void OnHint(const TSessionHint& h) {
     switch (h.Kind) {
       case TSessionHint::TKind::Progress:
-        Events << QStringLiteral("hint:%1:%2").arg(Text(h.Text)).arg(h.Position);
+        Events << QStringLiteral("hint:%1:%2").arg(Text(h.Text)).arg(h.Maximum);
         break;
       case TSessionHint::TKind::Status:
         Events << QStringLiteral("status:") + Text(h.Text);

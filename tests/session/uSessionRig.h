@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QList>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "uComSession.h"
 #include "uEmuDevice.h"
@@ -19,13 +22,17 @@ struct TSessionRig {
   TComPortCmd Cmd;
   TFakeView View;
   TComSession Session{Cmd, kSilenceMs, kStepMs};
-  bool Present = true;          ///< whether the port's node exists
-  QPointer<TEmuDevice> Device;  ///< the device of the open port
-  QSignalSpy Finished{&Session, &TComSession::RequestFinished};
+  bool Present = true;                            ///< whether the port's node exists
+  QPointer<TEmuDevice> Device;                    ///< the device of the open port
+  QList<std::pair<TRequestKind, bool>> Finished;  ///< requests finished so far: kind, accepted
 
   /// A rig whose logger starts from state.
   explicit TSessionRig(TEmuState state = {}) : Line(std::move(state)) {
     View.Listen(Session);
+    QObject::connect(&Session, &TComSession::RequestFinished, &Session,
+                     [this](TRequestKind kind, bool ok, const TSessionMessage&) {
+                       Finished.append({kind, ok});
+                     });
     // The link state is the session's signal; it is recorded among the view's events.
     QObject::connect(&Session, &TComSession::LinkStateChanged, &Session,
                      [this](TLinkState state) { View.Events << QStringLiteral("state:%1").arg(int(state)); });
@@ -42,37 +49,42 @@ struct TSessionRig {
     Session.SetPlatform(std::move(p));
   }
 
-  /// Waits until a request of this type was finished (accepted or reported); false on timeout.
-  bool WaitFinished(int cmdType, int timeoutMs = 3000) {
+  /// Waits until a request of this kind was finished (accepted or reported); false on timeout.
+  bool WaitFinished(TRequestKind kind, int timeoutMs = 3000) {
     return QTest::qWaitFor(
         [&] {
-          for (const QList<QVariant>& args : Finished)
-            if (args.at(0).toInt() == cmdType) return true;
+          for (const auto& f : Finished)
+            if (f.first == kind) return true;
           return false;
         },
         timeoutMs);
   }
-  /// Whether the last finished request was of this type with this outcome.
-  bool LastFinished(int cmdType, bool ok) const {
-    return !Finished.isEmpty() && Finished.last().at(0).toInt() == cmdType && Finished.last().at(1).toBool() == ok;
+  /// Whether the last finished request was of this kind with this outcome.
+  bool LastFinished(TRequestKind kind, bool ok) const {
+    return !Finished.isEmpty() && Finished.last() == std::pair(kind, ok);
   }
   /// Connects and reads the information; the events and the finished list start empty afterwards.
   bool Connect() {
     Session.ConnExecute();
-    const bool ok = WaitFinished(ctReadInfo) && Session.Connected();
+    const bool ok = WaitFinished(TRequestKind::ReadInfo) && Session.Connected();
     Clear();
     return ok;
   }
   /// Brings the retry counter to 0 by a failure that gets reported at once: an unanswered
-  /// information read after successful exchanges (the counter is at 2 or more then).
+  /// information read after successful exchanges. False when the read was repeated (the counter
+  /// allowed a retry, so it was not where this expects it).
   bool ClearRetryCounter() {
-    if (Session.SendCount() < 2) return false;
+    const int before = Line.Count(ccReadInfo);
     Fault(TEmuFaultKind::NoReply, ccReadInfo, 1);
     Session.DoReadInfo();
-    const bool ok = WaitFinished(ctReadInfo) && Session.SendCount() == 0;
+    const bool ok = WaitFinished(TRequestKind::ReadInfo) && LastFinished(TRequestKind::ReadInfo, false);
+    Settle();
+    const bool once = Line.Count(ccReadInfo) == before + 1;
     Clear();
-    return ok;
+    return ok && once;
   }
+  /// Delivers the signals the session has posted, without running the event loop.
+  void Deliver() { QCoreApplication::sendPostedEvents(&Session, QEvent::MetaCall); }
   /// Forgets the events and finished requests seen so far.
   void Clear() {
     View.Events.clear();

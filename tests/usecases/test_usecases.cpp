@@ -1,17 +1,21 @@
-// The application layer's use cases on real files in a temporary folder: a download's follow-up
-// and the assembly of a trip report.
+// The application layer's use cases on real files in a temporary folder: a download's follow-up,
+// opening, saving and exporting a set, and the assembly of a trip report.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "uAuditLog.h"
 #include "uDateTime.h"
 #include "uFinishDownload.h"
 #include "uHistoryFile.h"
 #include "uOpenHistoryFile.h"
+#include "uSaveSet.h"
 #include "uTripReportCase.h"
 
 namespace {
@@ -217,3 +221,68 @@ TEST_F(UseCases, OpeningAHistoryFile) {
 }
 
 }  // namespace
+
+// Saving and exporting a set: a history file sealed (or, without a key, unsealed and said so), an
+// export in each kind, an existing name kept or replaced as asked, and one trail line per file
+// written, none for a write that failed.
+TEST_F(UseCases, SavingAndExportingASet) {
+  const TAuditLog audit((FDir / "settings" / "audit.jsonl").string(), "test");
+  const std::optional<TSealKey> key = LoadOrCreateSealKey((FDir / "settings").string());
+  ASSERT_TRUE(key);
+  TAnalyRec rec = Download();
+  rec.Trip = TripInfoOfSnapshot(Logger(8, 2), kStart + 10 * kMinute, 0, "UTC");
+
+  TSaveSetRequest save;
+  save.Path = (FDir / "trip.log").string();
+  save.Set = &rec;
+  save.LangCode = 1033;
+  save.Key = &*key;
+  save.Audit = &audit;
+  save.AuditAction = "save";
+  const TSaveSetOutcome sealed = SaveSet(save);
+  EXPECT_FALSE(sealed.Unsealed);
+  ASSERT_TRUE(sealed.Trip);
+  EXPECT_EQ(sealed.Trip->Ch1High, 8);
+  TOpenedFile back = OpenHistoryFile(save.Path, "trip.log", 1033, &*key, "x");
+  ASSERT_TRUE(back.Ok) << back.Error;
+  EXPECT_EQ(back.Extra.Seal.State, TSealState::Sealed);
+  // The name is taken now: a history file never replaces one, and nothing is recorded for it.
+  EXPECT_THROW(SaveSet(save), EFileExists);
+
+  save.Path = (FDir / "plain.log").string();
+  save.Key = nullptr;
+  save.KeyError = "the key cannot be read";
+  const TSaveSetOutcome unsealed = SaveSet(save);
+  EXPECT_TRUE(unsealed.Unsealed);
+  EXPECT_EQ(unsealed.UnsealedReason, "the key cannot be read");
+  EXPECT_EQ(OpenHistoryFile(save.Path, "plain.log", 1033, &*key, "x").Extra.Seal.State, TSealState::Unsealed);
+
+  const std::vector<uint32_t> positions{0, 1, 2};
+  const TRecordGridTexts grid(rec.Values, positions, TGridRow{"No.", "Time", "T", "H", "P", "D", "F"}, '.');
+  for (const auto& [kind, name] : {std::pair{TSetFileKind::Csv, "trip.csv"}, std::pair{TSetFileKind::Text, "trip.txt"},
+                                   std::pair{TSetFileKind::Utf8Csv, "trip-utf8.csv"}}) {
+    SCOPED_TRACE(name);
+    TSaveSetRequest exp;
+    exp.Path = (FDir / name).string();
+    exp.Kind = kind;
+    exp.Set = &rec;
+    exp.Grid = &grid;
+    exp.LangCode = 1033;
+    exp.Mode = TSaveMode::Replace;
+    exp.Audit = &audit;
+    exp.AuditAction = "export";
+    std::ofstream(exp.Path) << "an older export";
+    EXPECT_FALSE(SaveSet(exp).AuditFailed);
+    std::ifstream in(exp.Path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("9.8"), std::string::npos) << text;
+    EXPECT_EQ(text.find("an older export"), std::string::npos);
+  }
+  const std::vector<TAuditLine> lines = ReadAuditLog(audit.Path());
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].Entry.Action, "save");
+  EXPECT_EQ(lines[0].Entry.Detail, (FDir / "trip.log").string());
+  EXPECT_EQ(lines[0].Entry.Serial, "47000001");
+  EXPECT_EQ(lines[1].Entry.Action, "save");
+  EXPECT_EQ(lines[4].Entry.Action, "export");
+}

@@ -442,7 +442,7 @@ void TfastOffsetFrm::oneKeyoffsetClick() {
 
 void TfastOffsetFrm::BitBtn1Click() {
   if (!AskMfrPassword()) return;
-  FSession.SetShowResult(true);
+  // Zeros clear the manufacturer offsets; the session announces the success.
   FSession.DoWriteMfrOffset(TChannelOffsets{});
 }
 

@@ -27,8 +27,10 @@
 #include "uAppServices.h"
 #include "uBusyCursor.h"
 #include "uCaptions.h"
+#include "uChartLook.h"
 #include "uChartPlot.h"
 #include "uChartTitles.h"
+#include "uChartViewChoices.h"
 #include "uCommandImages.h"
 #include "uDateTime.h"
 #include "uLangIniObj.h"
@@ -44,124 +46,6 @@
 #include "uSafeFormat.h"
 #include "uTripJob.h"
 #include "uTripOverlay.h"
-
-/// A record-set node of the tree (level 2); its set is the store's entry of the node's name.
-class TRecordSetNode : public QTreeWidgetItem {
- public:
-  static constexpr int kType = QTreeWidgetItem::UserType + 1;
-  TRecordSetNode(QTreeWidgetItem* device, const QString& name) : QTreeWidgetItem(device, QStringList{name}, kType) {}
-};
-
-namespace {
-
-// The series in their order: name, title, colour, and whether they are drawn on the right (pressure) axis.
-struct TSeriesLook {
-  const char* Name;
-  const char* Title;
-  QColor Colour;
-  bool RightAxis;
-};
-const TSeriesLook kSeries[kSeriesCount] = {{"Series1", "°C", QColor(255, 0, 0), false},
-                                           {"Series2", "%RH", QColor(0, 128, 0), false},
-                                           {"Series3", "Dp", QColor(0, 0, 0), false},
-                                           {"Series4", "hPa", QColor(0, 0, 255), true},
-                                           {"Series5", "°F", QColor(43, 64, 107), false}};
-
-// The colours of a strip above the chart: its own, readable on every desktop palette.
-struct TStripLook {
-  QColor Back, Text;
-  bool Bold = false;
-};
-const TStripLook kStripNeutral{QColor(0xec, 0xef, 0xf1), QColor(0x26, 0x32, 0x38)};
-const TStripLook kStripGood{QColor(0x2e, 0x7d, 0x32), Qt::white, true};
-const TStripLook kStripWarning{QColor(0xb7, 0x1c, 0x1c), Qt::white, true};
-const TStripLook kStripView{QColor(0xff, 0xf8, 0xe1), QColor(0x26, 0x32, 0x38)};
-
-// Gives a strip its look by its palette and font: cheap to change, unlike a style sheet, which
-// restyles the label each time it is set.
-void SetStripLook(QLabel* strip, const TStripLook& look) {
-  QPalette p = strip->palette();
-  if (p.color(QPalette::Window) != look.Back || p.color(QPalette::WindowText) != look.Text) {
-    p.setColor(QPalette::Window, look.Back);
-    p.setColor(QPalette::WindowText, look.Text);
-    strip->setPalette(p);
-  }
-  if (strip->font().bold() != look.Bold) {
-    QFont f = strip->font();
-    f.setBold(look.Bold);
-    strip->setFont(f);
-  }
-  strip->setAutoFillBackground(true);
-}
-
-// Shows a strip above the chart with text in its look, read out by a screen reader as its
-// description.
-void ShowStrip(QLabel* strip, const QString& text, const TStripLook& look) {
-  strip->setText(text);
-  strip->setAccessibleDescription(text);
-  SetStripLook(strip, look);
-  strip->show();
-}
-
-// The series whose colour a limit line takes.
-int SeriesOfLimit(const TLimit& l) {
-  return l.Channel == TLimitChannel::Temperature ? csTempC
-         : l.Channel == TLimitChannel::Humidity  ? csHumidity
-                                                 : csPressure;
-}
-
-// Sets of more records than any logger holds (65,535) have their trip analysed on a worker thread.
-constexpr std::size_t kTripInBackgroundFrom = 100000;
-
-// Fonts of the chart: Times New Roman as designed (its metric twin where it is missing), a CJK
-// face of the language for the Chinese texts.
-QStringList SerifFamilies(int langCode) {
-  const QString cjk = langCode == 1028 ? QStringLiteral("Noto Serif CJK TC") : QStringLiteral("Noto Serif CJK SC");
-  return {QStringLiteral("Times New Roman"), QStringLiteral("Nimbus Roman"), cjk};
-}
-
-QFont ChartFont(int langCode, int pixels, bool bold = false) {
-  QFont f;
-  f.setFamilies(SerifFamilies(langCode));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
-// The subtitle's columns are padded with blanks, so it is set in a fixed-pitch face; the CJK
-// mono face keeps a Chinese character at two columns.
-QFont SubTitleFont(int langCode) {
-  QFont f;
-  const QString cjk =
-      langCode == 1028 ? QStringLiteral("Noto Sans Mono CJK TC") : QStringLiteral("Noto Sans Mono CJK SC");
-  f.setFamilies({cjk, QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-  f.setStyleHint(QFont::Monospace);
-  f.setPixelSize(13);
-  return f;
-}
-
-QIcon NodeIcon(int image, int selected) {
-  QIcon icon;
-  for (const QSize& size : {QSize(16, 16), QSize(32, 32)}) {
-    icon.addPixmap(CommandImage(image).pixmap(size), QIcon::Normal);
-    icon.addPixmap(CommandImage(selected).pixmap(size), QIcon::Selected);
-  }
-  return icon;
-}
-
-constexpr int kImageDevice = 15;
-constexpr int kImageRecordSet = 21;
-constexpr int kImageSelected = 22;
-constexpr int kLeftWidth = 310;
-constexpr int kLeftMaxWidth = 500;
-constexpr int kSplitterWidth = 8;
-constexpr int kRowHeight = 20;
-constexpr int kCellPadding = 10;  // the view's margins around a cell's text
-constexpr int kColumnWidths[kGridColumns] = {50, 130, 50, 50, 60, 50, 50};
-const QColor kZoomPen(128, 0, 0);  // maroon
-const QColor kFrameBlue(0, 128, 255);
-
-}  // namespace
 
 // -------------------------------------------------------------------------------------------------
 // Creation
@@ -239,80 +123,6 @@ TDataChartFrm::~TDataChartFrm() {
   if (FPendingStats.valid()) FPendingStats.wait();
   FData.Clear();
   FGridModel->Clear();
-}
-
-void TDataChartFrm::CreateTree() {
-  tv1 = new QTreeWidget(pnlLeft);
-  tv1->setObjectName(QStringLiteral("tv1"));
-  tv1->setProperty("Tag", 0);
-  tv1->setHeaderHidden(true);
-  tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tv1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // Several sets may be selected (Ctrl+click) to compare them; a click still selects one.
-  tv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tv1->setAllColumnsShowFocus(true);
-  tv1->setExpandsOnDoubleClick(false);
-  auto* root = new QTreeWidgetItem(QStringList{TRecordSetStore::RootCaption});
-  QFont bold = tv1->font();
-  bold.setBold(true);
-  root->setFont(0, bold);
-  tv1->addTopLevelItem(root);
-  connect(tv1, &QTreeWidget::itemDoubleClicked, this, [this] { tv1DblClick(); });
-}
-
-void TDataChartFrm::CreateGrid() {
-  FGridModel = new TRecordGridModel(GridHeaderOf(FServices.Lang(), FServices.LangCode()), this);
-  StringGrid1 = new QTableView(pnlLeft);
-  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setProperty("Tag", 1);
-  StringGrid1->setModel(FGridModel);
-  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // Several rows may be selected (Shift, Ctrl, Ctrl+A) to copy them.
-  StringGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  auto* copy = new QAction(StringGrid1);
-  copy->setObjectName(QStringLiteral("actGridCopy"));
-  copy->setText(FServices.Text("複製", "Copy", "复制"));
-  copy->setShortcut(QKeySequence::Copy);
-  copy->setShortcutContext(Qt::WidgetShortcut);
-  connect(copy, &QAction::triggered, this, &TDataChartFrm::CopySelectedRows);
-  StringGrid1->addAction(copy);
-  auto* all = new QAction(StringGrid1);
-  all->setObjectName(QStringLiteral("actGridSelectAll"));
-  all->setText(FServices.Text("全選", "Select All", "全选"));
-  all->setShortcut(QKeySequence::SelectAll);
-  all->setShortcutContext(Qt::WidgetShortcut);
-  connect(all, &QAction::triggered, StringGrid1, &QTableView::selectAll);
-  StringGrid1->addAction(all);
-  // The same keys where the shortcut map does not reach the grid (a window that is not active).
-  StringGrid1->installEventFilter(this);
-  StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid1->setShowGrid(true);
-  StringGrid1->setWordWrap(false);
-  StringGrid1->setTabKeyNavigation(true);
-  QHeaderView* rows = StringGrid1->verticalHeader();
-  rows->hide();
-  rows->setSectionResizeMode(QHeaderView::Fixed);
-  rows->setMinimumSectionSize(1);
-  rows->setDefaultSectionSize(kRowHeight);
-  QHeaderView* columns = StringGrid1->horizontalHeader();
-  columns->setSectionResizeMode(QHeaderView::Interactive);
-  columns->setHighlightSections(false);
-  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  columns->setFixedHeight(kRowHeight + 2);
-  // The forms' small face; a column is widened only where its widest text would be cut.
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(11);
-  StringGrid1->setFont(f);
-  const QFontMetrics fm(f);
-  // The widest texts of the logger's ranges: -40..80 °C, 0..100 %RH, pressures near 1000 hPa.
-  const QString widest[kGridColumns] = {QStringLiteral("  9999"), QStringLiteral("0000-00-00 00:00:00"),
-                                        QStringLiteral("-40.0"),  QStringLiteral("100.0"),
-                                        QStringLiteral("1100.0"), QStringLiteral("-40.0"),
-                                        QStringLiteral("176.0")};
-  for (std::size_t c = 0; c < kGridColumns; ++c)
-    StringGrid1->setColumnWidth(static_cast<int>(c),
-                                std::max(kColumnWidths[c], fm.horizontalAdvance(widest[c]) + kCellPadding));
 }
 
 void TDataChartFrm::CreateToolBar(QWidget* area) {
@@ -558,155 +368,6 @@ void TDataChartFrm::CreateChart(QWidget* area) {
   connect(FChart, &TChartPlot::KeyPressed, this, &TDataChartFrm::OnChartKey);
 }
 
-void TDataChartFrm::MarkEvidence(const QString& name) {
-  TRecordSetNode* node = FindRecordSetNode(name);
-  const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(name);
-  if (node == nullptr || e == nullptr) return;
-  // A modified file and a download on no disk stand out in the tree; the tip says why, for the
-  // mouse and for a screen reader alike.
-  const bool modified = e->Opened && e->Seal.State == TSealState::Modified;
-  QString tip;
-  if (modified)
-    tip = Q(SealStateText(e->Seal, e->OwnKey, 0, FServices.LangCode()));
-  else if (e->Unsaved)
-    tip = FServices.Text("尚未保存", "not saved", "尚未保存");
-  QFont f = node->font(0);
-  f.setItalic(e->Unsaved);
-  f.setBold(modified);
-  node->setFont(0, f);
-  node->setForeground(0, modified || e->Unsaved ? QBrush(QColor(0xb7, 0x1c, 0x1c)) : QBrush());
-  node->setToolTip(0, tip);
-  node->setData(0, Qt::AccessibleDescriptionRole, tip);
-}
-
-void TDataChartFrm::UpdateEvidenceView() {
-  const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName);
-  const TAnalyRec* rec = FStore.Current();
-  if (e == nullptr || rec == nullptr) {
-    lblEvidence->hide();
-    return;
-  }
-  QStringList parts;
-  bool warn = false;
-  if (e->Opened) {
-    parts << Q(SealStateText(e->Seal, e->OwnKey, rec->Values.size(), FServices.LangCode()));
-    warn = e->Seal.State == TSealState::Modified;
-  }
-  if (e->Unsaved) {
-    parts << FServices.Text("這些記錄尚未保存", "These records are not saved", "这些记录尚未保存");
-    warn = true;
-  } else if (!e->SavedPath.isEmpty()) {
-    parts << FServices.Text("已保存為 ", "Saved as ", "已保存为 ") + e->SavedPath;
-  }
-  if (!e->Note.isEmpty() && !e->Unsaved) parts << e->Note;
-  if (parts.isEmpty()) {
-    lblEvidence->hide();
-    return;
-  }
-  lblEvidence->setAccessibleName(
-      FServices.Text("記錄集的保存與封存", "Where the set is kept and its seal", "记录集的保存与封存"));
-  // Its own colours, readable on every desktop palette.
-  ShowStrip(lblEvidence, parts.join(QStringLiteral("   ·   ")), warn ? kStripWarning : kStripNeutral);
-}
-
-void TDataChartFrm::UpdateTripView() {
-  FTripJob->Cancel();
-  FTrip.reset();
-  FLimits.clear();
-  const TAnalyRec* rec = FStore.Current();
-  if (rec == nullptr) {
-    FTripOverlay->Set({}, {});
-    lblTripSummary->hide();
-    return;
-  }
-  const TReportSettings settings = FServices.ReportSettingsFor(*rec);
-  std::optional<double> interval;
-  if (rec->Trip && rec->Trip->LogInterval && *rec->Trip->LogInterval > 0) interval = *rec->Trip->LogInterval;
-  // The limit lines come from the settings alone: they are drawn, and kept in view by fitted axes,
-  // before the analysis is done.
-  FLimits = LimitsOf(settings, ChannelsOf(rec->Model));
-  FTripOverlay->Set({}, LimitLines());
-  lblTripSummary->setAccessibleName(FServices.Text("行程摘要", "Trip summary", "行程摘要"));
-  if (FShown.Count() < kTripInBackgroundFrom) {
-    ShowTrip(AnalyzeTrip(rec->Values, FShown.Positions, settings, ChannelsOf(rec->Model), interval));
-    return;
-  }
-  // A set larger than any logger holds (merged or foreign files): its chart is drawn at once and
-  // the summary follows from a worker thread. The strip keeps its place meanwhile.
-  ShowStrip(lblTripSummary, FServices.Text("行程分析中…", "Analysing the trip…", "行程分析中…"), kStripNeutral);
-  FTripJob->Start(rec->Values, FShown.Positions, settings, ChannelsOf(rec->Model), interval);
-  if (actFitValues->isChecked()) ApplyVerticalAxes();
-}
-
-std::vector<TTripOverlay::TLine> TDataChartFrm::LimitLines() const {
-  std::vector<TTripOverlay::TLine> lines;
-  for (const TLimit& l : FLimits)
-    lines.push_back({l.Value, l.Channel == TLimitChannel::Pressure, kSeries[SeriesOfLimit(l)].Colour});
-  return lines;
-}
-
-void TDataChartFrm::ShowTrip(TTripAnalysis analysis) {
-  FTrip = std::move(analysis);
-  // The excursions by the keys of the shown records (their places among the shown positions).
-  std::vector<std::pair<double, double>> bands;
-  const std::vector<uint32_t>& positions = FShown.Positions;
-  auto keyOf = [&](uint32_t pos) {
-    return static_cast<double>(std::lower_bound(positions.begin(), positions.end(), pos) - positions.begin());
-  };
-  QStringList parts;
-  parts << FServices.Text(FTrip->Alarm ? "報警" : "合格", FTrip->Alarm ? "ALARM" : "OK",
-                          FTrip->Alarm ? "报警" : "合格");
-  if (FTrip->Mkt.MktC)
-    parts << QStringLiteral("MKT %1 °C").arg(Q(FormatValue(*FTrip->Mkt.MktC, FServices.DecimalSeparator())));
-  for (const TLimitResult& l : FTrip->Limits) {
-    for (const TExcursion& e : l.Excursions) bands.emplace_back(keyOf(e.FirstPos) - 0.5, keyOf(e.LastPos) + 0.5);
-    const int series = SeriesOfLimit(l.Limit);
-    const QString quantity = series == csTempC      ? FServices.Text("溫度", "Temperature", "温度")
-                             : series == csHumidity ? FServices.Text("濕度", "Humidity", "湿度")
-                                                    : FServices.Text("氣壓", "Pressure", "气压");
-    parts << QStringLiteral("%1 %2 %3 %4: %5")
-                 .arg(quantity, l.Limit.High ? QStringLiteral(">") : QStringLiteral("<"),
-                      QString::number(l.Limit.Value, 'g', 6), QString::fromUtf8(kSeries[series].Title),
-                      Q(DurationText(l.MinutesBeyond)));
-  }
-  if (FTrip->Limits.empty()) parts << FServices.Text("未設定報警限值", "no alarm limits set", "未设置报警限值");
-  FTripOverlay->Set(std::move(bands), LimitLines());
-  // Its own colours: green or red with white text, readable on every desktop palette.
-  ShowStrip(lblTripSummary, parts.join(QStringLiteral("   ·   ")), FTrip->Alarm ? kStripWarning : kStripGood);
-  // Fitted axes keep the limit lines in view.
-  if (actFitValues->isChecked()) ApplyVerticalAxes();
-}
-
-void TDataChartFrm::TripAnalysed(const std::optional<TTripAnalysis>& analysis) {
-  {
-    const TChartPlot::TBatch batch(*FChart);
-    if (analysis)
-      ShowTrip(*analysis);
-    else
-      lblTripSummary->hide();
-  }
-  emit TripShown();
-}
-
-void TDataChartFrm::SettleTrip() {
-  if (FTripJob->Pending()) TripAnalysed(FTripJob->Finish());
-}
-
-void TDataChartFrm::EditReportSettings() {
-  const TAnalyRec* rec = FStore.Current();
-  if (rec == nullptr) return;
-  TReportSettingsFrm dlg(FServices, FServices.ReportSettingsFor(*rec), ChannelsOf(rec->Model), this);
-  if (ExecModal(dlg) != QDialog::Accepted) return;
-  if (dlg.SaveAsDefaults()) {
-    TReportDefaults defaults = FServices.ReportDefaults();
-    defaults.Settings = dlg.Settings();
-    defaults.Organisation = dlg.Organisation().toStdString();
-    std::string error;
-    if (!FServices.SaveReportDefaults(defaults, &error)) ShowMessageHint(Q(error), false);
-  }
-  FStore.SetReportSettings(dlg.Settings());
-}
-
 void TDataChartFrm::ApplyTexts() {
   // Built-in texts by language; other codes keep the design texts.
   auto set = [](const QString& text, const std::function<void(const QString&)>& apply) {
@@ -760,63 +421,6 @@ void TDataChartFrm::ApplyTexts() {
       break;
   }
   FCaptions->SetTexts(left, right);
-}
-
-// -------------------------------------------------------------------------------------------------
-// The left pane and the tree
-
-void TDataChartFrm::ShowLeftPane(int tag) {
-  for (QWidget* child : pnlLeft->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    const QVariant t = child->property("Tag");
-    if (t.isValid()) child->setVisible(t.toInt() == tag);
-  }
-}
-
-QTreeWidgetItem* TDataChartFrm::FindDeviceNode(const QString& device) const {
-  QTreeWidgetItem* root = tv1->topLevelItem(0);
-  for (int i = root->childCount() - 1; i >= 0; --i)
-    if (root->child(i)->text(0) == device) return root->child(i);
-  return nullptr;
-}
-
-TRecordSetNode* TDataChartFrm::FindRecordSetNode(const QString& name) const {
-  QTreeWidgetItem* root = tv1->topLevelItem(0);
-  for (int d = root->childCount() - 1; d >= 0; --d) {
-    QTreeWidgetItem* device = root->child(d);
-    for (int i = device->childCount() - 1; i >= 0; --i)
-      if (device->child(i)->type() == TRecordSetNode::kType && device->child(i)->text(0) == name)
-        return static_cast<TRecordSetNode*>(device->child(i));
-  }
-  return nullptr;
-}
-
-void TDataChartFrm::OnEntryAdded(const QString& deviceName, const QString& name) {
-  tv1->expandAll();
-  // Filed under its device's node, made when missing; only device nodes are candidates, so a
-  // set is never filed under a record-set node that happens to carry the device's name.
-  QTreeWidgetItem* device = FindDeviceNode(deviceName);
-  if (device == nullptr) {
-    device = new QTreeWidgetItem(tv1->topLevelItem(0), QStringList{deviceName});
-    device->setIcon(0, NodeIcon(kImageDevice, kImageSelected));
-  }
-  auto* node = new TRecordSetNode(device, name);
-  node->setIcon(0, NodeIcon(kImageRecordSet, kImageSelected));
-  MarkEvidence(name);
-}
-
-void TDataChartFrm::OnEntryRemoved(const QString& name) {
-  if (FCompared.contains(name)) actCompare->setChecked(false);
-  // Nothing may read the set once it is gone.
-  if (name == FShownName) {
-    ClearChart();
-    FShownName.clear();
-    FTrip.reset();
-    FLimits.clear();
-    FTripOverlay->Set({}, {});
-    lblTripSummary->hide();
-    lblEvidence->hide();
-  }
-  delete FindRecordSetNode(name);
 }
 
 void TDataChartFrm::OnCurrentChanged(bool fresh) {
@@ -877,12 +481,6 @@ const TAnalyRec* TDataChartFrm::ShownFigures() const {
 
 const QString& TDataChartFrm::CurrentName() const {
   return FStore.CurrentName();
-}
-
-void TDataChartFrm::tv1DblClick() {
-  QTreeWidgetItem* item = tv1->currentItem();
-  if (item == nullptr || item->type() != TRecordSetNode::kType) return;
-  FStore.SetCurrent(item->text(0));
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -995,10 +593,6 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
 const TAnalyValueRec* TDataChartFrm::FindRecordInMinute(double t) const {
   const TAnalyRec* rec = FStore.Current();
   return rec != nullptr ? ::FindRecordInMinute(rec->Values, t) : nullptr;
-}
-
-const TRecordGridTexts& TDataChartFrm::GridTexts() const {
-  return FGridModel->Texts();
 }
 
 QString TDataChartFrm::TitleText() const {
@@ -1204,20 +798,14 @@ void TDataChartFrm::CreateViewChoices(QWidget* bar) {
   menu->setObjectName(QStringLiteral("mnuViewChoices"));
   btnViewChoices->setMenu(menu);
   bar->layout()->addWidget(btnViewChoices);
-  auto choice = [&](QAction*& action, const char* name, bool on) {
-    action = menu->addAction(QString());
-    action->setObjectName(QLatin1String(name));
-    action->setCheckable(true);
-    action->setChecked(on);
-    // Any change of the state counts (a menu, a key, a screen reader's toggle), not only a click.
-    connect(action, &QAction::toggled, this, &TDataChartFrm::ViewChoiceChanged);
-  };
-  const TViewSettings& v = FServices.View();
-  choice(actFitValues, "actFitValues", v.FitValues);
-  choice(actLegend, "actLegend", v.Legend);
-  choice(actWheelKeys, "actWheelKeys", v.WheelAndKeys);
-  choice(actViewStats, "actViewStats", v.ViewStatistics);
-  choice(actRoundTicks, "actRoundTicks", v.RoundTimeTicks);
+  FViewChoices = new TChartViewChoices(FServices, this);
+  menu->addActions(FViewChoices->Actions());
+  connect(FViewChoices, &TChartViewChoices::Changed, this, &TDataChartFrm::ViewChoiceChanged);
+  actFitValues = FViewChoices->FitValues;
+  actLegend = FViewChoices->Legend;
+  actWheelKeys = FViewChoices->WheelKeys;
+  actViewStats = FViewChoices->ViewStats;
+  actRoundTicks = FViewChoices->RoundTicks;
   // Comparing is a command on the sets selected now, not a remembered choice.
   menu->addSeparator();
   actCompare = menu->addAction(QString());
@@ -1247,25 +835,10 @@ void TDataChartFrm::CreateViewChoices(QWidget* bar) {
 }
 
 void TDataChartFrm::ViewChoiceChanged() {
-  if (actRoundTicks == nullptr || FChart == nullptr || FTimeTicker == nullptr) return;  // still being made
-  actFitValues->setText(FServices.Text("適應數值", "Fit values", "适应数值"));
-  actFitValues->setToolTip(
-      FServices.Text("縱軸按顯示的數值縮放", "Scale the vertical axes to the shown values", "纵轴按显示的数值缩放"));
-  actLegend->setText(FServices.Text("圖例", "Legend", "图例"));
-  actWheelKeys->setText(FServices.Text("滾輪與按鍵", "Wheel and keys", "滚轮与按键"));
-  actWheelKeys->setToolTip(
-      FServices.Text("滾輪縮放時間,Shift+滾輪或中鍵拖動平移,方向鍵移動游標",
-                     "Wheel zooms time, Shift+wheel or the middle button pans, arrows move the cursor",
-                     "滚轮缩放时间,Shift+滚轮或中键拖动平移,方向键移动游标"));
-  actViewStats->setText(FServices.Text("視圖統計", "View statistics", "视图统计"));
+  if (FViewChoices == nullptr || FChart == nullptr || FTimeTicker == nullptr) return;  // still being made
+  FViewChoices->ApplyTexts();
   btnViewChoices->setToolTip(FServices.Text("圖表的視圖選項", "View choices of the chart", "图表的视图选项"));
   btnViewChoices->setAccessibleName(btnViewChoices->toolTip());
-  actViewStats->setToolTip(
-      FServices.Text("縮放時顯示所見時段的統計", "The figures of the zoomed time range", "缩放时显示所见时段的统计"));
-  actRoundTicks->setText(FServices.Text("整點時間刻度", "Round time ticks", "整点时间刻度"));
-  actRoundTicks->setToolTip(FServices.Text("時間刻度在整分、整點、整日和週一",
-                                           "Time ticks at whole minutes, hours, days and Mondays",
-                                           "时间刻度在整分、整点、整日和周一"));
   actCompare->setText(FServices.Text("比較所選記錄集", "Compare selected sets", "比较所选记录集"));
   actCompare->setToolTip(FServices.Text("在文檔列表中按住 Ctrl 選擇兩個或更多記錄集",
                                         "Select two or more record sets in the file list with Ctrl",
@@ -1276,19 +849,15 @@ void TDataChartFrm::ViewChoiceChanged() {
     q->setTitle(FServices.Text("比較的量", "Quantity compared", "比较的量"));
   FChart->SetNavigation(actWheelKeys->isChecked());
   FTimeTicker->SetRoundTimes(actRoundTicks->isChecked());
-  TViewSettings v = FServices.View();
-  const bool changed = v.FitValues != actFitValues->isChecked() || v.Legend != actLegend->isChecked() ||
-                       v.WheelAndKeys != actWheelKeys->isChecked() || v.ViewStatistics != actViewStats->isChecked() ||
-                       v.RoundTimeTicks != actRoundTicks->isChecked();
-  if (changed) {
-    v.FitValues = actFitValues->isChecked();
-    v.Legend = actLegend->isChecked();
-    v.WheelAndKeys = actWheelKeys->isChecked();
-    v.ViewStatistics = actViewStats->isChecked();
-    v.RoundTimeTicks = actRoundTicks->isChecked();
-    FServices.SetView(v);
-  }
   ViewChanged();
+}
+
+QList<int> TDataChartFrm::PaneSizes() const {
+  return spl1->sizes();
+}
+
+void TDataChartFrm::SetPaneSizes(const std::vector<int>& sizes) {
+  if (sizes.size() == 2) spl1->setSizes({sizes[0], sizes[1]});
 }
 
 void TDataChartFrm::ViewChanged() {
@@ -1531,21 +1100,6 @@ void TDataChartFrm::OnChartKey(int key) {
   }
 }
 
-void TDataChartFrm::CopySelectedRows() {
-  QModelIndexList rows = StringGrid1->selectionModel()->selectedRows();
-  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  QString text;
-  for (const QModelIndex& r : rows) {
-    // The grid's spare row below the records holds nothing to copy.
-    if (static_cast<std::size_t>(r.row()) >= FShown.Count()) continue;
-    QStringList cells;
-    for (int c = 0; c < FGridModel->columnCount(); ++c)
-      cells << FGridModel->index(r.row(), c).data().toString().trimmed();
-    text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
-  }
-  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
-}
-
 bool TDataChartFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == StringGrid1 && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
     FGridModel->SetViewShown(event->type() == QEvent::Show);
@@ -1557,182 +1111,4 @@ bool TDataChartFrm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-// -------------------------------------------------------------------------------------------------
-// Comparing sets
-
-namespace {
-
-// Colours that stay apart from each other on white, one per compared set (repeating after ten).
-const QColor kCompareColours[] = {QColor(200, 0, 0),   QColor(0, 90, 200),  QColor(0, 140, 60),  QColor(150, 0, 160),
-                                  QColor(220, 120, 0), QColor(0, 150, 160), QColor(120, 80, 40), QColor(90, 90, 90),
-                                  QColor(230, 0, 120), QColor(100, 130, 0)};
-
-// Seconds since 1970 of a date-time double taken as UTC: the date-time ticker then shows the
-// logger's own civil time.
-double EpochSeconds(double dateTime) {
-  return (dateTime - 25569.0) * 86400.0;
-}
-
-}  // namespace
-
-void TDataChartFrm::CompareActionToggled(bool on) {
-  if (!on) {
-    EndComparison();
-    return;
-  }
-  QStringList names;
-  for (QTreeWidgetItem* item : tv1->selectedItems())
-    if (item->type() == TRecordSetNode::kType) names << item->text(0);
-  if (names.size() < 2) {
-    const QSignalBlocker block(actCompare);
-    actCompare->setChecked(false);
-    ::ShowMessageHint(actCompare->toolTip(), false);
-    return;
-  }
-  CompareSets(names);
-}
-
-void TDataChartFrm::CompareSets(const QStringList& names) {
-  EndComparison();
-  if (names.size() < 2) return;
-  for (int s = 0; s < kSeriesCount; ++s)
-    FSeriesBeforeCompare[static_cast<std::size_t>(s)] = Series[static_cast<std::size_t>(s)]->visible();
-  FPositionTicker = FChart->xAxis->ticker();
-  FCompared = names;
-  {
-    const QSignalBlocker block(actCompare);
-    actCompare->setChecked(true);
-  }
-  HideTip();
-  CursorTool->setVisible(false);
-  DrawComparison();
-}
-
-void TDataChartFrm::DrawComparison() {
-  for (QCPGraph* g : FCompareGraphs) FChart->removeGraph(g);
-  FCompareGraphs.clear();
-  for (TRecordSeries* series : Series) series->setVisible(false);
-  int quantity = csTempC;
-  for (int q = 0; q < kSeriesCount; ++q)
-    if (actCompareQuantity[static_cast<std::size_t>(q)]->isChecked()) quantity = q;
-  const bool sinceStart = actCompareSinceStart->isChecked();
-  if (sinceStart) {
-    auto ticker = QSharedPointer<QCPAxisTickerTime>::create();
-    ticker->setTimeFormat(QStringLiteral("%d d\n%h:%m:%s"));
-    FChart->xAxis->setTicker(ticker);
-  } else {
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss\nyyyy-MM-dd"));
-    ticker->setDateTimeSpec(Qt::UTC);
-    FChart->xAxis->setTicker(ticker);
-  }
-  QCPAxis* valueAxis = kSeries[quantity].RightAxis ? FChart->yAxis2 : FChart->yAxis;
-  double keyLo = std::numeric_limits<double>::infinity(), keyHi = -keyLo;
-  double lo = keyLo, hi = keyHi;
-  std::vector<TStatsText::TRow> rows;
-  const char sep = FServices.DecimalSeparator();
-  for (int i = 0; i < FCompared.size(); ++i) {
-    const TAnalyRec* rec = nullptr;
-    for (const auto& e : FStore.Entries())
-      if (e->Name == FCompared[i]) rec = &e->Set;
-    if (rec == nullptr) continue;
-    double start = 0;
-    for (const TAnalyValueRec& v : rec->Values)
-      if (HasKnownTime(v.DateTime)) {
-        start = v.DateTime;
-        break;
-      }
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(rec->Values.size()));
-    for (const TAnalyValueRec& v : rec->Values) {
-      if (!HasKnownTime(v.DateTime)) continue;
-      const double key = sinceStart ? (v.DateTime - start) * 86400.0 : EpochSeconds(v.DateTime);
-      const double value = SeriesValue(v, quantity);
-      points.push_back(QCPGraphData(key, std::isfinite(value) ? value : qQNaN()));
-      keyLo = std::min(keyLo, key);
-      keyHi = std::max(keyHi, key);
-    }
-    const std::optional<TSeriesFigures> figures = SeriesFiguresOf(rec->Values, quantity);
-    QCPGraph* g = FChart->addGraph(FChart->xAxis, valueAxis);
-    g->data()->set(points, false);
-    // One pixel wide: Qt's raster engine draws such a line directly, while a wider pen is stroked
-    // as an outline, some fifteen times slower over ten sets of a full logger.
-    g->setPen(QPen(kCompareColours[i % 10], 1.0));
-    g->setName(FCompared[i]);
-    g->setAdaptiveSampling(true);
-    FCompareGraphs.push_back(g);
-    if (figures) {
-      const double mx = figures->Max, mn = figures->Min;
-      lo = std::min(lo, mn);
-      hi = std::max(hi, mx);
-      // The columns are measured by their widest text: the blanks keep them apart.
-      const QString gap = QStringLiteral("    ");
-      rows.push_back({FCompared[i] + gap,
-                      FServices.Text("最大值: ", "Maximum: ", "最大值: ") + Q(FormatValue(mx, sep)) + gap,
-                      FServices.Text("最小值: ", "Minimum: ", "最小值: ") + Q(FormatValue(mn, sep)) + gap,
-                      FServices.Text("平均值: ", "Average: ", "平均值: ") + Q(FormatValue(figures->Average, sep))});
-    } else {
-      rows.push_back({FCompared[i], FServices.Text("沒有數值", "no values", "没有数值"), QString(), QString()});
-    }
-  }
-  FCompareRange = std::isfinite(keyLo) && keyHi > keyLo ? QCPRange(keyLo, keyHi) : QCPRange(0, 1);
-  FZoomHistory.clear();
-  FChart->xAxis->setRange(FCompareRange);
-  FixVerticalAxes();
-  if (std::isfinite(lo)) {
-    const double margin = std::max((hi - lo) * 0.05, 0.5);
-    const double step = RoundValueStep(hi - lo + 2 * margin);
-    valueAxis->setRange(std::floor((lo - margin) / step) * step, std::ceil((hi + margin) / step) * step);
-    qSharedPointerCast<QCPAxisTickerFixed>(valueAxis->ticker())->setTickStep(step);
-  }
-  // Each set in the legend, named as in the tree.
-  QCPLegend* legend = FChart->legend;
-  legend->clearItems();
-  for (QCPGraph* g : FCompareGraphs) {
-    legend->addItem(new QCPPlottableLegendItem(legend, g));
-    static_cast<QCPPlottableLegendItem*>(legend->item(legend->itemCount() - 1))->setTextColor(Qt::black);
-  }
-  legend->setBrush(QColor(255, 255, 255, 230));
-  legend->setFont(ChartFont(FServices.LangCode(), 11));
-  legend->setVisible(true);
-  FChart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
-  const QString title =
-      FServices.Text("記錄集比較", "Record sets compared", "记录集比较") + QStringLiteral(": ") +
-      QString::fromUtf8(kSeries[quantity].Title) +
-      (sinceStart ? FServices.Text("(按開始以來的時間)", " (time since start)", "(按开始以来的时间)") : QString());
-  FTitle->setText(title);
-  QString joined = title;
-  for (const auto& r : rows)
-    joined += QLatin1Char('\n') + r[0] + QLatin1Char(' ') + r[1] + QLatin1Char(' ') + r[2] + QLatin1Char(' ') + r[3];
-  FSubTitle->SetLines(QString::number(FCompared.size()) + FServices.Text(" 個記錄集", " record sets", " 个记录集"),
-                      rows, joined);
-  FChart->setAccessibleName(title);
-  FChart->setAccessibleDescription(joined);
-  lblViewStats->hide();
-  // The trip's strip, shading and limit lines speak of the set on display, not of the comparison;
-  // they come back with it.
-  FTripJob->Cancel();
-  lblTripSummary->hide();
-  FTripOverlay->setVisible(false);
-  FChart->replot();
-}
-
-void TDataChartFrm::EndComparison() {
-  if (FCompared.isEmpty()) return;
-  for (QCPGraph* g : FCompareGraphs) FChart->removeGraph(g);
-  FCompareGraphs.clear();
-  FCompared.clear();
-  FChart->legend->clearItems();
-  FChart->legend->setVisible(false);
-  if (FPositionTicker) FChart->xAxis->setTicker(FPositionTicker);
-  for (int s = 0; s < kSeriesCount; ++s)
-    Series[static_cast<std::size_t>(s)]->setVisible(FSeriesBeforeCompare[static_cast<std::size_t>(s)]);
-  if (const TAnalyRec* figures = FStore.CurrentFigures()) UpdateTitles(*figures);
-  UndoZoom();
-  UpdateLegend();
-  FTripOverlay->setVisible(true);
-  UpdateTripView();
-  FChart->replot();
 }

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
 #include <QWidget>
@@ -35,6 +36,7 @@ class QTreeWidgetItem;
 class TAppServices;
 class TAxisCaptions;
 class TChartPlot;
+class TChartViewChoices;
 class TStatsText;
 class TTripJob;
 class TRecordGridModel;
@@ -91,6 +93,12 @@ class TDataChartFrm : public QWidget {
   void CompareSets(const QStringList& names);
   /// The sets compared now (empty when the chart shows one set).
   const QStringList& ComparedSets() const { return FCompared; }
+  /// The view choices (the main window's View menu offers their actions too).
+  TChartViewChoices& ViewChoices() const { return *FViewChoices; }
+  /// The widths of the left pane and the chart.
+  QList<int> PaneSizes() const;
+  /// Sets the widths of the left pane and the chart (two numbers; anything else keeps them).
+  void SetPaneSizes(const std::vector<int>& sizes);
   /// The compared lines, in the order of ComparedSets.
   const std::vector<QCPGraph*>& CompareGraphs() const { return FCompareGraphs; }
 
@@ -153,8 +161,8 @@ class TDataChartFrm : public QWidget {
   QLabel* lblTripSummary = nullptr;        ///< OK/ALARM, MKT and time beyond each limit
   QLabel* lblEvidence = nullptr;           ///< where the set is kept and whether its file held its seal
   QLabel* lblViewStats = nullptr;          ///< the figures of the zoomed time range
-  /// The view choices (checkable, remembered in the settings): fit the vertical axes to the shown
-  /// values, a legend, the wheel and keys, the statistics of the zoomed time range.
+  /// The view choices' actions (ViewChoices): fit the vertical axes to the shown values, a legend,
+  /// the wheel and keys, the statistics of the zoomed time range.
   QAction *actFitValues = nullptr, *actLegend = nullptr, *actWheelKeys = nullptr, *actViewStats = nullptr;
   QAction* actRoundTicks = nullptr;  ///< time ticks at round times
   /// Shows the sets selected in the tree (Ctrl+click) together; unchecked, the set on display again.
@@ -225,6 +233,7 @@ class TDataChartFrm : public QWidget {
   const TAppServices& FServices;
   TRecordSetStore& FStore;
   TChartPlot* FChart = nullptr;
+  TChartViewChoices* FViewChoices = nullptr;
   QCPTextElement* FTitle = nullptr;
   TStatsText* FSubTitle = nullptr;
   TAxisCaptions* FCaptions = nullptr;

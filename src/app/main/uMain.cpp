@@ -41,6 +41,7 @@
 #include "uCaptions.h"
 #include "uChartOutput.h"
 #include "uChartPlot.h"
+#include "uChartViewChoices.h"
 #include "uCodePage.h"
 #include "uCommandImages.h"
 #include "uDM.h"
@@ -64,6 +65,7 @@
 #include "uRecordSetName.h"
 #include "uRegionalFormat.h"
 #include "uReportPainter.h"
+#include "uSaveSet.h"
 #include "uSelectPort.h"
 #include "uSessionTexts.h"
 #include "uStatusPanel.h"
@@ -112,8 +114,7 @@ TMainFrm::TMainFrm(TOptions options) : FOptions(std::move(options)) {
     if (v.WindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
   }
   setAcceptDrops(true);
-  // 10. Success messages of single commands are shown.
-  FSession->SetShowResult(true);
+  // 10. Success messages of single commands are shown: the session reports them by default.
   // 11. The factory program, by its exact file name.
   FFactoryMode = ProgramModeOf(FShare->ExeName).FactoryMode;
   FSession->SetFactoryMode(FFactoryMode);
@@ -661,6 +662,8 @@ void TMainFrm::actDownLoadExecute() {
   // Painting and timers run first; clicks wait, so no command starts in the middle of another.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   FSession->DownLoadExecute();
+  // The other actions wait from this moment, not from when the session's news arrives.
+  if (FSession->AwaitingReply() && FSession->LastRequest() == TRequestKind::Download) SuspendActions(true);
 }
 
 void TMainFrm::actDeleteExecute() {
@@ -741,11 +744,8 @@ void TMainFrm::ShowChartWindow(int page) {
     QAction* before = memOriginalImage;
     const int at = static_cast<int>(menuView->actions().indexOf(before)) + 1;
     QAction* next = menuView->actions().value(at);
-    for (QAction* a : {FChartFrm->actFitValues, FChartFrm->actLegend, FChartFrm->actWheelKeys, FChartFrm->actViewStats,
-                       FChartFrm->actRoundTicks})
-      menuView->insertAction(next, a);
-    const std::vector<int>& sizes = FServices->View().SplitterSizes;
-    if (sizes.size() == 2) FChartFrm->spl1->setSizes({sizes[0], sizes[1]});
+    menuView->insertActions(next, FChartFrm->ViewChoices().Actions());
+    FChartFrm->SetPaneSizes(FServices->View().SplitterSizes);
   }
   FChartFrm->ShowLeftPane(page);
 }
@@ -886,13 +886,19 @@ void TMainFrm::actSaveExecute() {
       try {
         // All or nothing: a failure never leaves part of a file, and an existing file is never replaced.
         QString keyError;
-        const TSealKey* key = FServices->SealKey(&keyError);
         // The file's head keeps the chart's last figures of the set, as history files always have.
-        const std::optional<TTripInfo> trip =
-            SaveHistoryFile(path.toStdString(), FStore.SetToSave(FStore.CurrentName()), FShare->LangCode, key);
-        FServices->AuditAction("save", path.toStdString(), rec);
-        FStore.MarkSaved(FStore.CurrentName(), path, trip);
-        if (key == nullptr)
+        const TAnalyRec toSave = FStore.SetToSave(FStore.CurrentName());
+        TSaveSetRequest request;
+        request.Path = path.toStdString();
+        request.Set = &toSave;
+        request.LangCode = FShare->LangCode;
+        request.Key = FServices->SealKey(&keyError);
+        request.KeyError = keyError.toStdString();
+        request.Audit = &FServices->AuditLog();
+        request.AuditAction = "save";
+        const TSaveSetOutcome saved = SaveSet(request);
+        FStore.MarkSaved(FStore.CurrentName(), path, saved.Trip);
+        if (saved.Unsealed)
           ::ShowMessageHint(
               FServices->Text("文檔已保存,但未封存:", "The file was saved, unsealed: ", "文件已保存,但未封存:") +
                   keyError,
@@ -947,17 +953,20 @@ void TMainFrm::actExportExecute() {
     QString failure;
     try {
       // The same texts the grid shows, written all or nothing.
-      if (utf8) {
-        const std::string bytes = GridToUtf8Csv(grid, ListSeparatorOf(grid.DecimalSeparator()));
-        SaveFileAtomic(path, bytes, TSaveMode::Replace);
-      } else {
-        ExportGrid(path, grid, text ? TExportType::Text : TExportType::Csv, FShare->LangCode, TSaveMode::Replace);
-      }
+      TSaveSetRequest request;
+      request.Path = path;
+      request.Kind = utf8 ? TSetFileKind::Utf8Csv : text ? TSetFileKind::Text : TSetFileKind::Csv;
+      request.Set = FStore.Current();
+      request.Grid = &grid;
+      request.LangCode = FShare->LangCode;
+      request.Mode = TSaveMode::Replace;
+      request.Audit = &FServices->AuditLog();
+      request.AuditAction = "export";
+      SaveSet(request);
     } catch (const std::exception& e) {
       failure = QString::fromLocal8Bit(e.what());
     }
     BusyCursorOff();
-    if (failure.isEmpty()) FServices->AuditAction("export", path, FStore.Current());
     ::ShowMessageHint(failure.isEmpty() ? QStringLiteral("The Data have saved Successed!") : failure, false);
   }
   RefreshChart();
@@ -1038,23 +1047,29 @@ void TMainFrm::ListenToSession() {
   s->SetShortText([lang](const std::string& text, std::size_t maxBytes) { return ShortTextOf(text, maxBytes, lang); });
   connect(s, &TComSession::PortOpened, this, &TMainFrm::PortOpened);
   connect(s, &TComSession::PortClosed, this, &TMainFrm::PortClosed);
-  connect(s, &TComSession::ActionsChanged, this,
-          [this](bool connected, bool allowed) { UpdateActions(connected, allowed); });
-  connect(s, &TComSession::ActionsSuspended, this, &TMainFrm::SuspendActions);
-  connect(s, &TComSession::BusyChanged, this, [](bool busy) {
-    if (busy)
+  // The device actions follow the link: on once the logger's information is read, off when the
+  // link is anything but connected, and connecting stays off once the logger was pulled out.
+  connect(s, &TComSession::DeviceInfoRead, this, [this] { UpdateActions(true, true); });
+  connect(s, &TComSession::LinkStateChanged, this, [this](TLinkState state) {
+    if (state != TLinkState::Connected) UpdateActions(false, state != TLinkState::Removed);
+  });
+  connect(s, &TComSession::WaitingChanged, this, [](bool waiting) {
+    if (waiting)
       BusyCursorOn();
     else
       BusyCursorOff();
   });
   connect(s, &TComSession::ModelChanged, this, [this](int model) { FShare->Model = model; });
-  connect(s, &TComSession::HintChanged, this, &TMainFrm::ShowSessionHint);
-  connect(s, &TComSession::DecodeStarted, this, [](int records) { SetProgressHintMaximum(records); });
+  connect(s, &TComSession::DownloadProgressed, this, [this](const TDownloadProgress& progress) {
+    // Nothing else may start while the records come in.
+    if (FSuspended != DownloadHoldsActions(progress.Stage)) SuspendActions(!FSuspended);
+    for (const TSessionHint& hint : DownloadHints(progress)) ShowSessionHint(hint);
+  });
   connect(s, &TComSession::Notice, this, &TMainFrm::ShowSessionMessage);
   connect(s, &TComSession::PortChoiceNeeded, this, &TMainFrm::ChoosePort);
   connect(s, &TComSession::RecordSetReady, this, &TMainFrm::TakeDownloadedSet);
   connect(s, &TComSession::RequestFinished, this,
-          [this](int, bool, const TSessionMessage& message) { ShowSessionMessage(message); });
+          [this](TRequestKind, bool, const TSessionMessage& message) { ShowSessionMessage(message); });
   connect(s, &TComSession::ResetChainFinished, this, &TMainFrm::ShowSessionMessage);
 }
 
@@ -1071,6 +1086,7 @@ void TMainFrm::ShowSessionHint(const TSessionHint& hint) {
   switch (hint.Kind) {
     case TSessionHint::TKind::Progress:
       ::ShowProgressHint(FServices->SessionText(hint.Text), hint.Position);
+      if (hint.Maximum >= 0) SetProgressHintMaximum(hint.Maximum);
       break;
     case TSessionHint::TKind::Status:
       ::ShowStatusHint(FServices->SessionText(hint.Text));
@@ -1331,7 +1347,7 @@ void TMainFrm::RememberGeometry() {
   v.WindowWidth = size.width();
   v.WindowHeight = size.height();
   if (FChartFrm) {
-    const QList<int> sizes = FChartFrm->spl1->sizes();
+    const QList<int> sizes = FChartFrm->PaneSizes();
     v.SplitterSizes.assign(sizes.begin(), sizes.end());
   }
   FServices->SetView(v);

@@ -1,0 +1,36 @@
+#include "uSaveSet.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "uFinishDownload.h"
+#include "uGridExport.h"
+#include "uHistoryFile.h"
+
+TSaveSetOutcome SaveSet(const TSaveSetRequest& r) {
+  if (r.Set == nullptr) throw std::invalid_argument("no record set to write");
+  TSaveSetOutcome outcome;
+  switch (r.Kind) {
+    case TSetFileKind::History:
+      // The records are kept rather than lost when there is no key: written unsealed, and said so.
+      outcome.Trip = SaveHistoryFile(r.Path, *r.Set, r.LangCode, r.Key);
+      outcome.Unsealed = r.Key == nullptr;
+      if (outcome.Unsealed) outcome.UnsealedReason = r.KeyError;
+      break;
+    case TSetFileKind::Csv:
+    case TSetFileKind::Text:
+      if (r.Grid == nullptr) throw std::invalid_argument("no rows to export");
+      ExportGrid(r.Path, *r.Grid, r.Kind == TSetFileKind::Text ? TExportType::Text : TExportType::Csv, r.LangCode,
+                 r.Mode);
+      break;
+    case TSetFileKind::Utf8Csv: {
+      if (r.Grid == nullptr) throw std::invalid_argument("no rows to export");
+      const std::string bytes = GridToUtf8Csv(*r.Grid, ListSeparatorOf(r.Grid->DecimalSeparator()));
+      SaveFileAtomic(r.Path, std::string_view(bytes), r.Mode);
+      break;
+    }
+  }
+  if (r.Audit != nullptr && !AuditSetAction(*r.Audit, r.AuditAction, r.Path, r.Set->Trip, &outcome.AuditError))
+    outcome.AuditFailed = true;
+  return outcome;
+}
