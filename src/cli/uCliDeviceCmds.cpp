@@ -27,6 +27,7 @@
 #include "uEmuBridges.h"
 #include "uEmuPlatform.h"
 #include "uFinishDownload.h"
+#include "uInstallationKey.h"
 #include "uIntText.h"
 #include "uLangIniObj.h"
 #include "uMfrPassword.h"
@@ -418,7 +419,7 @@ int RunInfo(const TCliArgs& args, const TCliEnv& env) {
 // How a download ends here: with the logger as the session knows it now, saved into the logger's
 // auto-save folder unless the command line says otherwise, recorded in the trail.
 TDownloadContext DownloadContext(const TLoggerSnapshot& logger, const TCliArgs& args, const TCliEnv& env,
-                                 std::optional<TSealKey>& key) {
+                                 const TAuditLog& audit, std::optional<TSealKey>& key) {
   TDownloadContext c;
   c.Logger = logger;
   c.Now = EncodeDateTime(LocalNow()).value_or(0.0);
@@ -430,9 +431,9 @@ TDownloadContext DownloadContext(const TLoggerSnapshot& logger, const TCliArgs& 
                          : env.AutoSaveDir;
   c.LangCode = env.LangCode;
   if (!c.AutoSaveRoot.empty()) {
-    std::string keyError;
-    key = LoadOrCreateSealKey(env.SettingsDir, &keyError);
-    if (!key) WriteError("the auto-saved file is written unsealed: " + keyError);
+    TInstallationKey own = UseInstallationKey(env.SettingsDir, &audit);
+    key = std::move(own.Key);
+    if (!key) WriteError("the auto-saved file is written unsealed: " + own.Error);
   }
   c.Key = key ? &*key : nullptr;
   return c;
@@ -461,7 +462,7 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
     // files a download: named after the logger and the moment, every record shown.
     std::optional<TSealKey> key;
     const TAuditLog audit = CliAuditLog(env);
-    TDownloadContext context = DownloadContext(run.Session().Snapshot(), args, env, key);
+    TDownloadContext context = DownloadContext(run.Session().Snapshot(), args, env, audit, key);
     context.Audit = &audit;
     // The auto-save writes its copy while the output file is written; Ctrl-C or a kill waits
     // until both are whole or not there (the worker starts with the signals held back too).

@@ -16,6 +16,7 @@
 #include "uFileStore.h"
 #include "uGridExport.h"
 #include "uHistoryFile.h"
+#include "uInstallationKey.h"
 #include "uLangIniObj.h"
 #include "uRecordGrid.h"
 #include "uSaveSet.h"
@@ -90,12 +91,15 @@ int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKin
     request.Set = &set.Entry;
     request.LangCode = env.LangCode;
     request.Mode = TSaveMode::KeepExisting;
+    const TAuditLog trail = CliAuditLog(env);
     std::optional<TSealKey> key;
     std::optional<TRecordGridTexts> grid;
     if (kind == TRecordFileKind::History) {
       // Every history file the tool writes is sealed; without a key (a settings folder that
       // cannot be written) the records are still written, unsealed, rather than lost.
-      key = LoadOrCreateSealKey(env.SettingsDir, &request.KeyError);
+      TInstallationKey own = UseInstallationKey(env.SettingsDir, &trail);
+      key = std::move(own.Key);
+      request.KeyError = own.Error;
       request.Key = key ? &*key : nullptr;
     } else {
       const TLangIniObj defaults;
@@ -104,10 +108,8 @@ int WriteRecordSet(const TFiledSet& set, const std::string& path, TRecordFileKin
       request.Kind = kind == TRecordFileKind::Csv ? TSetFileKind::Csv : TSetFileKind::Text;
       request.Grid = &*grid;
     }
-    std::optional<TAuditLog> audit;
     if (auditAction != nullptr) {
-      audit.emplace(CliAuditLog(env));
-      request.Audit = &*audit;
+      request.Audit = &trail;
       request.AuditAction = auditAction;
     }
     const TSaveSetOutcome saved = SaveSet(request);

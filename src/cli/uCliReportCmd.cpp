@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <tuple>
 
 #include "uCliEvidenceCmds.h"
 #include "uCliOutput.h"
@@ -120,6 +122,7 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
   if (query.FilterActive) {
     if (!args.Has(QStringLiteral("from"))) query.FilterFrom = -std::numeric_limits<double>::infinity();
     if (!args.Has(QStringLiteral("to"))) query.FilterTo = std::numeric_limits<double>::infinity();
+    if (query.FilterFrom > query.FilterTo) return UsageError(kCommand, QStringLiteral("--from is after --to"));
   }
   TReportPrintOptions print;
   std::optional<TRecordList> list;
@@ -160,7 +163,9 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
   }
   if (args.Has(QStringLiteral("delay"))) {
     const auto v = NumberArg(args.Value(QStringLiteral("delay")));
-    if (!v || *v < 0) return UsageError(kCommand, QStringLiteral("--delay wants minutes, 0 or more"));
+    // As the report settings dialog allows: no trip is longer than that.
+    if (!v || *v < 0 || *v > kMaxAlarmDelayMinutes)
+      return UsageError(kCommand, QStringLiteral("--delay wants minutes, 0 to %1").arg(kMaxAlarmDelayMinutes));
     settings.AlarmDelayMinutes = *v;
   }
   if (args.Has(QStringLiteral("cumulative"))) settings.AlarmKind = TAlarmKind::Cumulative;
@@ -175,6 +180,15 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
     if (!v || *v <= 0) return UsageError(kCommand, QStringLiteral("--window wants hours, more than 0"));
     settings.RollingWindowHours = *v;
   }
+  // A high limit at or below its low limit would judge nothing as it was meant: refused.
+  for (const auto& [high, low, name] :
+       {std::tuple{settings.THigh, settings.TLow, "t"}, std::tuple{settings.HHigh, settings.HLow, "h"},
+        std::tuple{settings.PHigh, settings.PLow, "p"}})
+    if (high && low && *high <= *low)
+      return UsageError(kCommand, QStringLiteral("the %1 limits are inverted: high %2 is not above low %3")
+                                      .arg(QLatin1String(name))
+                                      .arg(*high)
+                                      .arg(*low));
   if (!output.empty())
     if (const int rc = CheckOutputFile(output, env.LangCode)) return rc;
 
@@ -192,6 +206,12 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
   if (!assembled.AuditError.empty()) WriteError("the audit log cannot be read: " + assembled.AuditError);
   const TTripReport& report = assembled.Report;
   const TReportTexts& texts = ReportTextsOf(env.LangCode);
+  // No record to judge is no OK: nothing is reported.
+  if (report.Analysis.Records == 0) {
+    WriteError(input + (query.FilterActive ? ": no records of known time in the span: nothing to report"
+                                           : ": no records of known time: nothing to report"));
+    return ceNothing;
+  }
   if (args.Has(QStringLiteral("json"))) WriteOut(TripReportJson(report));
   if (!output.empty()) {
     print.LangCode = env.LangCode;

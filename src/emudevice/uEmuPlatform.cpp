@@ -15,4 +15,9 @@ void UseEmulatedBridges(TSessionPlatform& platform) {
   };
   auto denied = platform.AccessDenied;
   platform.AccessDenied = [denied](const QString& name) { return !IsEmulatedPortName(name) && denied && denied(name); };
+  // What an emulated logger gives is made up: the session says so in what it knows of it.
+  auto emulated = platform.IsEmulated;
+  platform.IsEmulated = [emulated](const QString& name) {
+    return IsEmulatedPortName(name) || (emulated && emulated(name));
+  };
 }

@@ -307,8 +307,10 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
   }
   details << (a.Limits.empty() ? Q(t.NoLimits) : Q(t.TimeBeyond) + QStringLiteral(": ") + beyond);
   flow.Banner(a.Alarm, Q(a.Alarm ? t.StatusAlarm : t.StatusOk), details);
-  // A file whose records differ from their seal is said so before anything else is read from it.
+  // A file whose records differ from their seal is said so before anything else is read from it,
+  // and so are readings the program made up.
   if (r.SealBroken) flow.Banner(true, Q(r.SealText), {});
+  if (IsEmulatedTrip(r.Trip)) flow.Banner(true, Q(t.EmulatedReadings), {});
 
   // The logger.
   flow.Heading(Q(t.Logger));
@@ -321,6 +323,8 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
       {Q(t.UserName), trip && !trip->UserName.empty() ? Q(trip->UserName) : Q(r.DeviceName)},
       {Q(t.SetName), Q(r.SetName)}};
   if (!r.SealText.empty()) loggerPairs.emplace_back(Q(t.SealState), Q(r.SealText));
+  if (!r.RecordDigest.empty()) loggerPairs.emplace_back(Q(t.RecordDigest), Q(r.RecordDigest));
+  if (!r.KeyFingerprint.empty()) loggerPairs.emplace_back(Q(t.KeyFingerprint), Q(r.KeyFingerprint));
   flow.Pairs(loggerPairs);
 
   // The configuration at download.

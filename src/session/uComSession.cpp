@@ -658,6 +658,7 @@ void TComSession::AcceptConnect() {
 void TComSession::AcceptReadInfo() {
   FSnapshot.Info = FCmd.Info;
   FSnapshot.InfoReadAt = FSnapshot.ClockReadAt = NowOrUnknown();
+  FSnapshot.Emulated = FPlatform.IsEmulated && FPlatform.IsEmulated(FPortName);
   FStepDone = true;
   Post([this, info = FCmd.Info] {
     emit ModelChanged(info.Model);

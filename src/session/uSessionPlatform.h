@@ -20,6 +20,9 @@ struct TSessionPlatform {
   /// Whether a port that failed to open exists but this user lacks the permission to use it
   /// (`PortAccessDenied` by default); may be empty (then never).
   std::function<bool(const QString& portName)> AccessDenied;
+  /// Whether a port is a logger emulated inside the program, whose readings are made up (may be
+  /// empty: never).
+  std::function<bool(const QString& portName)> IsEmulated;
   /// Whether udev remove events are watched for the open port (off in tests).
   bool WatchUdev = true;
   /// Interval at which the open port's device node is checked for presence, in milliseconds.

@@ -7,8 +7,10 @@
 
 TTripInfo TripInfoOfSnapshot(const TLoggerSnapshot& logger, double downloadedAt, int32_t utcOffsetSeconds,
                              const std::string& timeZone) {
-  return TripInfoOfDownload(logger.Info, logger.ClockReadAt, logger.Offsets ? &*logger.Offsets : nullptr, downloadedAt,
-                            utcOffsetSeconds, timeZone);
+  TTripInfo t = TripInfoOfDownload(logger.Info, logger.ClockReadAt, logger.Offsets ? &*logger.Offsets : nullptr,
+                                   downloadedAt, utcOffsetSeconds, timeZone);
+  t.Source = logger.Emulated ? "emulated" : "logger";
+  return t;
 }
 
 bool AuditSetAction(const TAuditLog& audit, const std::string& action, const std::string& detail,
@@ -29,7 +31,8 @@ TDownloadFinish::TDownloadFinish(TAnalyRec& rec, const TDownloadContext& context
   rec.Trip = FTrip;
   FRecords = rec.Values.size();
   FName = RecordSetName(rec.DeviceName, context.Now);
-  Audit("download", std::to_string(FRecords) + " records");
+  // Made-up readings are never recorded as a logger's.
+  Audit("download", std::to_string(FRecords) + " records" + (context.Logger.Emulated ? ", emulated" : ""));
   if (context.AutoSaveRoot.empty()) {
     FOutcome.AutoSaveOff = true;
     return;
@@ -59,7 +62,7 @@ TDownloadOutcome TDownloadFinish::Conclude() {
   FOutcome.Path = saved.Path;
   FOutcome.SavedTrip = saved.Trip;
   if (saved.NewRecords) FOutcome.Note = NewRecordsText(*saved.NewRecords, FRecords, FContext.LangCode);
-  Audit("auto-save", saved.Path);
+  Audit("auto-save", FContext.Key == nullptr ? saved.Path + " (saved unsealed: no key)" : saved.Path);
   return FOutcome;
 }
 

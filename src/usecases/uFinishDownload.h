@@ -65,7 +65,8 @@ class TDownloadFinish {
   TDownloadOutcome FOutcome;
 };
 
-/// The trip block of a download from what the session knows of its logger.
+/// The trip block of a download from what the session knows of its logger, with the source of its
+/// readings (the logger, or the program's emulator).
 TTripInfo TripInfoOfSnapshot(const TLoggerSnapshot& logger, double downloadedAt, int32_t utcOffsetSeconds,
                              const std::string& timeZone);
 

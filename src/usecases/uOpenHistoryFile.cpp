@@ -12,15 +12,15 @@ TOpenedFile OpenHistoryFile(const std::string& path, const std::string& name, in
   try {
     out.Ok = LoadHistoryFile(path, out.Set, langCode, &out.Extra, arrival);
     if (!out.Ok) out.Error = damaged;
-  } catch (const EHistoryTooLarge&) {
-    out.Error = HistoryTooLargeText(name, langCode);
+  } catch (const EHistoryTooLarge& e) {
+    out.Error = HistoryTooLargeText(name, langCode, e.AfterRecord());
   } catch (const EFileError& e) {
     out.Error = e.what();  // cannot be opened: the system's reason
   } catch (const std::exception&) {
     out.Error = damaged;  // damaged or cut short
   }
   if (!out.Ok) return out;
-  if (ownKey != nullptr && out.Extra.Seal.State != TSealState::Unsealed) out.OwnKey = IsOwnKey(out.Extra.Seal, *ownKey);
+  if (ownKey != nullptr && !out.Extra.Seal.PublicKey.empty()) out.OwnKey = IsOwnKey(out.Extra.Seal, *ownKey);
   const TTripBlockStatus trip = out.Extra.Trip.Status;
   if (trip == TTripBlockStatus::Damaged || trip == TTripBlockStatus::Unknown)
     out.Notices.push_back(TripBlockNotice(name, out.Extra.Trip, langCode));

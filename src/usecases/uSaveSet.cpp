@@ -11,12 +11,24 @@ TSaveSetOutcome SaveSet(const TSaveSetRequest& r) {
   if (r.Set == nullptr) throw std::invalid_argument("no record set to write");
   TSaveSetOutcome outcome;
   switch (r.Kind) {
-    case TSetFileKind::History:
+    case TSetFileKind::History: {
+      // Records that were no sound evidence are sealed as a copy that names its source's verdict:
+      // Save can never turn them into plainly sealed ones.
+      const std::string verdict = r.SourceVerdict ? ProvenanceVerdict(*r.SourceVerdict) : std::string();
+      std::optional<TAnalyRec> copy;
+      if (!verdict.empty() && r.Key != nullptr) {
+        copy = *r.Set;
+        TTripInfo trip = copy->Trip.value_or(TTripInfo{});
+        if (!trip.DerivedFrom) trip.DerivedFrom = TProvenance{trip.Seal ? trip.Seal->Digest : std::string(), verdict};
+        trip.Seal.reset();
+        copy->Trip = std::move(trip);
+      }
       // The records are kept rather than lost when there is no key: written unsealed, and said so.
-      outcome.Trip = SaveHistoryFile(r.Path, *r.Set, r.LangCode, r.Key);
+      outcome.Trip = SaveHistoryFile(r.Path, copy ? *copy : *r.Set, r.LangCode, r.Key);
       outcome.Unsealed = r.Key == nullptr;
       if (outcome.Unsealed) outcome.UnsealedReason = r.KeyError;
       break;
+    }
     case TSetFileKind::Csv:
     case TSetFileKind::Text:
       if (r.Grid == nullptr) throw std::invalid_argument("no rows to export");
@@ -30,7 +42,9 @@ TSaveSetOutcome SaveSet(const TSaveSetRequest& r) {
       break;
     }
   }
-  if (r.Audit != nullptr && !AuditSetAction(*r.Audit, r.AuditAction, r.Path, r.Set->Trip, &outcome.AuditError))
+  // A history file written without a seal says so in the trail, with the reason.
+  const std::string detail = outcome.Unsealed ? r.Path + " (saved unsealed: " + r.KeyError + ")" : r.Path;
+  if (r.Audit != nullptr && !AuditSetAction(*r.Audit, r.AuditAction, detail, r.Set->Trip, &outcome.AuditError))
     outcome.AuditFailed = true;
   return outcome;
 }

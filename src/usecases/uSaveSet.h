@@ -27,8 +27,11 @@ struct TSaveSetRequest {
   TSaveMode Mode = TSaveMode::KeepExisting;   ///< an existing name: kept (EFileExists) or replaced
   const TSealKey* Key = nullptr;              ///< this installation's key; null: a history file goes unsealed
   std::string KeyError;                       ///< why there is no key
-  const TAuditLog* Audit = nullptr;           ///< the trail; null: nothing is recorded
-  std::string AuditAction;                    ///< the trail's name of the action ("save", "export")
+  /// What the check of the file the set was opened from found (none: a download). A set of a file
+  /// that was no sound evidence is sealed as a copy that says so, inside its signed content.
+  std::optional<TSealState> SourceVerdict;
+  const TAuditLog* Audit = nullptr;  ///< the trail; null: nothing is recorded
+  std::string AuditAction;           ///< the trail's name of the action ("save", "export")
 };
 
 /// What a written set left behind.

@@ -10,7 +10,21 @@ TAssembledReport AssembleTripReport(const TAnalyRec& rec, const TReportRequest& 
       BuildTripReport(rec, request.SetName, request.Filter, request.Settings, request.Now, request.UtcOffsetSeconds);
   if (const auto& seal = request.Evidence.Seal) {
     out.Report.SealText = SealStateText(*seal, request.Evidence.OwnKey, rec.Values.size(), request.LangCode);
-    out.Report.SealBroken = seal->State == TSealState::Modified;
+    out.Report.SealBroken = SealBroken(*seal);
+  }
+  if (rec.Trip && rec.Trip->Seal) {
+    out.Report.RecordDigest = rec.Trip->Seal->Digest;
+    out.Report.KeyFingerprint = KeyFingerprint(rec.Trip->Seal->PublicKey);
+    // A download is the set this program has just sealed: its verdict is that seal.
+    if (!request.Evidence.Seal) {
+      TSealCheck own;
+      own.State = TSealState::Sealed;
+      own.Fingerprint = out.Report.KeyFingerprint;
+      own.PublicKey = rec.Trip->Seal->PublicKey;
+      if (rec.Trip->DerivedFrom) own.DerivedFrom = rec.Trip->DerivedFrom->Verdict;
+      out.Report.SealText = SealStateText(own, std::nullopt, rec.Values.size(), request.LangCode);
+      out.Report.SealBroken = SealBroken(own);
+    }
   }
   if (rec.Trip && !request.AuditLogPath.empty()) {
     try {

@@ -1343,7 +1343,9 @@ class TestChartWindow : public QObject {
     QVERIFY2(e->SavedPath.startsWith(rig.Dir.filePath(QStringLiteral("data/auto/"))), qPrintable(e->SavedPath));
     QVERIFY(e->SavedPath.endsWith(first));
     QVERIFY(c.lblEvidence->isVisible());
-    QVERIFY2(c.lblEvidence->text().startsWith(QStringLiteral("Saved as ")), qPrintable(c.lblEvidence->text()));
+    // The built-in emulator's readings say so first; then where the set is kept.
+    QVERIFY2(c.lblEvidence->text().startsWith(QStringLiteral("EMULATED: ")), qPrintable(c.lblEvidence->text()));
+    QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("Saved as ")), qPrintable(c.lblEvidence->text()));
     {
       TAnalyRec back;
       THistoryFileExtra extra;
@@ -1393,6 +1395,25 @@ class TestChartWindow : public QObject {
     QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("records 2049–3000")), qPrintable(c.lblEvidence->text()));
     SaveShot(&m, QStringLiteral("chart_modified_file"));
 
+    // Saved again under a new name, the changed records are no plainly sealed file: the copy is
+    // sealed as a copy of MODIFIED records, inside what its seal covers.
+    const QString laundered = rig.Dir.filePath(QStringLiteral("laundered.log"));
+    rig.OtherDialog = ChooseFile(laundered);
+    m.actSave->trigger();
+    QVERIFY(QFileInfo::exists(laundered));
+    {
+      TAnalyRec back;
+      THistoryFileExtra extra;
+      QVERIFY(LoadHistoryFile(laundered.toStdString(), back, 1033, &extra));
+      QCOMPARE(extra.Seal.State, TSealState::Sealed);
+      QCOMPARE(extra.Seal.DerivedFrom, std::string("modified"));
+      QVERIFY(SealBroken(extra.Seal));
+    }
+    m.OpenHistoryFiles({laundered});
+    QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("sealed copy of MODIFIED records")),
+             qPrintable(c.lblEvidence->text()));
+    QVERIFY(c.tv1->currentItem()->font(0).bold());
+
     // An auto-save folder that cannot be made: told at once, kept on display, marked unsaved.
     QFile blocker(rig.Dir.filePath(QStringLiteral("not-a-folder")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -1428,7 +1449,7 @@ class TestChartWindow : public QObject {
       const QByteArray log = f.readAll();
       QCOMPARE(log.count("\"action\":\"download\""), 3);
       QCOMPARE(log.count("\"action\":\"auto-save\""), 2);
-      QCOMPARE(log.count("\"action\":\"save\""), 1);
+      QCOMPARE(log.count("\"action\":\"save\""), 2);  // kept.log and the copy of the changed records
     }
     QVERIFY(QFile::remove(audit));
     QVERIFY(QDir().mkpath(audit));

@@ -179,6 +179,40 @@ class TestExportPrint : public QObject {
     QCOMPARE(QDir(rig.Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
   }
 
+  // A name that is a link into a folder others may write is refused by every writer of the
+  // windows (for root every link is): the file it names keeps its bytes.
+  void writersNeverFollowAnUnsafeLink_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CSV export") << "out.csv";
+    QTest::newRow("bitmap") << "chart.bmp";
+  }
+
+  void writersNeverFollowAnUnsafeLink() {
+    QFETCH(QString, name);
+    TExportRig rig(1033, Emu(20));
+    QVERIFY(rig.Download());
+    QDir(rig.Dir.path()).mkdir(QStringLiteral("shared"));
+    const QString shared = rig.Dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QFile::setPermissions(shared, QFileDevice::Permissions(0x7777)));  // rwx for everyone
+    const QString victim = shared + QStringLiteral("/victim");
+    {
+      QFile f(victim);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("keep");
+    }
+    const QString link = rig.Dir.filePath(name);
+    QVERIFY(QFile::link(victim, link));
+    rig.Choose(link);
+    if (name.endsWith(QStringLiteral(".csv")))
+      rig.Main->actExport->trigger();
+    else
+      rig.Main->actExpBMP->trigger();
+    QCOMPARE(rig.Messages.size(), 1);
+    QVERIFY2(!rig.Messages.first().contains(QStringLiteral("Successed")), qPrintable(rig.Messages.first()));
+    QCOMPARE(ReadAll(victim), QByteArray("keep"));
+    QVERIFY(QFileInfo(link).isSymLink());
+  }
+
   void bitmapIsABmpOfTheChartsSize_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");

@@ -69,7 +69,9 @@ TEST_F(Evidence, DownloadAutoSavedSealedAndAudited) {
   EXPECT_TRUE(Has(audit.Out, "save logger ")) << audit.Out;
   const TRunResult check = Tool({"audit", "--verify"});
   EXPECT_EQ(check.ExitCode, 0) << check.Out;
-  EXPECT_TRUE(Has(check.Out, "6 lines, the chain holds")) << check.Out;
+  // Two downloads with their auto-saves and outputs, and the key made for the first seal.
+  EXPECT_TRUE(Has(check.Out, "7 lines, the chain holds")) << check.Out;
+  EXPECT_TRUE(Has(audit.Out, "key-created: ok [fingerprint ")) << audit.Out;
 }
 
 // One value changed names the range of records that differs; a file of another program (no
@@ -95,6 +97,100 @@ TEST_F(Evidence, VerifyNamesChangedRangeAndUnsealed) {
                   "records 2049–3000)"))
       << out;
   EXPECT_TRUE(Has(out, "lab1.log: unsealed")) << out;
+}
+
+// A trip block that cannot be read is damaged, never unsealed; bytes after a sealed block are not
+// covered by the seal; a file that cannot be read is named. Each makes the exit code non-zero.
+TEST_F(Evidence, VerifyNeverLowersADamagedOrPaddedFile) {
+  StartEmu({"--model", "A", "--records", "300"});
+  const fs::path good = FDir.Path() / "good.log";
+  ASSERT_EQ(Device({"download", "-o", good.string(), "--no-auto-save"}).ExitCode, 0);
+  const std::string bytes = ReadFile(good);
+  const std::size_t blockAt = bytes.find("LGR47TRP");
+  ASSERT_NE(blockAt, std::string::npos);
+  const fs::path damaged = FDir.Path() / "damaged.log", padded = FDir.Path() / "padded.log",
+                 cut = FDir.Path() / "cut.log";
+  std::string edited = bytes;
+  edited[blockAt - 52 - 12 * 100] ^= 0x01;  // a measurement changed
+  edited[blockAt + 30] ^= 0x20;             // and the block's content, so its checksum fails
+  WriteFile(damaged, edited);
+  WriteFile(padded, bytes + std::string(10, 'x'));
+  WriteFile(cut, bytes.substr(0, 200));  // inside the measurements
+  const TRunResult r = Tool({"verify", damaged.string(), padded.string(), cut.string()});
+  EXPECT_NE(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_TRUE(Has(r.Out, "damaged.log: DAMAGED: the file's trip block cannot be read")) << r.Out;
+  EXPECT_FALSE(Has(r.Out, "damaged.log: unsealed")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "padded.log: sealed (key ")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "but 10 bytes after its record are not covered by the seal")) << r.Out;
+  EXPECT_TRUE(Has(r.Err, "cut.log")) << r.Err;
+  Verify({padded.string()}, 1);  // alone, the padded file still fails
+  // The report says the seal is broken.
+  const TRunResult report = Tool({"report", damaged.string(), "--json"});
+  const QJsonObject seal = QJsonDocument::fromJson(QByteArray::fromStdString(report.Out)).object()["seal"].toObject();
+  EXPECT_TRUE(seal["broken"].toBool()) << report.Out;
+  EXPECT_TRUE(seal["text"].toString().startsWith(QStringLiteral("DAMAGED"))) << report.Out;
+}
+
+// Readings of the built-in emulator are marked as such in the sealed file (inside what the seal
+// covers), in verify (exit 1), in the report and in the trail; a pseudo-terminal's logger is not.
+TEST_F(Evidence, EmulatedReadingsNeverPassAsALoggers) {
+  const fs::path made = FDir.Path() / "made-up.log";
+  TRunResult r = Tool({"download", "-o", made.string(), "--no-auto-save", "--port", "emu:C,records=50"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  std::string out = Verify({made.string()}, 1);
+  EXPECT_TRUE(Has(out, "sealed (key ")) << out;
+  EXPECT_TRUE(Has(out, "EMULATED")) << out;
+  const TRunResult report = Tool({"report", made.string(), "--json"});
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(report.Out)).object()["source"].toString(),
+            QStringLiteral("emulated"))
+      << report.Out;
+  EXPECT_TRUE(Has(Tool({"audit"}).Out, "50 records, emulated")) << Tool({"audit"}).Out;
+  // The mark is inside the signed content: taking it out breaks the seal.
+  std::string bytes = ReadFile(made);
+  const std::size_t mark = bytes.find("\"emulated\"");
+  ASSERT_NE(mark, std::string::npos);
+  bytes.replace(mark, 10, "\"logger\"  ");
+  const fs::path laundered = FDir.Path() / "laundered.log";
+  WriteFile(laundered, bytes);
+  out = Verify({laundered.string()}, 1);
+  EXPECT_FALSE(Has(out, ": sealed")) << out;
+
+  StartEmu({"--model", "A", "--records", "20"});
+  const fs::path real = FDir.Path() / "real.log";
+  ASSERT_EQ(Device({"download", "-o", real.string(), "--no-auto-save"}).ExitCode, 0);
+  out = Verify({real.string()}, 0);
+  EXPECT_FALSE(Has(out, "EMULATED")) << out;
+}
+
+// An auditor checks files against a key given to them: exported by 'lgr47 key', or named by its
+// fingerprint; another installation's seal fails against it. Making the key is in the trail.
+TEST_F(Evidence, VerifyTrustsOnlyTheKeyItIsGiven) {
+  const fs::path mine = FDir.Path() / "mine.pub";
+  TRunResult r = Tool({"key", "--export", mine.string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const std::string fingerprint = r.Out.substr(r.Out.find("fingerprint: ") + 13, 16);
+  EXPECT_TRUE(Has(ReadFile(mine), r.Out.substr(r.Out.find("public key: ") + 12, 64))) << r.Out;
+  EXPECT_TRUE(Has(Tool({"audit"}).Out, "key-created: ok [fingerprint " + fingerprint + "]")) << Tool({"audit"}).Out;
+  EXPECT_NE(Tool({"key", "--export", mine.string()}).ExitCode, 0);  // an export never replaces a file
+
+  StartEmu({"--model", "A", "--records", "20"});
+  const fs::path trip = FDir.Path() / "trip.log";
+  ASSERT_EQ(Device({"download", "-o", trip.string(), "--no-auto-save"}).ExitCode, 0);
+  Verify({"--key", mine.string(), trip.string()}, 0);
+  Verify({"--key", fingerprint, trip.string()}, 0);
+
+  // Another installation's key.
+  const fs::path own = FSettings;
+  FSettings = FDir.Path() / "elsewhere";
+  fs::create_directories(FSettings);
+  const fs::path theirs = FDir.Path() / "theirs.pub";
+  ASSERT_EQ(Tool({"key", "--export", theirs.string()}).ExitCode, 0);
+  FSettings = own;
+  std::string out = Verify({"--key", theirs.string(), trip.string()}, 1);
+  EXPECT_TRUE(Has(out, "NOT by the trusted key")) << out;
+  out = Verify({"--key", "0123456789abcdef", trip.string()}, 1);
+  EXPECT_TRUE(Has(out, "NOT by the trusted key 0123456789abcdef")) << out;
+  EXPECT_EQ(Tool({"verify", "--key", "nonsense", trip.string()}).ExitCode, 2);
 }
 
 // The auto-save folder is full or read-only: the reason is told at once, nothing partial is left
@@ -184,6 +280,28 @@ TEST_F(Evidence, ReportListsSealAndAuditLinesOfTheTrip) {
   EXPECT_EQ(actions, (QStringList{QStringLiteral("save/"), QStringLiteral("set-clock/request"),
                                   QStringLiteral("set-clock/result")}))
       << r.Out;
+}
+
+// Once this installation has a key, the trail's end is anchored by its signed head: cutting the
+// last line, which leaves the chain whole, is found.
+TEST_F(Evidence, AuditVerifyFindsACutEnd) {
+  StartEmu({"--model", "A", "--records", "20"});
+  ASSERT_EQ(Device({"download", "-o", (FDir.Path() / "t.log").string()}).ExitCode, 0);
+  TRunResult r = Tool({"audit", "--verify"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_TRUE(fs::exists(FSettings / "audit.head"));
+  const fs::path log = FSettings / "audit.jsonl";
+  std::string text = ReadFile(log);
+  text.pop_back();
+  text.erase(text.rfind('\n') + 1);  // the last line gone
+  WriteFile(log, text);
+  r = Tool({"audit", "--verify"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(Has(r.Out, "its end was cut")) << r.Out;
+  fs::remove(log);
+  r = Tool({"audit", "--verify"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(Has(r.Out, "gone or empty")) << r.Out;
 }
 
 // An audit log with a line edited or removed is reported broken at that line (exit 1).

@@ -151,14 +151,28 @@ TEST_F(ReportTest, PdfInTwoLanguages) {
   }
 }
 
+// A span that holds no record is no OK: nothing is reported, and the exit code says so.
+TEST_F(ReportTest, AnEmptySpanIsNoVerdict) {
+  const fs::path log = Download({5, 6}, 300);
+  const TRunResult r = Tool({"report", log.string(), "--from", "2001-01-01 00:00:00", "--to", "2001-01-02 00:00:00"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+  EXPECT_TRUE(Has(r.Err, "no records of known time in the span")) << r.Err;
+  EXPECT_FALSE(Has(r.Out, "OK")) << r.Out;
+}
+
 TEST_F(ReportTest, UsageErrors) {
   const fs::path log = Download({5, 6}, 300);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"report"},
-                                               {"report", log.string(), "--dh", "20"},
-                                               {"report", log.string(), "--t-high", "hot"},
-                                               {"report", log.string(), "-o", "x.txt"},
-                                               {"report", log.string(), "--records", "some"},
-                                               {"report", log.string(), "--delay", "-1"}})
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"report"},
+        {"report", log.string(), "--dh", "20"},
+        {"report", log.string(), "--t-high", "hot"},
+        {"report", log.string(), "-o", "x.txt"},
+        {"report", log.string(), "--records", "some"},
+        {"report", log.string(), "--delay", "-1"},
+        {"report", log.string(), "--delay", "1e20"},
+        {"report", log.string(), "--delay", "100001"},
+        {"report", log.string(), "--t-high", "2", "--t-low", "8"},
+        {"report", log.string(), "--from", "2030-01-02 00:00:00", "--to", "2030-01-01 00:00:00"}})
     EXPECT_EQ(Tool(args).ExitCode, 2) << args.back();
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "uDateTime.h"
 #include "uFinishDownload.h"
 #include "uHistoryFile.h"
+#include "uInstallationKey.h"
 #include "uOpenHistoryFile.h"
 #include "uSaveSet.h"
+#include "uTripReport.h"
 #include "uTripReportCase.h"
 
 namespace {
@@ -285,4 +288,80 @@ TEST_F(UseCases, SavingAndExportingASet) {
   EXPECT_EQ(lines[0].Entry.Serial, "47000001");
   EXPECT_EQ(lines[1].Entry.Action, "save");
   EXPECT_EQ(lines[4].Entry.Action, "export");
+}
+
+// A duration too long for whole minutes in a long long is written in days, never as a wrapped
+// negative number.
+TEST(DurationText, HugeAndOddValuesStayReadable) {
+  EXPECT_EQ(DurationText(45), "45 min");
+  EXPECT_EQ(DurationText(1500), "1 d 01 h 00 min");
+  EXPECT_EQ(DurationText(1e20).find('-'), std::string::npos) << DurationText(1e20);
+  EXPECT_NE(DurationText(1e20).find(" d"), std::string::npos);
+  EXPECT_EQ(DurationText(std::numeric_limits<double>::quiet_NaN()), "? min");
+}
+
+// Making this installation's key, and a key that cannot be used, are in the trail; reading the
+// key again adds nothing. A file of garbage in the key's place is not silently replaced.
+TEST_F(UseCases, TheInstallationKeyIsAccountedFor) {
+  const std::string settings = (FDir / "settings").string();
+  const TAuditLog audit((FDir / "settings" / "audit.jsonl").string(), "test");
+  const TInstallationKey made = UseInstallationKey(settings, &audit);
+  ASSERT_TRUE(made.Key) << made.Error;
+  EXPECT_TRUE(made.Created);
+  const TInstallationKey again = UseInstallationKey(settings, &audit);
+  ASSERT_TRUE(again.Key);
+  EXPECT_FALSE(again.Created);
+  EXPECT_EQ(again.Key->Public, made.Key->Public);
+  std::vector<TAuditLine> lines = ReadAuditLog(audit.Path());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Entry.Action, "key-created");
+  EXPECT_EQ(lines[0].Entry.Detail, "fingerprint " + KeyFingerprint(HexOf(made.Key->Public)));
+
+  std::ofstream(SealKeyFile(settings), std::ios::trunc) << "not a key\n";
+  const TInstallationKey broken = UseInstallationKey(settings, &audit);
+  EXPECT_FALSE(broken.Key);
+  EXPECT_FALSE(broken.Error.empty());
+  lines = ReadAuditLog(audit.Path());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].Entry.Action, "key-unusable");
+  EXPECT_EQ(lines[1].Entry.Result, "failed");
+  // The records are kept, written unsealed, and the trail says so.
+  TAnalyRec rec = Download();
+  TSaveSetRequest save;
+  save.Path = (FDir / "kept.log").string();
+  save.Set = &rec;
+  save.LangCode = 1033;
+  save.KeyError = broken.Error;
+  save.Audit = &audit;
+  save.AuditAction = "save";
+  EXPECT_TRUE(SaveSet(save).Unsealed);
+  lines = ReadAuditLog(audit.Path());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[2].Entry.Detail.find("saved unsealed: "), std::string::npos) << lines[2].Entry.Detail;
+}
+
+// A report names the seal's digest and key, for an auto-saved download as for an opened file, so
+// that the paper can be matched with the file; a set never sealed names none.
+TEST_F(UseCases, ReportNamesTheSealsDigestAndKey) {
+  const TAuditLog audit((FDir / "settings" / "audit.jsonl").string(), "test");
+  const std::optional<TSealKey> key = LoadOrCreateSealKey((FDir / "settings").string());
+  ASSERT_TRUE(key);
+  TAnalyRec rec = Download();
+  TDownloadFinish finish(rec, Context(Logger(40, -10), audit, &*key));
+  const TDownloadOutcome outcome = finish.Conclude();
+  ASSERT_TRUE(outcome.Saved && outcome.SavedTrip && outcome.SavedTrip->Seal);
+  rec.Trip = outcome.SavedTrip;  // the set on display is the file just written
+  TReportRequest request;
+  request.Settings = ReportSettingsOf(rec, TReportSettings{});
+  request.LangCode = 1033;
+  const TTripReport report = AssembleTripReport(rec, request).Report;
+  EXPECT_EQ(report.RecordDigest, outcome.SavedTrip->Seal->Digest);
+  EXPECT_EQ(report.KeyFingerprint, KeyFingerprint(HexOf(key->Public)));
+  EXPECT_EQ(report.SealText.rfind("sealed (key ", 0), 0u) << report.SealText;
+  EXPECT_FALSE(report.SealBroken);
+  const std::string json = TripReportJson(report);
+  EXPECT_NE(json.find(report.RecordDigest), std::string::npos);
+
+  TAnalyRec never = Download();
+  EXPECT_TRUE(AssembleTripReport(never, request).Report.RecordDigest.empty());
 }

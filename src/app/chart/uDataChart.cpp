@@ -46,6 +46,7 @@
 #include "uSafeFormat.h"
 #include "uTripJob.h"
 #include "uTripOverlay.h"
+#include "uTripReport.h"
 
 // -------------------------------------------------------------------------------------------------
 // Creation
@@ -569,10 +570,16 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
     const TChartTitles t = ::UpdateTitles(rec, FShownName.toStdString(), FServices.Lang(), FServices.LangCode(),
                                           FServices.DecimalSeparator());
     FTitle->setText(ShownCaption(Q(t.Title), 200));
-    // A file whose records differ from their seal says so in the title too.
-    if (const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName);
-        e != nullptr && e->Opened && e->Seal.State == TSealState::Modified)
-      FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") + FServices.Text("已被修改", "MODIFIED", "已被修改"));
+    // A file whose records differ from their seal, or whose trip block cannot be read, says so in
+    // the title too.
+    if (const TAnalyRec* shown = FStore.Current(); shown != nullptr && IsEmulatedTrip(shown->Trip))
+      FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") + FServices.Text("模擬讀數", "EMULATED", "模拟读数"));
+    if (const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName); e != nullptr && e->Opened) {
+      if (e->Seal.State == TSealState::Modified)
+        FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") + FServices.Text("已被修改", "MODIFIED", "已被修改"));
+      else if (e->Seal.State == TSealState::Damaged)
+        FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") + FServices.Text("已損壞", "DAMAGED", "已损坏"));
+    }
     // Language texts make the lines: each field is cut for display, as a caption is.
     std::vector<TStatsText::TRow> rows;
     for (const auto& r : t.Rows)

@@ -123,9 +123,9 @@ void TDataChartFrm::MarkEvidence(const QString& name) {
   TRecordSetNode* node = FindRecordSetNode(name);
   const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(name);
   if (node == nullptr || e == nullptr) return;
-  // A modified file and a download on no disk stand out in the tree; the tip says why, for the
-  // mouse and for a screen reader alike.
-  const bool modified = e->Opened && e->Seal.State == TSealState::Modified;
+  // A modified or damaged file and a download on no disk stand out in the tree; the tip says why,
+  // for the mouse and for a screen reader alike.
+  const bool modified = e->Opened && SealBroken(e->Seal);
   QString tip;
   if (modified)
     tip = Q(SealStateText(e->Seal, e->OwnKey, 0, FServices.LangCode()));

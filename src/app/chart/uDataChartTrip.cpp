@@ -40,6 +40,7 @@
 #include "uSafeFormat.h"
 #include "uTripJob.h"
 #include "uTripOverlay.h"
+#include "uTripReport.h"
 
 void TDataChartFrm::UpdateEvidenceView() {
   const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName);
@@ -50,9 +51,14 @@ void TDataChartFrm::UpdateEvidenceView() {
   }
   QStringList parts;
   bool warn = false;
+  // Made-up readings say so first, whatever else is known of the set.
+  if (IsEmulatedTrip(rec->Trip)) {
+    parts << Q(ReportTextsOf(FServices.LangCode()).EmulatedReadings);
+    warn = true;
+  }
   if (e->Opened) {
     parts << Q(SealStateText(e->Seal, e->OwnKey, rec->Values.size(), FServices.LangCode()));
-    warn = e->Seal.State == TSealState::Modified;
+    warn = warn || SealBroken(e->Seal);
   }
   if (e->Unsaved) {
     parts << FServices.Text("這些記錄尚未保存", "These records are not saved", "这些记录尚未保存");

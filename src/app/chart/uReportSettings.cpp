@@ -73,7 +73,7 @@ TReportSettingsFrm::TReportSettingsFrm(const TAppServices& services, const TRepo
   auto* form = new QFormLayout;
   spnDelay = new QDoubleSpinBox(this);
   spnDelay->setObjectName(QStringLiteral("spnDelay"));
-  spnDelay->setRange(0, 100000);
+  spnDelay->setRange(0, kMaxAlarmDelayMinutes);
   spnDelay->setDecimals(0);
   spnDelay->setSuffix(QStringLiteral(" min"));
   spnDelay->setValue(s.AlarmDelayMinutes);

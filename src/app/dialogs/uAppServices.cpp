@@ -5,6 +5,7 @@
 
 #include "uCaptions.h"
 #include "uFinishDownload.h"
+#include "uInstallationKey.h"
 #include "uLangIniObj.h"
 #include "uProgramFile.h"
 #include "uPubShareInfo.h"
@@ -18,7 +19,10 @@ TAppServices::TAppServices(TPubShareInfo& share, const TLangIniObj& lang, TStdPa
       FRegional(std::move(regional)),
       FReportDefaults(LoadReportDefaults(share.SettingsDir)),
       FAudit(TAuditLog::FileIn(share.SettingsDir), ProgramNameAndVersion(share.ExeName)),
-      FView(LoadViewSettings(share.SettingsFile)) {}
+      FView(LoadViewSettings(share.SettingsFile)) {
+  // An existing key signs the trail's head from the first line of the run on (none is made here).
+  SealKey(nullptr, false);
+}
 
 void TAppServices::SetView(const TViewSettings& view) const {
   FView = view;
@@ -32,9 +36,9 @@ const TSealKey* TAppServices::SealKey(QString* error, bool make) const {
     if (!std::filesystem::exists(SealKeyFile(FShare.SettingsDir), ec)) return nullptr;
   }
   if (!FSealKey && FSealKeyError.isEmpty()) {
-    std::string why;
-    FSealKey = LoadOrCreateSealKey(FShare.SettingsDir, &why);
-    if (!FSealKey) FSealKeyError = QString::fromStdString(why);
+    TInstallationKey own = UseInstallationKey(FShare.SettingsDir, &FAudit);
+    FSealKey = std::move(own.Key);
+    if (!FSealKey) FSealKeyError = QString::fromStdString(own.Error);
   }
   if (!FSealKey && error != nullptr) *error = FSealKeyError;
   return FSealKey ? &*FSealKey : nullptr;

@@ -39,6 +39,9 @@ TDMFrm::TDMFrm(QObject* parent) : QObject(parent) {
 void TDMFrm::WatchOnlyWhileShown(QFileDialog& dlg) {
   // Qt's own dialogs: the same on every desktop, and tests can fill them in.
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  // The name chosen stays the name given: a link is judged by the writer's link rule, not replaced
+  // by the file it names (which would bypass that rule).
+  dlg.setOption(QFileDialog::DontResolveSymlinks, true);
   auto* model = dlg.findChild<QFileSystemModel*>();
   if (model == nullptr) return;
   model->setOption(QFileSystemModel::DontWatchForChanges, true);

@@ -894,6 +894,8 @@ void TMainFrm::actSaveExecute() {
         request.LangCode = FShare->LangCode;
         request.Key = FServices->SealKey(&keyError);
         request.KeyError = keyError.toStdString();
+        if (const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FStore.CurrentName()); e != nullptr && e->Opened)
+          request.SourceVerdict = e->Seal.State;
         request.Audit = &FServices->AuditLog();
         request.AuditAction = "save";
         const TSaveSetOutcome saved = SaveSet(request);
@@ -959,7 +961,7 @@ void TMainFrm::actExportExecute() {
       request.Set = FStore.Current();
       request.Grid = &grid;
       request.LangCode = FShare->LangCode;
-      request.Mode = TSaveMode::Replace;
+      request.Mode = TSaveMode::ReplaceSafeLinks;
       request.Audit = &FServices->AuditLog();
       request.AuditAction = "export";
       SaveSet(request);
@@ -984,7 +986,8 @@ void TMainFrm::actExpBMPExecute() {
   const QByteArray bmp = ChartBmp(OutputChart());
   try {
     if (bmp.isEmpty()) throw std::runtime_error("the chart could not be drawn");
-    SaveFileAtomic(path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())), TSaveMode::Replace);
+    SaveFileAtomic(path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())),
+                   TSaveMode::ReplaceSafeLinks);
     FServices->AuditAction("export-picture", path, FStore.Current());
   } catch (const std::exception& e) {
     ::ShowMessageHint(QString::fromLocal8Bit(e.what()), false);
@@ -1202,7 +1205,8 @@ void TMainFrm::actTripReportExecute() {
     const QByteArray pdf =
         TripReportPdf(*report, *FStore.Current(), ReportPrintOptions(), ReportPageSize(QLocale::system()));
     if (pdf.isEmpty()) throw std::runtime_error("the report could not be drawn");
-    SaveFileAtomic(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), TSaveMode::Replace);
+    SaveFileAtomic(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+                   TSaveMode::ReplaceSafeLinks);
     FServices->AuditAction("report", path, FStore.Current());
   } catch (const std::exception& e) {
     failure = QString::fromLocal8Bit(e.what());
@@ -1408,7 +1412,7 @@ void TMainFrm::actSaveChartAsExecute() {
                                           size.width(), size.height());
     if (bytes.isEmpty()) throw std::runtime_error("the chart could not be drawn");
     SaveFileAtomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                   TSaveMode::Replace);
+                   TSaveMode::ReplaceSafeLinks);
     FServices->AuditAction("export-picture", path, FStore.Current());
   } catch (const std::exception& e) {
     failure = QString::fromLocal8Bit(e.what());

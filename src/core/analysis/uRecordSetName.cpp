@@ -13,7 +13,10 @@ std::string SafeNamePart(std::string_view deviceName) {
 }
 
 std::string RecordSetName(std::string_view deviceName, double now) {
-  return SafeNamePart(deviceName) + "_" + FormatDateTimeCompact(now) + ".log";
+  std::string name = SafeNamePart(deviceName);
+  // A logger named ".hidden" must not give files that a folder listing hides.
+  if (!name.empty() && name.front() == '.') name.front() = '_';
+  return name + "_" + FormatDateTimeCompact(now) + ".log";
 }
 
 std::string FirstChars(std::string_view text, std::size_t maxChars) {

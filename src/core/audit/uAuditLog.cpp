@@ -83,13 +83,19 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
     return false;
   };
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(FPath).parent_path(), ec);
-  const int fd = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail(std::strerror(errno));
+  MakeOwnFolders(std::filesystem::path(FPath).parent_path().string(), ec);
+  // Opened without waiting: a named pipe or a device in its place must be refused, not waited on
+  // for ever (an open for writing blocks until a pipe has a reader).
+  const int fd = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return fail(errno == ENXIO ? "not a regular file" : std::strerror(errno));
   struct TClose {
     int Fd;
     ~TClose() { ::close(Fd); }
   } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Two programs appending at once keep one chain: the last line is read under the lock.
   if (::flock(fd, LOCK_EX) != 0) return fail(std::strerror(errno));
   const int rfd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -136,7 +142,109 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
     return fail(std::strerror(err));
   }
   if (::fsync(fd) != 0) return fail(std::strerror(errno));
+  // Still under the lock: the head follows the line it describes.
+  if (FSigner) WriteHead(fd, prev, Text(j, "hash"));
   return true;
+}
+
+namespace {
+
+constexpr std::size_t kHeadCheckpointEvery = 100;
+const char* const kHeadScheme = "lgr47-audit-head-1";
+
+// The text a head's signature is made over: the head without its signature, as nlohmann writes it.
+std::string HeadSigned(json head) {
+  head.erase("signature");
+  return head.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The lines' hashes of the log open at fd, each line's "hash" member (or the hash of its text).
+std::vector<std::string> LineHashes(int fd) {
+  std::vector<std::string> hashes;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return hashes;
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  if (::pread(fd, text.data(), text.size(), 0) != st.st_size) return hashes;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    const std::string line = text.substr(at, nl - at);
+    const json l = json::parse(line, nullptr, false);
+    std::string h = l.is_object() ? Text(l, "hash") : std::string();
+    hashes.push_back(h.empty() ? Sha256Hex(line) : h);
+    at = nl + 1;
+  }
+  return hashes;
+}
+
+json ReadHead(const std::string& path) {
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, 16u << 20);
+    const json j = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    return j.is_object() ? j : json();
+  } catch (const std::exception&) {
+    return json();
+  }
+}
+
+bool HeadSignatureHolds(const json& head) {
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sig[crypto_sign_BYTES];
+  const std::string pkHex = Text(head, "publicKey"), sigHex = Text(head, "signature");
+  if (sodium_hex2bin(pk, sizeof pk, pkHex.c_str(), pkHex.size(), nullptr, nullptr, nullptr) != 0 ||
+      sodium_hex2bin(sig, sizeof sig, sigHex.c_str(), sigHex.size(), nullptr, nullptr, nullptr) != 0)
+    return false;
+  const std::string text = HeadSigned(head);
+  return crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(text.data()), text.size(), pk) == 0;
+}
+
+}  // namespace
+
+std::string AuditHeadFileOf(const std::string& logPath) {
+  return (std::filesystem::path(logPath).parent_path() / "audit.head").string();
+}
+
+void TAuditLog::WriteHead(int fd, const std::string& prevHash, const std::string& lastHash) const {
+  const std::string headPath = AuditHeadFileOf(FPath);
+  char pkHex[crypto_sign_PUBLICKEYBYTES * 2 + 1];
+  sodium_bin2hex(pkHex, sizeof pkHex, FSigner->Public.data(), FSigner->Public.size());
+  // The head before this line, when it described the line before and is ours, is carried on; else
+  // the log is counted again (a line appended without a signer, or no head yet). So an append
+  // costs the same however long the trail is.
+  std::size_t lines = 0;
+  json checkpoints = json::array();
+  const json old = ReadHead(headPath);
+  if (prevHash == kZeroHash) {
+    lines = 1;
+  } else if (!old.is_null() && Text(old, "scheme") == kHeadScheme && Text(old, "hash") == prevHash &&
+             Text(old, "publicKey") == pkHex && old.contains("lines") && old["lines"].is_number_unsigned() &&
+             old.contains("checkpoints") && old["checkpoints"].is_array() && HeadSignatureHolds(old)) {
+    lines = old["lines"].get<std::size_t>() + 1;
+    checkpoints = old["checkpoints"];
+  } else {
+    const std::vector<std::string> hashes = LineHashes(fd);
+    if (hashes.empty() || hashes.back() != lastHash) return;
+    lines = hashes.size();
+    for (std::size_t n = kHeadCheckpointEvery; n < lines; n += kHeadCheckpointEvery)
+      checkpoints.push_back(json::array({n, hashes[n - 1]}));
+  }
+  if (lines % kHeadCheckpointEvery == 0) checkpoints.push_back(json::array({lines, lastHash}));
+  json head = {{"scheme", kHeadScheme},
+               {"lines", lines},
+               {"hash", lastHash},
+               {"checkpoints", checkpoints},
+               {"publicKey", pkHex}};
+  const std::string text = HeadSigned(head);
+  unsigned char sig[crypto_sign_BYTES];
+  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       FSigner->Secret.data());
+  char sigHex[crypto_sign_BYTES * 2 + 1];
+  sodium_bin2hex(sigHex, sizeof sigHex, sig, sizeof sig);
+  head["signature"] = sigHex;
+  try {
+    SaveFileAtomic(headPath, head.dump(1) + "\n", TSaveMode::ReplaceSafeLinks, TFileAccess::OwnerOnly);
+  } catch (const std::exception&) {
+    // The line is written and synced; a head that cannot follow is found stale by the next check.
+  }
 }
 
 std::vector<TAuditLine> ReadAuditLog(const std::string& path) {
@@ -174,10 +282,11 @@ std::vector<TAuditLine> ReadAuditLog(const std::string& path) {
   return lines;
 }
 
-TAuditCheck VerifyAuditLog(const std::string& path) {
+TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKey) {
   TAuditCheck c;
   const std::vector<TAuditLine> lines = ReadAuditLog(path);
   c.Lines = lines.size();
+  std::vector<std::string> hashes;
   std::string prev = kZeroHash;
   for (const TAuditLine& l : lines) {
     json j = json::parse(l.Text, nullptr, false);
@@ -199,6 +308,53 @@ TAuditCheck VerifyAuditLog(const std::string& path) {
       return c;
     }
     prev = hash;
+    hashes.push_back(hash);
+  }
+  // The chain holds in itself; its signed head says how long it was and how it ended.
+  const std::string headPath = AuditHeadFileOf(path);
+  std::error_code ec;
+  if (!std::filesystem::exists(headPath, ec)) return c;
+  const json head = ReadHead(headPath);
+  if (head.is_null() || Text(head, "scheme") != kHeadScheme || !HeadSignatureHolds(head)) {
+    c.BrokenAt = lines.size() + 1;
+    c.Why = "its head (" + headPath + ") is not a signed head of this trail";
+    return c;
+  }
+  if (!trustedKey.empty() && Text(head, "publicKey") != trustedKey) {
+    c.BrokenAt = lines.size() + 1;
+    c.Why = "its head is signed by another key than this installation's";
+    return c;
+  }
+  const std::size_t headLines = head.value("lines", std::size_t{0});
+  if (hashes.size() < headLines) {
+    c.BrokenAt = hashes.size() + 1;
+    c.Why =
+        hashes.empty()
+            ? "the trail is gone or empty, but its head says it had " + std::to_string(headLines) + " lines"
+            : "the trail ends here, but its head says it had " + std::to_string(headLines) + " lines: its end was cut";
+    return c;
+  }
+  // A line edited and the chain made anew after it: the hashes the head kept differ, first at or
+  // before the first checkpoint that no longer matches.
+  std::size_t from = 1;
+  const auto differs = [&](std::size_t n, const std::string& h) { return n == 0 || hashes[n - 1] != h; };
+  if (head.contains("checkpoints") && head["checkpoints"].is_array())
+    for (const json& cp : head["checkpoints"]) {
+      if (!cp.is_array() || cp.size() != 2 || !cp[0].is_number_unsigned() || !cp[1].is_string()) continue;
+      const std::size_t n = cp[0].get<std::size_t>();
+      if (n > hashes.size()) break;
+      if (differs(n, cp[1].get<std::string>())) {
+        c.BrokenAt = from;
+        c.Why = "the trail differs from its head between line " + std::to_string(from) + " and line " +
+                std::to_string(n) + " (lines were changed and chained anew)";
+        return c;
+      }
+      from = n + 1;
+    }
+  if (headLines > 0 && differs(headLines, Text(head, "hash"))) {
+    c.BrokenAt = from;
+    c.Why = "the trail differs from its head between line " + std::to_string(from) + " and line " +
+            std::to_string(headLines) + " (lines were changed and chained anew)";
   }
   return c;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,7 +38,17 @@ struct TAuditLine {
   std::string Text;  ///< the line as it stands in the file
 };
 
+/// The key that signs the trail's head: this installation's Ed25519 key pair.
+struct TAuditSigner {
+  std::array<uint8_t, 64> Secret{};
+  std::array<uint8_t, 32> Public{};
+};
+
 /// The installation's audit log ("audit.jsonl" in the settings folder).
+///
+/// With a signer, every line appended also writes the trail's head ("audit.head" beside it): the
+/// number of lines, the hash of the last, the hash of every hundredth line, signed. A trail cut
+/// short, emptied, deleted or edited and chained anew no longer matches its head.
 class TAuditLog {
  public:
   /// The log at path, written for program ("lgr47abc 0.1.0").
@@ -53,9 +64,18 @@ class TAuditLog {
   /// The log's path.
   const std::string& Path() const { return FPath; }
 
+  /// Signs the trail's head from now on (the key may become known after the log is made).
+  void SetSigner(const TAuditSigner& signer) const { FSigner = signer; }
+
  private:
+  void WriteHead(int fd, const std::string& prevHash, const std::string& lastHash) const;
+
   std::string FPath, FProgram;
+  mutable std::optional<TAuditSigner> FSigner;  // configuration, not state of the trail
 };
+
+/// Full path of the trail's head beside the log at path ("audit.head").
+std::string AuditHeadFileOf(const std::string& logPath);
 
 /// What a check of the chain found.
 struct TAuditCheck {
@@ -67,8 +87,10 @@ struct TAuditCheck {
 /// Reads the lines of an audit log (a missing file has none); raises EFileError when it cannot be read.
 std::vector<TAuditLine> ReadAuditLog(const std::string& path);
 
-/// Checks the chain of an audit log.
-TAuditCheck VerifyAuditLog(const std::string& path);
+/// Checks the chain of an audit log, and the log against its signed head when there is one: a log
+/// shorter than its head, gone, or different from it at a line the head names is broken there. With
+/// trustedKey (hex), a head signed by another key is refused too.
+TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKey = {});
 
 /// The line's members as JSON text (for `lgr47 audit --json`).
 std::string AuditLineJson(const TAuditLine& line);

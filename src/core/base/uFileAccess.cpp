@@ -350,3 +350,31 @@ void SaveFileAtomicFd(const std::string& path, TSaveMode mode, const std::functi
   }
   if (const int syncErr = SyncFolder(FolderOf(target)); syncErr != 0) throw EFileError(Reason(path, syncErr));
 }
+
+bool MakeOwnFolders(const std::string& path, std::error_code& ec) {
+  ec.clear();
+  if (path.empty()) return true;
+  // From the outermost missing folder inwards, each made 0700 by mkdir itself: there is no moment
+  // in which another user could open it.
+  std::vector<std::string> missing;
+  for (std::string p = path; !p.empty() && p != "/";) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+        return false;
+      }
+      break;
+    }
+    missing.push_back(p);
+    const std::size_t slash = p.find_last_of('/');
+    if (slash == std::string::npos) break;
+    p = p.substr(0, slash);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+      ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+  return true;
+}

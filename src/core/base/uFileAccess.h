@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 /// A file that could not be read or written; the message names the file and the system's reason.
@@ -42,6 +43,11 @@ enum class TFileAccess {
 /// nobody else can plant the link or swap the file. For root (user 0) no link is ever followed: a
 /// link planted in a settings folder would otherwise let anyone replace a system file.
 std::string UnsafeLinkReason(const std::string& path, unsigned user);
+
+/// Makes the folder path and its missing parents, each folder made here readable and writable by
+/// its owner only (0700) from its creation on; folders that exist are left as they are. False with
+/// the reason in ec when one cannot be made.
+bool MakeOwnFolders(const std::string& path, std::error_code& ec);
 
 /// Opens a regular file for reading; raises EFileError when it cannot. The caller closes it.
 ///

@@ -13,9 +13,12 @@
 // Both directions go straight between the file and the record's memory: the measurements are
 // one block transfer, without a second copy of the file in memory.
 
-EHistoryTooLarge::EHistoryTooLarge(const std::string& path)
-    : EFileError(path + ": too large for a history file (more than " + std::to_string(kMaxRecordSetValues) +
-                 " records)") {}
+EHistoryTooLarge::EHistoryTooLarge(const std::string& path, bool afterRecord)
+    : EFileError(path + (afterRecord ? ": too large for a history file (more than " +
+                                           std::to_string(kMaxBytesAfterRecord >> 20) + " MiB after its record)"
+                                     : ": too large for a history file (more than " +
+                                           std::to_string(kMaxRecordSetValues) + " records)")),
+      FAfterRecord(afterRecord) {}
 
 bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THistoryFileExtra* extra,
                      TValuesArrival* arrival) {
@@ -34,8 +37,9 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
       throw EHistoryTooLarge(path);
     }
     if (ok) {
-      // What follows the record: the trip block, perhaps, and bytes nobody here knows. The size
-      // check above bounds them.
+      // What follows the record: the trip block, perhaps, and bytes nobody here knows; more than
+      // the program's own block can take is refused before it is read.
+      if (stream.Remaining() > kMaxBytesAfterRecord) throw EHistoryTooLarge(path, true);
       std::vector<uint8_t> after(static_cast<std::size_t>(stream.Remaining()));
       if (!after.empty()) stream.ReadBuffer(after.data(), after.size());
       const uint64_t recordEnd = stream.Position() - after.size();
@@ -45,6 +49,12 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
       read.Trip = found.Trip.Info;
       // The seal is checked for callers that ask what the file holds besides its record.
       if (extra != nullptr && read.Trip && read.Trip->Seal) found.Seal = CheckSeal(read, stream, recordEnd);
+      // A block that is there but cannot be read may have held a seal: the file is not "unsealed",
+      // it is damaged, so a flipped byte can never lower tampering to a file that was never sealed.
+      if (found.Trip.Status == TTripBlockStatus::Damaged || found.Trip.Status == TTripBlockStatus::Unknown) {
+        found.Seal.State = TSealState::Damaged;
+        found.Seal.Problem = found.Trip.Problem;
+      }
       if (extra != nullptr) *extra = std::move(found);
       guard.Keep();
       rec = std::move(read);  // the measurements' block moves with its vector
@@ -71,7 +81,18 @@ std::optional<TTripInfo> SaveHistoryFile(const std::string& path, const TAnalyRe
   return trip;
 }
 
-std::string HistoryTooLargeText(const std::string& name, int langCode) {
+std::string HistoryTooLargeText(const std::string& name, int langCode, bool afterRecord) {
+  if (afterRecord) {
+    const std::string mib = std::to_string(kMaxBytesAfterRecord >> 20);
+    switch (langCode) {
+      case 1028:
+        return name + ": 文檔過大,不是歷史文檔(記錄之後多於 " + mib + " MiB)";
+      case 2052:
+        return name + ": 文件过大,不是历史文件(记录之后多于 " + mib + " MiB)";
+      default:
+        return name + ": the file is too large for a history file (more than " + mib + " MiB after its record)";
+    }
+  }
   const std::string limit = std::to_string(kMaxRecordSetValues);
   switch (langCode) {
     case 1028:

@@ -18,7 +18,13 @@ inline constexpr uint64_t kMaxBytesAfterRecord = uint64_t{16} << 20;
 /// A history file larger than the program reads: more measurements than kMaxRecordSetValues.
 class EHistoryTooLarge : public EFileError {
  public:
-  explicit EHistoryTooLarge(const std::string& path);
+  /// For path; afterRecord: the bytes after its record, not its measurements, are too many.
+  explicit EHistoryTooLarge(const std::string& path, bool afterRecord = false);
+  /// Whether the bytes after the record are too many (kMaxBytesAfterRecord).
+  bool AfterRecord() const { return FAfterRecord; }
+
+ private:
+  bool FAfterRecord = false;
 };
 
 /// What a history file holds besides its record.
@@ -30,10 +36,12 @@ struct THistoryFileExtra {
 
 /// Reads a history file into rec; false when it is not a history file (header mismatch). A trip
 /// block after the record fills rec.Trip; a damaged one is left out (extra->Trip says why) and never
-/// stops the records from opening. The seal is checked (extra->Seal) only when extra is given.
+/// stops the records from opening. The seal is checked (extra->Seal) only when extra is given; a
+/// damaged block, or one of a version this program does not read, makes it TSealState::Damaged.
 ///
 /// Raises EHistoryTooLarge, before reading the measurements, for a file with more than
-/// kMaxRecordSetValues of them (or longer than such a record and kMaxBytesAfterRecord), EFileError
+/// kMaxRecordSetValues of them (or longer than such a record and kMaxBytesAfterRecord), and before
+/// reading what follows the record when that is more than kMaxBytesAfterRecord; EFileError
 /// when the file cannot be read and EStreamReadError when it is damaged; rec and *extra are
 /// changed only on success.
 ///
@@ -50,7 +58,7 @@ std::optional<TTripInfo> SaveHistoryFile(const std::string& path, const TAnalyRe
 
 /// The message for a history file that is too large, in the language of langCode (English for
 /// other codes).
-std::string HistoryTooLargeText(const std::string& name, int langCode);
+std::string HistoryTooLargeText(const std::string& name, int langCode, bool afterRecord = false);
 
 /// The notice for a history file with bytes after its record that the program does not know:
 /// readings may be hidden there, and the program leaves the file as it is.

@@ -80,7 +80,7 @@ std::string SealKeyFile(const std::string& settingsDir) {
   return (std::filesystem::path(settingsDir) / "seal.key").string();
 }
 
-std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error) {
+std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error, bool* created) {
   if (!SodiumReady()) {
     if (error) *error = "the cryptography library could not start";
     return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std:
   }
   crypto_sign_keypair(key.Public.data(), key.Secret.data());
   try {
-    std::filesystem::create_directories(settingsDir, ec);
+    MakeOwnFolders(settingsDir, ec);
     SaveFileAtomic(path, HexOf(key.Secret) + "\n", TSaveMode::KeepExisting, TFileAccess::OwnerOnly);
   } catch (const EFileExists&) {
     // Another program made it meanwhile: that one is the installation's.
@@ -120,6 +120,34 @@ std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std:
     if (error) *error = e.what();
     return std::nullopt;
   }
+  if (created) *created = true;
+  return key;
+}
+
+std::string ProvenanceVerdict(TSealState state) {
+  switch (state) {
+    case TSealState::Modified:
+      return "modified";
+    case TSealState::Damaged:
+      return "damaged";
+    case TSealState::Unsealed:
+      return "unsealed";
+    case TSealState::Sealed:
+      break;
+  }
+  return {};
+}
+
+std::optional<std::array<uint8_t, 32>> PublicKeyOfText(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  const std::string hex = text.substr(first, last - first + 1);
+  if (hex.size() != 64) return std::nullopt;
+  const auto bytes = BytesOfHex(hex, 32);
+  if (!bytes) return std::nullopt;
+  std::array<uint8_t, 32> key{};
+  std::copy(bytes->begin(), bytes->end(), key.begin());
   return key;
 }
 
@@ -241,6 +269,7 @@ TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd) 
   c.PublicKey = seal.PublicKey;
   c.Fingerprint = KeyFingerprint(seal.PublicKey);
   c.Source = seal.Source;
+  if (rec.Trip->DerivedFrom) c.DerivedFrom = rec.Trip->DerivedFrom->Verdict;
   c.State = TSealState::Modified;
   const uint64_t valueBytes = uint64_t{rec.Values.size()} * sizeof(TAnalyValueRec);
   if (seal.Scheme != kScheme || recordEnd < valueBytes + kRecordTailBytes) return c;
@@ -284,9 +313,30 @@ std::string SealStateText(const TSealCheck& check, std::optional<bool> ownKey, u
         else
           whose = tw ? ",其他安裝" : cn ? ",其他安装" : ", another installation's";
       }
+      // A copy of records that were no sound evidence is never a plain "sealed".
+      if (!check.DerivedFrom.empty()) {
+        const std::string& v = check.DerivedFrom;
+        const std::string en = v == "modified"   ? "MODIFIED"
+                               : v == "damaged"  ? "DAMAGED"
+                               : v == "unsealed" ? "UNSEALED"
+                                                 : v;
+        const std::string zh = v == "modified"   ? (tw ? "已被修改" : "已被修改")
+                               : v == "damaged"  ? (tw ? "已損壞" : "已损坏")
+                               : v == "unsealed" ? "未封存"
+                                                 : v;
+        if (tw) return "已封存的" + zh + "記錄副本(金鑰 " + check.Fingerprint + whose + ")";
+        if (cn) return "已封存的" + zh + "记录副本(密钥 " + check.Fingerprint + whose + ")";
+        return "sealed copy of " + en + " records (key " + check.Fingerprint + whose + ")";
+      }
       if (tw) return "已封存(金鑰 " + check.Fingerprint + whose + ")";
       if (cn) return "已封存(密钥 " + check.Fingerprint + whose + ")";
       return "sealed (key " + check.Fingerprint + whose + ")";
+    }
+    case TSealState::Damaged: {
+      const std::string why = check.Problem.empty() ? std::string() : " (" + check.Problem + ")";
+      if (tw) return "已損壞:文檔的行程區塊無法讀取" + why + ",其封存無法核對";
+      if (cn) return "已损坏:文件的行程区块无法读取" + why + ",其封存无法核对";
+      return "DAMAGED: the file's trip block cannot be read" + why + "; its seal cannot be checked";
     }
     case TSealState::Modified:
       break;

@@ -39,9 +39,13 @@ struct TSealKey {
 /// Full path of the installation's key in settingsDir ("seal.key").
 std::string SealKeyFile(const std::string& settingsDir);
 
-/// The installation's key from "seal.key" in settingsDir, made (0600) on first use; nullopt and
-/// *error when it can neither be read nor made.
-std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error = nullptr);
+/// The installation's key from "seal.key" in settingsDir, made (0600) on first use (*created says
+/// so); nullopt and *error when it can neither be read nor made.
+std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std::string* error = nullptr,
+                                            bool* created = nullptr);
+
+/// A public key (32 bytes) of its text: 64 hex digits, perhaps with blanks and a line end around.
+std::optional<std::array<uint8_t, 32>> PublicKeyOfText(const std::string& text);
 
 /// The first 16 hex digits of SHA-256 of a public key (hex): how a key is named to people.
 std::string KeyFingerprint(const std::string& publicKeyHex);
@@ -74,6 +78,8 @@ enum class TSealState {
   Unsealed,  ///< no trip block, or one without a seal
   Sealed,    ///< the digest and the signature hold
   Modified,  ///< the digest or the signature does not hold
+  Damaged,   ///< a trip block is there but cannot be read (cut short, wrong checksum or version): its
+             ///< seal, if it had one, cannot be checked, so the file is no evidence as it stands
 };
 
 /// The result of a seal check.
@@ -83,7 +89,20 @@ struct TSealCheck {
   std::string PublicKey;                 ///< that key (hex)
   std::optional<uint64_t> FirstChanged;  ///< first record (0-based) of the first run that differs
   std::string Source;                    ///< the digest of the set this one was derived from (hex)
+  std::string Problem;                   ///< why the trip block is damaged (English)
+  std::string DerivedFrom;               ///< a sealed copy's source verdict ("modified", ...; empty: none)
 };
+
+/// Whether a check found the file's evidence broken: its records differ from their seal, or its
+/// trip block cannot be read.
+inline bool SealBroken(const TSealCheck& check) {
+  return check.State == TSealState::Modified || check.State == TSealState::Damaged ||
+         (check.State == TSealState::Sealed && (check.DerivedFrom == "modified" || check.DerivedFrom == "damaged"));
+}
+
+/// The name a seal state is kept under in a copy's provenance: "modified", "damaged", "unsealed"
+/// (empty for sealed: a sound source needs no word).
+std::string ProvenanceVerdict(TSealState state);
 
 /// The digest of rec as SaveHistoryFile writes it (langCode, the history file options), with the
 /// trip content of rec.Trip without its seal; the run digests into *runs.
@@ -101,7 +120,8 @@ inline bool IsOwnKey(const TSealCheck& check, const TSealKey& key);
 
 /// How a set's seal state is named to people: "sealed" with the key's fingerprint and, when
 /// ownKey is known, whether it is this installation's; "modified" with the first records that
-/// differ (of count); "unsealed". In the language of langCode (English for other codes).
+/// differ (of count); "damaged" with why the block cannot be read; "unsealed". In the language
+/// of langCode (English for other codes).
 std::string SealStateText(const TSealCheck& check, std::optional<bool> ownKey, uint64_t count, int langCode);
 
 /// Lower-case hex of bytes.

@@ -158,8 +158,10 @@ std::string TripInfoJson(const TTripInfo& t) {
   Put(d, "utcOffsetSeconds", t.UtcOffsetSeconds);
   PutText(d, "timeZone", t.TimeZone);
   Put(d, "clockDifferenceSeconds", t.ClockDifferenceSeconds);
+  PutText(d, "source", t.Source);
   if (!d.empty()) j["download"] = d;
   if (t.Settings) j["report"] = SettingsJson(*t.Settings);
+  if (t.DerivedFrom) j["derivedFrom"] = {{"digest", t.DerivedFrom->Digest}, {"verdict", t.DerivedFrom->Verdict}};
   if (t.Seal) {
     json seal = {{"scheme", t.Seal->Scheme},
                  {"digest", t.Seal->Digest},
@@ -204,7 +206,13 @@ std::optional<TTripInfo> TripInfoOfJson(const std::string& text, std::string* pr
     t.UtcOffsetSeconds = GetInt(d, "utcOffsetSeconds");
     t.TimeZone = GetText(d, "timeZone");
     t.ClockDifferenceSeconds = GetNumber(d, "clockDifferenceSeconds");
+    t.Source = GetText(d, "source");
     if (j.contains("report") && !j["report"].is_null()) t.Settings = SettingsOf(GetObject(j, "report"));
+    if (j.contains("derivedFrom") && !j["derivedFrom"].is_null()) {
+      const json& p = GetObject(j, "derivedFrom");
+      t.DerivedFrom = TProvenance{GetText(p, "digest"), GetText(p, "verdict")};
+      if (t.DerivedFrom->Verdict.empty()) throw TBadMember("derivedFrom.verdict is missing");
+    }
     if (j.contains("seal") && !j["seal"].is_null()) {
       const json& s = GetObject(j, "seal");
       TSealInfo seal;
@@ -251,7 +259,12 @@ TTripBlockRead ReadTripBlock(std::span<const uint8_t> bytes) {
   }
   const uint16_t version = ReadU16LE(bytes, sizeof kTag);
   const uint32_t length = ReadU32LE(bytes, sizeof kTag + 2);
-  if (length > kMaxTripBlockContent || bytes.size() - kHeaderBytes < uint64_t{length} + kChecksumBytes) {
+  if (length > kMaxTripBlockContent) {
+    r.Problem = "the block claims " + std::to_string(length) + " bytes of content, more than the " +
+                std::to_string(kMaxTripBlockContent >> 20) + " MiB a block may hold";
+    return r;
+  }
+  if (bytes.size() - kHeaderBytes < uint64_t{length} + kChecksumBytes) {
     r.Problem = "the block is cut short";
     return r;
   }

@@ -16,4 +16,5 @@ struct TLoggerSnapshot {
   std::optional<TDeviceOffsets> Offsets;
   double OffsetsReadAt = 0;  ///< local date-time of the last read-offsets reply (0: none yet)
   double ChangedAt = 0;      ///< local date-time of the last acknowledged write (0: none)
+  bool Emulated = false;     ///< the logger is emulated inside the program: its readings are made up
 };

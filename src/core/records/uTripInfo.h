@@ -23,13 +23,16 @@ inline constexpr double kDefaultActivationEnergyKJ = 83.144;
 /// The gas constant, in J/(mol·K), with which ΔH/R = 10,000 K for the default ΔH.
 inline constexpr double kGasConstant = 8.3144;
 
+/// The longest alarm delay the report settings take, in minutes (about 69 days).
+inline constexpr int kMaxAlarmDelayMinutes = 100000;
+
 /// The report settings of one record set: limits, alarm delay and kind, ΔH of the mean kinetic
 /// temperature, the window of the rolling mean kinetic temperature.
 struct TReportSettings {
   std::optional<double> THigh, TLow;  ///< temperature limits, °C
   std::optional<double> HHigh, HLow;  ///< humidity limits, %RH
   std::optional<double> PHigh, PLow;  ///< pressure limits, hPa
-  double AlarmDelayMinutes = 0;       ///< time beyond a limit before the alarm; 0: at once
+  double AlarmDelayMinutes = 0;  ///< time beyond a limit before the alarm; 0: at once (at most kMaxAlarmDelayMinutes)
   TAlarmKind AlarmKind = TAlarmKind::Single;
   double ActivationEnergyKJ = kDefaultActivationEnergyKJ;  ///< ΔH, 60..100 kJ/mol
   double RollingWindowHours = 24;                          ///< 24 (a day) or 720 (30 days)
@@ -48,6 +51,15 @@ struct TSealInfo {
   std::string Source;             ///< digest of the set this one was derived from; empty for none
 
   friend bool operator==(const TSealInfo&, const TSealInfo&) = default;
+};
+
+/// Where a sealed copy came from: the set it was saved from, by that set's seal, and what the
+/// check of that set found. It is part of the sealed content, so it cannot be taken out.
+struct TProvenance {
+  std::string Digest;   ///< the digest of the source's seal (empty: it had none)
+  std::string Verdict;  ///< "modified", "damaged" or "unsealed"
+
+  friend bool operator==(const TProvenance&, const TProvenance&) = default;
 };
 
 /// What a record set's trip block keeps beside its values: the logger, its configuration read
@@ -69,8 +81,12 @@ struct TTripInfo {
   std::optional<int32_t> UtcOffsetSeconds;       ///< the computer's offset from UTC then
   std::string TimeZone;                          ///< the computer's time zone name then
   std::optional<double> ClockDifferenceSeconds;  ///< logger clock minus computer clock at download
+  /// Where the readings came from: "logger", or "emulated" (made up by the program's built-in
+  /// emulator); empty: not known (a file of a program that did not say).
+  std::string Source;
 
   std::optional<TReportSettings> Settings;  ///< chosen for this set; none: the user's defaults
+  std::optional<TProvenance> DerivedFrom;   ///< a copy saved from a set that was no sound evidence
   std::optional<TSealInfo> Seal;            ///< the file's seal, when it was sealed
 
   friend bool operator==(const TTripInfo&, const TTripInfo&) = default;

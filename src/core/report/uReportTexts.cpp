@@ -87,6 +87,10 @@ TReportTexts English() {
   t.Meaning = "Meaning of signature";
   t.Unknown = "not known";
   t.TimeBeyondPerDay = "Time beyond per day";
+  t.RecordDigest = "Seal digest (SHA-256)";
+  t.KeyFingerprint = "Key fingerprint";
+  t.EmulatedReadings =
+      "EMULATED: these readings were made up by the program's built-in emulator, not taken by a logger";
   return t;
 }
 
@@ -174,6 +178,9 @@ TReportTexts Simplified() {
   t.Meaning = "签名含义";
   t.Unknown = "未知";
   t.TimeBeyondPerDay = "每日超限时间";
+  t.RecordDigest = "封存摘要(SHA-256)";
+  t.KeyFingerprint = "密钥指纹";
+  t.EmulatedReadings = "模拟:这些读数由程序内置的模拟器产生,并非记录仪所测";
   return t;
 }
 
@@ -261,6 +268,9 @@ TReportTexts Traditional() {
   t.Meaning = "簽名含義";
   t.Unknown = "未知";
   t.TimeBeyondPerDay = "每日超限時間";
+  t.RecordDigest = "封存摘要(SHA-256)";
+  t.KeyFingerprint = "金鑰指紋";
+  t.EmulatedReadings = "模擬:這些讀數由程式內建的模擬器產生,並非記錄器所測";
   return t;
 }
 

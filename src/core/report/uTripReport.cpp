@@ -240,7 +240,13 @@ std::string TripReportJson(const TTripReport& r) {
                       {"alarmTime", l.Alarm ? Time(l.AlarmTime) : json(nullptr)}});
   }
   j["limits"] = limits;
-  if (!r.SealText.empty()) j["seal"] = {{"text", r.SealText}, {"broken", r.SealBroken}};
+  if (!r.SealText.empty()) {
+    j["seal"] = {{"text", r.SealText}, {"broken", r.SealBroken}};
+    if (!r.RecordDigest.empty()) j["seal"]["digest"] = r.RecordDigest;
+    if (!r.KeyFingerprint.empty()) j["seal"]["fingerprint"] = r.KeyFingerprint;
+  }
+  // Where the readings came from, on the first level: made-up readings must not pass for a logger's.
+  j["source"] = r.Trip && !r.Trip->Source.empty() ? r.Trip->Source : "unknown";
   json audit = json::array();
   for (const TAuditLine& l : r.Audit) audit.push_back(json::parse(AuditLineJson(l), nullptr, false));
   j["audit"] = audit;
@@ -272,6 +278,14 @@ std::string UtcOffsetText(int32_t seconds) {
 }
 
 std::string DurationText(double minutes) {
+  // A duration past what a long long holds (or not a number) would turn into nonsense; days of
+  // such sizes are written in full.
+  if (!std::isfinite(minutes)) return "? min";
+  if (std::fabs(minutes) >= 1e15) {
+    char big[64];
+    std::snprintf(big, sizeof big, "%.0f d", std::floor(minutes / 1440));
+    return big;
+  }
   const long long m = std::llround(minutes);
   if (m < 60) return std::to_string(m) + " min";
   char buf[48];

@@ -58,6 +58,9 @@ struct TTripReport {
   std::string SealText;
   /// The file's records differ from their seal: the report warns on its first page.
   bool SealBroken = false;
+  /// The seal's digest of the records (SHA-256, hex) and its key's fingerprint, so that an auditor
+  /// can match the paper with the file (`lgr47 verify`); empty for a set that was never sealed.
+  std::string RecordDigest, KeyFingerprint;
   /// The audit lines of the set's logger between its previous download and this one.
   std::vector<TAuditLine> Audit;
 };
@@ -90,7 +93,14 @@ struct TReportTexts {
   std::string Chart, RecordsTable, OnlyBeyond, Time, Signature, Name, Date, Meaning, Unknown;
   std::string SealState, AuditTrail, NoAuditLines, AuditUser, AuditAction, AuditChanges;
   std::string TimeBeyondPerDay;
+  std::string EmulatedReadings;  ///< the banner of a set whose readings the program's emulator made up
+  std::string RecordDigest, KeyFingerprint;
 };
+
+/// Whether a set's readings were made up by the program's emulator (its trip block says so).
+inline bool IsEmulatedTrip(const std::optional<TTripInfo>& trip) {
+  return trip && trip->Source == "emulated";
+}
 
 /// The report's words in the language of langCode.
 const TReportTexts& ReportTextsOf(int langCode);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "uFileAccess.h"
 #include "uIniFile.h"
 
 namespace {
@@ -114,7 +115,7 @@ bool TMfrPassword::Change(std::string_view newPassword, std::string* error) {
   if (hash.empty()) return fail("The manufacturer password could not be hashed.");
 
   std::error_code ec;
-  std::filesystem::create_directories(FSettingsDir, ec);
+  MakeOwnFolders(FSettingsDir, ec);
   if (ec) return fail("Cannot create the folder " + FSettingsDir + ": " + ec.message());
 
   TIniFile ini(FFileName);

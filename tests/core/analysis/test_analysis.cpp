@@ -361,7 +361,9 @@ TEST(RecordSetName, DeviceNameTimeAndExtension) {
   EXPECT_EQ("实验室_20240305_140709.log", RecordSetName("实验室", t));
   EXPECT_EQ("_20240305_140709.log", RecordSetName("", t));
   // Nothing from the logger may turn the default file name into a path or a control sequence.
-  EXPECT_EQ(".._.._x_y_z__20240305_140709.log", RecordSetName("../..\\x\ty\x7Fz\n", t));
+  // Nor hide it from a folder listing: a leading dot becomes "_".
+  EXPECT_EQ("_._.._x_y_z__20240305_140709.log", RecordSetName("../..\\x\ty\x7Fz\n", t));
+  EXPECT_EQ("_hidden_20240305_140709.log", RecordSetName(".hidden", t));
 }
 
 TEST(RecordSetName, EntryKeepsTheFirst30CharactersOfItsName) {

@@ -1,11 +1,16 @@
 // The audit trail's chain: it holds as written, and a line removed, edited or put in breaks it at
 // that line; a log that cannot be written says so.
 #include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "uAuditLog.h"
@@ -110,6 +115,29 @@ TEST_F(AuditTest, UnwritableLogSaysWhy) {
   EXPECT_NE(error.find("audit.jsonl"), std::string::npos) << error;
 }
 
+// A named pipe in the log's place is refused at once, for writing as for reading: nothing waits
+// for a reader that never comes.
+TEST_F(AuditTest, APipeInPlaceOfTheLogIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0);
+  TAuditEntry e;
+  e.Action = "export";
+  std::string error;
+  EXPECT_FALSE(TAuditLog(Path, "test").Append(e, &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_THROW(ReadAuditLog(Path), std::exception);
+}
+
+// The folder the log makes for itself is its owner's alone.
+TEST_F(AuditTest, TheFolderItMakesIsPrivate) {
+  const fs::path folder = Dir / "new" / "settings";
+  TAuditEntry e;
+  e.Action = "save";
+  std::string error;
+  ASSERT_TRUE(TAuditLog(TAuditLog::FileIn(folder.string()), "test").Append(e, &error)) << error;
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(Dir / "new").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 // A line's time is never earlier than the clock read before it was written, even at the turn of a
 // second (a trip's lines are picked by comparing them with the download's moment). The lines are
 // written while a second turns, where a coarser clock would still show the one before.
@@ -145,3 +173,93 @@ TEST_F(AuditTest, LineTimeNeverPrecedesTheClockReadBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TAuditSigner NewSigner() {
+  if (sodium_init() < 0) return {};
+  TAuditSigner s;
+  crypto_sign_keypair(s.Public.data(), s.Secret.data());
+  return s;
+}
+
+std::string Hex(const std::array<uint8_t, 32>& bytes) {
+  char hex[65];
+  sodium_bin2hex(hex, sizeof hex, bytes.data(), bytes.size());
+  return hex;
+}
+
+}  // namespace
+
+// The trail's signed head: the end cut, the trail emptied or deleted, lines changed and chained
+// anew by a writer without the key (the chain alone holds then), a head of another key.
+TEST_F(AuditTest, TheSignedHeadAnchorsTheTrailsEnd) {
+  const TAuditSigner signer = NewSigner();
+  const auto write = [&](std::size_t n, const char* action, bool signed_) {
+    const TAuditLog log(Path, "test");
+    if (signed_) log.SetSigner(signer);
+    for (std::size_t i = 0; i < n; ++i) {
+      TAuditEntry e;
+      e.Action = action;
+      std::string error;
+      ASSERT_TRUE(log.Append(e, &error)) << error;
+    }
+  };
+  const auto keep = [&](std::size_t n) {
+    auto lines = Lines();
+    lines.resize(n);
+    Rewrite(lines);
+  };
+  struct TCase {
+    const char* Name;
+    std::size_t Written;
+    std::function<void()> Tamper;
+    std::optional<std::size_t> BrokenAt;
+    const char* Why;
+  };
+  const TCase cases[] = {
+      {"as written", 3, [] {}, std::nullopt, ""},
+      {"the last line cut", 3, [&] { keep(2); }, 3, "its end was cut"},
+      {"emptied", 3, [&] { keep(0); }, 1, "gone or empty"},
+      {"deleted", 3, [&] { fs::remove(Path); }, 1, "gone or empty"},
+      {"line 2 changed and chained anew", 3,
+       [&] {
+         keep(1);
+         write(2, "forged", false);
+       },
+       1, "differs from its head between line 1 and line 3"},
+      {"line 150 of 250 changed and chained anew", 250,
+       [&] {
+         keep(149);
+         write(101, "forged", false);
+       },
+       101, "between line 101 and line 200"},
+      {"lines appended by a writer without the key", 3, [&] { write(2, "later", false); }, std::nullopt, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Path);
+    fs::remove(AuditHeadFileOf(Path));
+    write(c.Written, "save", true);
+    c.Tamper();
+    const TAuditCheck check = VerifyAuditLog(Path, Hex(signer.Public));
+    EXPECT_EQ(check.BrokenAt, c.BrokenAt) << check.Why;
+    EXPECT_NE(check.Why.find(c.Why), std::string::npos) << check.Why;
+  }
+  // A head that is not this installation's is refused.
+  fs::remove(Path);
+  fs::remove(AuditHeadFileOf(Path));
+  write(2, "save", true);
+  const TAuditCheck other = VerifyAuditLog(Path, Hex(NewSigner().Public));
+  ASSERT_TRUE(other.BrokenAt);
+  EXPECT_NE(other.Why.find("another key"), std::string::npos) << other.Why;
+  // A head edited by hand no longer holds its signature.
+  std::string head;
+  {
+    std::ifstream f(AuditHeadFileOf(Path));
+    head.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  head.replace(head.find("\"lines\": 2"), 10, "\"lines\": 1");
+  std::ofstream(AuditHeadFileOf(Path), std::ios::trunc) << head;
+  EXPECT_TRUE(VerifyAuditLog(Path).BrokenAt);
+}

@@ -1,8 +1,10 @@
 // The seal of history files: what holds, what is found modified, and what is never taken for sealed.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "uHistoryFile.h"
@@ -149,3 +151,121 @@ TEST_F(SealTest, ResaveKeepsTheSealAChangeDerivesANewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// How the block of a sealed file is damaged: its offset from the block's start, or a cut.
+struct TDamage {
+  const char* Name;
+  std::function<void(std::vector<uint8_t>& bytes, std::size_t blockAt)> Apply;
+  const char* Problem;  // a part of the reason given
+};
+
+}  // namespace
+
+// A block that is there but cannot be read is damaged, never unsealed: otherwise one flipped byte
+// would turn changed records into a file that was never sealed. Its reason is named.
+TEST_F(SealTest, ADamagedBlockIsNeverTakenForUnsealed) {
+  TAnalyRec rec = Set(3000);
+  const std::size_t blockAt = Bytes(Save(rec, "plain.log", nullptr)).size();
+  const auto good = Bytes(Save(rec, "good.log", &FKey));
+  const TDamage cases[] = {
+      {"a byte of the content", [](auto& b, std::size_t at) { b[at + 20] ^= 0x20; }, "checksum"},
+      {"a byte of the checksum", [](auto& b, std::size_t) { b.back() ^= 0x01; }, "checksum"},
+      {"cut by a byte", [](auto& b, std::size_t) { b.pop_back(); }, "cut short"},
+      {"cut inside the header", [](auto& b, std::size_t at) { b.resize(at + 10); }, "cut short"},
+      {"version 2, checksum made anew",
+       [](auto& b, std::size_t at) {
+         b[at + 8] = 2;
+         const uLong crc = crc32(0, b.data() + at, static_cast<uInt>(b.size() - at - 4));
+         for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+       },
+       "version 2"},
+      {"a length over 4 MiB", [](auto& b, std::size_t at) { b[at + 13] = 0x7F; }, "more than the 4 MiB"},
+  };
+  for (const TDamage& d : cases) {
+    SCOPED_TRACE(d.Name);
+    auto bytes = good;
+    // The records are changed too: the damage must not hide that.
+    bytes[144 + 100 * 48 + 8] ^= 0x01;
+    d.Apply(bytes, blockAt);
+    Write(FDir / "damaged.log", bytes);
+    TAnalyRec back;
+    const THistoryFileExtra e = Open(FDir / "damaged.log", &back);
+    EXPECT_EQ(e.Seal.State, TSealState::Damaged);
+    EXPECT_TRUE(SealBroken(e.Seal));
+    EXPECT_NE(e.Seal.Problem.find(d.Problem), std::string::npos) << e.Seal.Problem;
+    EXPECT_EQ(back.Values.size(), 3000u);  // the records still open
+    const std::string text = SealStateText(e.Seal, std::nullopt, 3000, 1033);
+    EXPECT_EQ(text.rfind("DAMAGED", 0), 0u) << text;
+    EXPECT_NE(SealStateText(e.Seal, std::nullopt, 3000, 2052).find("已损坏"), std::string::npos);
+  }
+}
+
+// More after the record than the program's own block can take is refused before it is read: a
+// sparse file of a small record and a 700 MB tail takes no time and no memory.
+TEST_F(SealTest, AHugeTailIsRefusedBeforeItIsRead) {
+  const fs::path p = Save(Set(10), "tail.log", &FKey);
+  fs::resize_file(p, fs::file_size(p) + (std::uintmax_t{700} << 20));
+  TAnalyRec rec;
+  try {
+    LoadHistoryFile(p.string(), rec, 1033);
+    FAIL() << "a 700 MB tail was read";
+  } catch (const EHistoryTooLarge& e) {
+    EXPECT_TRUE(e.AfterRecord());
+    EXPECT_NE(std::string(e.what()).find("16 MiB after its record"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(rec.Values.empty());
+  EXPECT_NE(HistoryTooLargeText("tail.log", 1033, true).find("MiB after its record"), std::string::npos);
+  // Exactly what the block may take, and a little more, still opens (a notice tells of the rest).
+  fs::resize_file(p, fs::file_size(p) - (std::uintmax_t{700} << 20) + 10);
+  EXPECT_EQ(Open(p).UnknownBytes, 10u);
+}
+
+// Where the readings came from is inside the signed content: a block whose "emulated" is turned
+// into "logger" (its checksum made anew) no longer holds.
+TEST_F(SealTest, TheSourceOfTheReadingsIsSealed) {
+  TAnalyRec rec = Set(100);
+  rec.Trip = TTripInfo{};
+  rec.Trip->Serial = "47000001";
+  rec.Trip->Source = "emulated";
+  auto bytes = Bytes(Save(rec, "emulated.log", &FKey));
+  TAnalyRec back;
+  ASSERT_EQ(Open(FDir / "emulated.log", &back).Seal.State, TSealState::Sealed);
+  EXPECT_EQ(back.Trip->Source, "emulated");
+
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t blockAt = text.find("LGR47TRP");
+  ASSERT_NE(blockAt, std::string::npos);
+  const std::size_t mark = text.find("\"emulated\"");
+  ASSERT_NE(mark, std::string::npos);
+  const std::string logger = "\"logger\"  ";  // as long, and still JSON
+  std::copy(logger.begin(), logger.end(), bytes.begin() + static_cast<std::ptrdiff_t>(mark));
+  const uLong crc = crc32(0, bytes.data() + blockAt, static_cast<uInt>(bytes.size() - blockAt - 4));
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  Write(FDir / "laundered.log", bytes);
+  const THistoryFileExtra e = Open(FDir / "laundered.log", &back);
+  EXPECT_EQ(back.Trip->Source, "logger");
+  EXPECT_EQ(e.Seal.State, TSealState::Modified);
+}
+
+// A copy's provenance is inside the signed content: the same seal without it no longer holds, and
+// a copy of modified records never reads as plainly sealed.
+TEST_F(SealTest, ACopysProvenanceIsSealed) {
+  TAnalyRec rec = Set(50);
+  rec.Trip = TTripInfo{};
+  rec.Trip->DerivedFrom = TProvenance{"abcd", "modified"};
+  rec.Trip = SealedTrip(rec, 1033, FKey);
+  Save(rec, "copy.log", nullptr);  // written as given, with its seal
+  THistoryFileExtra e = Open(FDir / "copy.log");
+  EXPECT_EQ(e.Seal.State, TSealState::Sealed);
+  EXPECT_EQ(e.Seal.DerivedFrom, "modified");
+  EXPECT_TRUE(SealBroken(e.Seal));
+  EXPECT_EQ(SealStateText(e.Seal, true, 50, 1033).rfind("sealed copy of MODIFIED records (key ", 0), 0u);
+
+  TAnalyRec stripped = rec;
+  stripped.Trip->DerivedFrom.reset();
+  Save(stripped, "stripped.log", nullptr);
+  e = Open(FDir / "stripped.log");
+  EXPECT_EQ(e.Seal.State, TSealState::Modified);
+}
