@@ -1345,6 +1345,8 @@ class TestChartWindow : public QObject {
     QVERIFY(c.lblEvidence->isVisible());
     // The built-in emulator's readings say so first; then where the set is kept.
     QVERIFY2(c.lblEvidence->text().startsWith(QStringLiteral("EMULATED: ")), qPrintable(c.lblEvidence->text()));
+    QVERIFY2(c.tv1->currentItem()->toolTip(0).startsWith(QStringLiteral("EMULATED: ")),
+             qPrintable(c.tv1->currentItem()->toolTip(0)));
     QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("Saved as ")), qPrintable(c.lblEvidence->text()));
     {
       TAnalyRec back;
@@ -1389,7 +1391,7 @@ class TestChartWindow : public QObject {
     QCOMPARE(m.Store().CurrentName(), QStringLiteral("changed.log"));
     QTreeWidgetItem* node = c.tv1->currentItem();
     QVERIFY(node != nullptr && node->text(0) == QStringLiteral("changed.log"));
-    QVERIFY2(node->toolTip(0).startsWith(QStringLiteral("MODIFIED")), qPrintable(node->toolTip(0)));
+    QVERIFY2(node->toolTip(0).contains(QStringLiteral("\nMODIFIED")), qPrintable(node->toolTip(0)));
     QVERIFY(node->font(0).bold());
     QVERIFY2(c.Chart()->accessibleName().contains(QStringLiteral("MODIFIED")), qPrintable(c.Chart()->accessibleName()));
     QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("records 2049–3000")), qPrintable(c.lblEvidence->text()));

@@ -39,6 +39,7 @@
 #include "uSafeFormat.h"
 #include "uTripJob.h"
 #include "uTripOverlay.h"
+#include "uTripReport.h"
 
 void TDataChartFrm::CreateTree() {
   tv1 = new QTreeWidget(pnlLeft);
@@ -126,16 +127,23 @@ void TDataChartFrm::MarkEvidence(const QString& name) {
   // A modified or damaged file and a download on no disk stand out in the tree; the tip says why,
   // for the mouse and for a screen reader alike.
   const bool modified = e->Opened && SealBroken(e->Seal);
-  QString tip;
+  // Made-up readings stand out as well, whatever else is true of the set.
+  const TAnalyRec* set = nullptr;
+  for (const TRecordSetStore::TEntry* entry : FStore.Entries())
+    if (entry->Name == name) set = &entry->Set;
+  const bool emulated = set != nullptr && IsEmulatedTrip(set->Trip);
+  QStringList tips;
+  if (emulated) tips << Q(ReportTextsOf(FServices.LangCode()).EmulatedReadings);
   if (modified)
-    tip = Q(SealStateText(e->Seal, e->OwnKey, 0, FServices.LangCode()));
+    tips << Q(SealStateText(e->Seal, e->OwnKey, 0, FServices.LangCode()));
   else if (e->Unsaved)
-    tip = FServices.Text("尚未保存", "not saved", "尚未保存");
+    tips << FServices.Text("尚未保存", "not saved", "尚未保存");
+  const QString tip = tips.join(QStringLiteral("\n"));
   QFont f = node->font(0);
   f.setItalic(e->Unsaved);
-  f.setBold(modified);
+  f.setBold(modified || emulated);
   node->setFont(0, f);
-  node->setForeground(0, modified || e->Unsaved ? QBrush(QColor(0xb7, 0x1c, 0x1c)) : QBrush());
+  node->setForeground(0, modified || emulated || e->Unsaved ? QBrush(QColor(0xb7, 0x1c, 0x1c)) : QBrush());
   node->setToolTip(0, tip);
   node->setData(0, Qt::AccessibleDescriptionRole, tip);
 }
