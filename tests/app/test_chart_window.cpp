@@ -1330,6 +1330,30 @@ class TestChartWindow : public QObject {
   // download says how many records are new; a saved file changed afterwards opens as modified in
   // the tree, the title and the strip; a failed auto-save is told at once, the set stays on display
   // marked unsaved and the exit question counts it; changes to the logger wait for the audit log.
+  // Without a usable key the download is still kept, unsealed, and the strip says so; the trail
+  // records the key that could not be used and the unsealed copy.
+  void aDownloadWithoutAUsableKeySaysItIsUnsealed() {
+    TGuiSetup s;
+    s.Bridge = QStringLiteral("emu:A,records=20,interval=60");
+    TGuiRig rig(s);
+    {
+      QFile key(rig.SettingsDir() + QStringLiteral("/seal.key"));
+      QVERIFY(key.open(QIODevice::WriteOnly));
+      key.write("not a key\n");
+    }
+    QVERIFY(ConnectAndDownload(rig));
+    TDataChartFrm& c = *rig.Main->ChartFrm();
+    const auto* e = rig.Main->Store().EvidenceOf(rig.Main->Store().CurrentName());
+    QVERIFY(e != nullptr && !e->Unsaved && !e->SavedPath.isEmpty());
+    QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("The file was saved, unsealed: ")),
+             qPrintable(c.lblEvidence->text()));
+    QFile audit(rig.SettingsDir() + QStringLiteral("/audit.jsonl"));
+    QVERIFY(audit.open(QIODevice::ReadOnly));
+    const QByteArray log = audit.readAll();
+    QVERIFY2(log.contains("\"action\":\"key-unusable\""), log.constData());
+    QVERIFY2(log.contains("saved unsealed"), log.constData());
+  }
+
   void evidenceOfDownloadsAndFiles() {
     TGuiSetup s;
     s.Bridge = QStringLiteral("emu:B,records=3000,interval=60");

@@ -1132,7 +1132,8 @@ void TMainFrm::TakeDownloadedSet() {
   context.TimeZone = QTimeZone::systemTimeZoneId().toStdString();
   context.AutoSaveRoot = FServices->AutoSaveRoot();
   context.LangCode = FShare->LangCode;
-  context.Key = context.AutoSaveRoot.empty() ? nullptr : FServices->SealKey();
+  QString keyError;
+  context.Key = context.AutoSaveRoot.empty() ? nullptr : FServices->SealKey(&keyError);
   context.Audit = &FServices->AuditLog();
   TDownloadFinish finish(rec, context);
   const QString name = QString::fromStdString(finish.Name());
@@ -1144,6 +1145,12 @@ void TMainFrm::TakeDownloadedSet() {
   evidence.Note = Q(outcome.Note);
   if (outcome.Saved) {
     evidence.SavedPath = QString::fromStdString(outcome.Path);
+    // A copy without a seal is no evidence: the strip says so beside where it is kept.
+    if (context.Key == nullptr) {
+      const QString unsealed =
+          FServices->Text("文檔已保存,但未封存:", "The file was saved, unsealed: ", "文件已保存,但未封存:") + keyError;
+      evidence.Note = evidence.Note.isEmpty() ? unsealed : evidence.Note + QStringLiteral("   ·   ") + unsealed;
+    }
     FStore.SetEvidence(name, evidence, outcome.SavedTrip);
     return;
   }
