@@ -28,7 +28,8 @@ TAssembledReport AssembleTripReport(const TAnalyRec& rec, const TReportRequest& 
   }
   if (rec.Trip && !request.AuditLogPath.empty()) {
     try {
-      out.Report.Audit = AuditLinesOfTrip(ReadAuditLog(request.AuditLogPath), *rec.Trip);
+      // Only the logger's own lines are read from the trail, however long it is.
+      out.Report.Audit = AuditLinesOfTrip(ReadAuditLinesOfLogger(request.AuditLogPath, rec.Trip->Serial), *rec.Trip);
     } catch (const std::exception& e) {
       // A trail that cannot be read leaves the list empty; the report is still made.
       out.AuditError = e.what();

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "uFileAccess.h"
 
@@ -247,6 +248,34 @@ void TAuditLog::WriteHead(int fd, const std::string& prevHash, const std::string
   }
 }
 
+namespace {
+
+// One line of the log as read back.
+TAuditLine ParseLine(std::string text, std::size_t number) {
+  TAuditLine line;
+  line.Number = number;
+  line.Text = std::move(text);
+  const json j = json::parse(line.Text, nullptr, false);
+  if (j.is_object()) {
+    line.Time = Text(j, "time");
+    line.UtcOffset = Text(j, "utcOffset");
+    line.User = Text(j, "user");
+    line.Program = Text(j, "program");
+    line.Entry.Action = Text(j, "action");
+    line.Entry.Phase = Text(j, "phase");
+    line.Entry.Serial = Text(j, "serial");
+    if (j.contains("model") && j["model"].is_number_integer()) line.Entry.Model = j["model"].get<int32_t>();
+    line.Entry.Result = Text(j, "result");
+    line.Entry.Detail = Text(j, "detail");
+    if (j.contains("changes") && j["changes"].is_array())
+      for (const json& c : j["changes"])
+        if (c.is_object()) line.Entry.Changes.push_back({Text(c, "field"), Text(c, "old"), Text(c, "new")});
+  }
+  return line;
+}
+
+}  // namespace
+
 std::vector<TAuditLine> ReadAuditLog(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {};
@@ -256,29 +285,52 @@ std::vector<TAuditLine> ReadAuditLog(const std::string& path) {
   while (start < bytes.size()) {
     std::size_t end = start;
     while (end < bytes.size() && bytes[end] != '\n') ++end;
-    TAuditLine line;
-    line.Number = ++number;
-    line.Text.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
-    const json j = json::parse(line.Text, nullptr, false);
-    if (j.is_object()) {
-      line.Time = Text(j, "time");
-      line.UtcOffset = Text(j, "utcOffset");
-      line.User = Text(j, "user");
-      line.Program = Text(j, "program");
-      line.Entry.Action = Text(j, "action");
-      line.Entry.Phase = Text(j, "phase");
-      line.Entry.Serial = Text(j, "serial");
-      if (j.contains("model") && j["model"].is_number_integer()) line.Entry.Model = j["model"].get<int32_t>();
-      line.Entry.Result = Text(j, "result");
-      line.Entry.Detail = Text(j, "detail");
-      if (j.contains("changes") && j["changes"].is_array())
-        for (const json& c : j["changes"])
-          if (c.is_object()) line.Entry.Changes.push_back({Text(c, "field"), Text(c, "old"), Text(c, "new")});
-    }
-    lines.push_back(std::move(line));
+    lines.push_back(ParseLine(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                          bytes.begin() + static_cast<std::ptrdiff_t>(end)),
+                              ++number));
     start = end + 1;
   }
+  return lines;
+}
+
+std::vector<TAuditLine> ReadAuditLinesOfLogger(const std::string& path, const std::string& serial) {
+  std::vector<TAuditLine> lines;
+  std::error_code ec;
+  if (serial.empty() || !std::filesystem::exists(path, ec)) return lines;
+  // The log is read a piece at a time and only the lines that name the serial, as the log writes
+  // it, are parsed and kept: a trail of a gigabyte takes a few megabytes.
+  const std::string mark = "\"serial\":" + json(serial).dump(-1, ' ', false, json::error_handler_t::replace);
+  struct TFile {
+    int Fd;
+    ~TFile() { ::close(Fd); }
+  } file{OpenFileForReading(path)};
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::string partial;
+  std::size_t number = 0;
+  const auto take = [&](std::string_view line) {
+    ++number;
+    if (line.find(mark) != std::string_view::npos) lines.push_back(ParseLine(std::string(line), number));
+  };
+  for (;;) {
+    const ssize_t n = ::read(file.Fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EFileError(path + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+    for (std::size_t nl; (nl = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(nl + 1)) {
+      if (partial.empty()) {
+        take(chunk.substr(0, nl));
+      } else {
+        partial.append(chunk.substr(0, nl));
+        take(partial);
+        partial.clear();
+      }
+    }
+    partial.append(chunk);
+  }
+  if (!partial.empty()) take(partial);
   return lines;
 }
 

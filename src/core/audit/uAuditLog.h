@@ -87,6 +87,11 @@ struct TAuditCheck {
 /// Reads the lines of an audit log (a missing file has none); raises EFileError when it cannot be read.
 std::vector<TAuditLine> ReadAuditLog(const std::string& path);
 
+/// The lines of an audit log that name the logger of serial, with their numbers in the log; the
+/// log is read a piece at a time and the other lines are never parsed or kept. Raises EFileError
+/// when it cannot be read (a pipe or a device in its place included).
+std::vector<TAuditLine> ReadAuditLinesOfLogger(const std::string& path, const std::string& serial);
+
 /// Checks the chain of an audit log, and the log against its signed head when there is one: a log
 /// shorter than its head, gone, or different from it at a line the head names is broken there. With
 /// trustedKey (hex), a head signed by another key is refused too.

@@ -263,3 +263,35 @@ TEST_F(AuditTest, TheSignedHeadAnchorsTheTrailsEnd) {
   std::ofstream(AuditHeadFileOf(Path), std::ios::trunc) << head;
   EXPECT_TRUE(VerifyAuditLog(Path).BrokenAt);
 }
+
+// A report reads only its logger's lines from the trail, piece by piece: the same lines, with
+// their numbers, as reading the whole log and picking them; a line longer than a piece too; a
+// pipe in the log's place is refused.
+TEST_F(AuditTest, ALoggersLinesAreReadWithoutTheRest) {
+  const TAuditLog log(Path, "test");
+  const std::string huge(3u << 19, 'x');  // 1.5 MiB: longer than a piece of the reader
+  for (int i = 0; i < 30; ++i) {
+    TAuditEntry e;
+    e.Action = i % 3 == 0 ? "download" : "set-clock";
+    e.Serial = i % 2 == 0 ? "47000001" : "47000002";
+    if (i == 10) e.Detail = huge;
+    std::string error;
+    ASSERT_TRUE(log.Append(e, &error)) << error;
+  }
+  std::vector<TAuditLine> expected;
+  for (const TAuditLine& l : ReadAuditLog(Path))
+    if (l.Entry.Serial == "47000001") expected.push_back(l);
+  const std::vector<TAuditLine> got = ReadAuditLinesOfLogger(Path, "47000001");
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].Number, expected[i].Number);
+    EXPECT_EQ(got[i].Text, expected[i].Text);
+    EXPECT_EQ(got[i].Entry.Action, expected[i].Entry.Action);
+  }
+  EXPECT_EQ(got[5].Entry.Detail.size(), huge.size());  // line 11, the long one
+  EXPECT_TRUE(ReadAuditLinesOfLogger(Path, "none").empty());
+  fs::remove(Path);
+  EXPECT_TRUE(ReadAuditLinesOfLogger(Path, "47000001").empty());
+  ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0);
+  EXPECT_THROW(ReadAuditLinesOfLogger(Path, "47000001"), std::exception);
+}
