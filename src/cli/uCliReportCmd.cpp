@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <tuple>
 
 #include "uCliEvidenceCmds.h"
 #include "uCliOutput.h"
@@ -181,14 +180,9 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
     settings.RollingWindowHours = *v;
   }
   // A high limit at or below its low limit would judge nothing as it was meant: refused.
-  for (const auto& [high, low, name] :
-       {std::tuple{settings.THigh, settings.TLow, "t"}, std::tuple{settings.HHigh, settings.HLow, "h"},
-        std::tuple{settings.PHigh, settings.PLow, "p"}})
-    if (high && low && *high <= *low)
-      return UsageError(kCommand, QStringLiteral("the %1 limits are inverted: high %2 is not above low %3")
-                                      .arg(QLatin1String(name))
-                                      .arg(*high)
-                                      .arg(*low));
+  if (const std::optional<char> q = InvertedLimits(settings))
+    return UsageError(kCommand, QStringLiteral("the %1 limits are inverted: the high limit is not above the low one")
+                                    .arg(QChar::fromLatin1(*q)));
   if (!output.empty())
     if (const int rc = CheckOutputFile(output, env.LangCode)) return rc;
 

@@ -1600,6 +1600,22 @@ class TestChartWindow : public QObject {
     QVERIFY(QFileInfo::exists(QString::fromStdString(ReportDefaultsFile(m.Share().SettingsDir))));
     SaveShot(&m, QStringLiteral("chart_trip_alarm"));
 
+    // A high limit below its low limit is refused with the reason; nothing changes.
+    rig.Messages.clear();
+    rig.OtherDialog = [](QDialog& d) -> std::optional<int> {
+      auto* f = qobject_cast<TReportSettingsFrm*>(&d);
+      if (f == nullptr) return QDialog::Rejected;
+      f->chkLimits[0]->setChecked(true);
+      f->spnLimits[0]->setValue(2);
+      f->chkLimits[1]->setChecked(true);
+      f->spnLimits[1]->setValue(8);
+      return QDialog::Accepted;
+    };
+    c.btnTripSettings->click();
+    QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:A high limit must be above its low limit.")});
+    QCOMPARE(c.TripAnalysis()->Limits.front().Limit.Value, 22.0);
+    rig.Messages.clear();
+
     // Saved and opened again, the set keeps its settings.
     const QString path = rig.Dir.filePath(QStringLiteral("kept.log"));
     rig.OtherDialog = ChooseFile(path);

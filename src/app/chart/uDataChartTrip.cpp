@@ -165,6 +165,11 @@ void TDataChartFrm::EditReportSettings() {
   if (rec == nullptr) return;
   TReportSettingsFrm dlg(FServices, FServices.ReportSettingsFor(*rec), ChannelsOf(rec->Model), this);
   if (ExecModal(dlg) != QDialog::Accepted) return;
+  // Limits that judge nothing as meant are neither used nor kept.
+  if (InvertedLimits(dlg.Settings())) {
+    ShowMessageHint(InvertedLimitsText(FServices), false);
+    return;
+  }
   if (dlg.SaveAsDefaults()) {
     TReportDefaults defaults = FServices.ReportDefaults();
     defaults.Settings = dlg.Settings();

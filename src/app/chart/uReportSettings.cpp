@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "uAppServices.h"
+#include "uMessageHint.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const TLimitRow kRows[6] = {
 
 TReportSettingsFrm::TReportSettingsFrm(const TAppServices& services, const TReportSettings& s, TChannels channels,
                                        QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), FServices(services) {
   setObjectName(QStringLiteral("ReportSettingsFrm"));
   setWindowTitle(services.Text("報告設置", "Report settings", "报告设置"));
   auto* limits = new QGroupBox(services.Text("報警限值", "Alarm limits", "报警限值"), this);
@@ -136,6 +137,18 @@ TReportSettings TReportSettingsFrm::Settings() const {
   s.RollingWindowHours = cbbWindow->currentIndex() == 1 ? 720 : 24;
   s.RecordList = static_cast<TRecordList>(std::clamp(cbbRecords->currentIndex(), 0, 2));
   return s;
+}
+
+QString InvertedLimitsText(const TAppServices& services) {
+  return services.Text("上限必須高於下限。", "A high limit must be above its low limit.", "上限必须高于下限。");
+}
+
+void TReportSettingsFrm::accept() {
+  if (InvertedLimits(Settings())) {
+    ShowMessageHint(InvertedLimitsText(FServices), false);
+    return;
+  }
+  QDialog::accept();
 }
 
 bool TReportSettingsFrm::SaveAsDefaults() const {

@@ -15,6 +15,9 @@ class TAppServices;
 /// The report settings of the record set on display: its alarm limits (those of the channels its
 /// model has), the alarm delay and kind, ΔH of the mean kinetic temperature and the rolling
 /// window; optionally kept as the user's defaults, with the organisation the report names.
+/// The message for a high limit at or below its low limit.
+QString InvertedLimitsText(const TAppServices& services);
+
 class TReportSettingsFrm : public QDialog {
   Q_OBJECT
 
@@ -25,6 +28,8 @@ class TReportSettingsFrm : public QDialog {
 
   /// The settings as the dialog holds them.
   TReportSettings Settings() const;
+  /// OK: refused, with the reason, while a high limit is at or below its low limit.
+  void accept() override;
   /// Whether they are to become the user's defaults too.
   bool SaveAsDefaults() const;
   /// The organisation as typed (kept with the defaults).
@@ -37,4 +42,7 @@ class TReportSettingsFrm : public QDialog {
   QComboBox *cbbKind = nullptr, *cbbWindow = nullptr, *cbbRecords = nullptr;
   QLineEdit* edtOrganisation = nullptr;
   QCheckBox* chkDefaults = nullptr;
+
+ private:
+  const TAppServices& FServices;
 };

@@ -53,6 +53,15 @@ struct TSealInfo {
   friend bool operator==(const TSealInfo&, const TSealInfo&) = default;
 };
 
+/// The first quantity whose high limit is at or below its low limit ('t', 'h' or 'p'), if any:
+/// such limits would judge nothing as they were meant to.
+inline std::optional<char> InvertedLimits(const TReportSettings& s) {
+  if (s.THigh && s.TLow && *s.THigh <= *s.TLow) return 't';
+  if (s.HHigh && s.HLow && *s.HHigh <= *s.HLow) return 'h';
+  if (s.PHigh && s.PLow && *s.PHigh <= *s.PLow) return 'p';
+  return std::nullopt;
+}
+
 /// Where a sealed copy came from: the set it was saved from, by that set's seal, and what the
 /// check of that set found. It is part of the sealed content, so it cannot be taken out.
 struct TProvenance {
