@@ -468,8 +468,8 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
     // until both are whole or not there (the worker starts with the signals held back too).
     const TDeferSignals defer;
     TDownloadFinish finish(rec, context);
-    const std::optional<TTripInfo> trip = finish.Trip();
-    saved = WriteRecordSet(FileRecordSet(std::move(rec), finish.Name()), out.toStdString(), *kind, env);
+    // Written, sealed, entered in the ledger and recorded as the windows' Save does it.
+    saved = WriteRecordSet(FileRecordSet(std::move(rec), finish.Name()), out.toStdString(), *kind, env, "save");
     const TDownloadOutcome outcome = finish.Conclude();
     if (outcome.Saved) {
       run.View().Note(QStringLiteral("auto-saved: %1").arg(QString::fromStdString(VisibleText(outcome.Path))));
@@ -478,10 +478,6 @@ int RunDownload(const TCliArgs& args, const TCliEnv& env) {
       WriteError(outcome.Note);
     }
     if (outcome.AuditFailed) WriteError(outcome.AuditError);
-    if (saved == kExitOk) {
-      std::string error;
-      if (!AuditSetAction(audit, "save", out.toStdString(), trip, &error)) WriteError(error);
-    }
     run.View().Trace(
         QStringLiteral("last byte received at %1 s").arg(static_cast<double>(lastByte) / 1000.0, 0, 'f', 3));
     if (saved != kExitOk) return;

@@ -10,7 +10,9 @@
 #include "uFinishDownload.h"
 #include "uHistoryFile.h"
 #include "uInstallationKey.h"
+#include "uOpenHistoryFile.h"
 #include "uSeal.h"
+#include "uSealLedger.h"
 #include "uTripReport.h"
 
 namespace {
@@ -22,6 +24,11 @@ const TCliOption kTrustKeyOption = {
     "FILE|FINGERPRINT",
     "Trusts only this key: a file holding its public key (as 'lgr47 key --export' writes it), or its "
     "fingerprint (16 hex digits). A file sealed by any other key fails."};
+const TCliOption kLedgerOption = {
+    {"ledger"},
+    "FILE",
+    "Also asks this ledger of sealed files (another installation's sealed.jsonl) about files without a seal: "
+    "records it sealed whose seal was taken off are found so."};
 const TCliOption kExportKeyOption = {
     {"export"}, "FILE", "Also writes this installation's public key into FILE (a new file), for an auditor."};
 
@@ -66,10 +73,18 @@ int RunVerify(const TCliArgs& args, const TCliEnv& env) {
     trusted = TrustedKeyOf(args.Value(QStringLiteral("key")).toStdString(), &problem);
     if (!trusted) return UsageError(QStringLiteral("verify"), QString::fromStdString(problem));
   }
-  // The key is only read here, never made: checking files must not leave a key behind.
-  std::optional<TSealKey> own;
-  if (std::error_code ec; std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
-    own = LoadOrCreateSealKey(env.SettingsDir);
+  const std::optional<TSealKey> own = ExistingSealKey(env.SettingsDir);
+  // Records without a seal are looked up in the ledger given, then in this installation's.
+  std::vector<std::string> ledgers;
+  if (args.Has(QStringLiteral("ledger"))) {
+    const std::string given = args.Value(QStringLiteral("ledger")).toStdString();
+    if (std::error_code ec; !std::filesystem::is_regular_file(given, ec)) {
+      WriteError(given + ": no such ledger");
+      return ceFile;
+    }
+    ledgers.push_back(given);
+  }
+  ledgers.push_back(SealLedgerFileOf(TAuditLog::FileIn(env.SettingsDir)));
   int exit = ceOk;
   for (const QString& arg : args.Arguments()) {
     const std::string path = arg.toStdString();
@@ -88,6 +103,9 @@ int RunVerify(const TCliArgs& args, const TCliEnv& env) {
       exit = ceFile;
       continue;
     }
+    std::string unreadable;
+    AskLedgers(extra.Seal, ledgers, &unreadable);
+    if (!unreadable.empty()) WriteError(unreadable);
     std::optional<bool> ownKey;
     if (!extra.Seal.PublicKey.empty() && own) ownKey = IsOwnKey(extra.Seal, *own);
     std::string line = VisibleText(path) + ": " + SealStateText(extra.Seal, ownKey, rec.Values.size(), env.LangCode);
@@ -149,17 +167,41 @@ int RunAudit(const TCliArgs& args, const TCliEnv& env) {
   try {
     if (args.Has(QStringLiteral("verify"))) {
       // The head must be signed by this installation's own key, when it has one.
-      std::string trusted;
-      if (std::error_code ec; std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
-        if (const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir)) trusted = HexOf(key->Public);
-      const TAuditCheck check = VerifyAuditLog(path, trusted);
-      if (check.BrokenAt) {
-        WriteOut(VisibleText(path) + ": the chain breaks at line " + std::to_string(*check.BrokenAt) + ": " +
-                 check.Why + "\n");
-        return ceNothing;
+      const std::optional<TSealKey> key = ExistingSealKey(env.SettingsDir);
+      const std::string trusted = key ? HexOf(key->Public) : std::string();
+      // Files sealed here keep the trail's head of their moment: the trail must still reach each.
+      std::vector<TTrailMark> marks;
+      for (const QString& arg : args.Arguments()) {
+        const std::string file = arg.toStdString();
+        TAnalyRec rec;
+        THistoryFileExtra extra;
+        if (!LoadHistoryFile(file, rec, env.LangCode, &extra)) {
+          WriteError(VisibleText(file) + ": not a history file");
+          return ceFile;
+        }
+        if (extra.Seal.State == TSealState::Sealed && extra.Seal.PublicKey == trusted && rec.Trip->TrailHead)
+          marks.push_back({VisibleText(file), rec.Trip->TrailHead->Lines, rec.Trip->TrailHead->LastHash});
+        else
+          WriteErrLine(VisibleText(file) + ": not sealed here with the trail's head; left out of the check");
       }
-      WriteOut(VisibleText(path) + ": " + std::to_string(check.Lines) + " lines, the chain holds\n");
-      return ceOk;
+      int exit = ceOk;
+      // The ledger of sealed files is a chain of its own, checked the same way.
+      const std::string ledger = SealLedgerFileOf(path);
+      for (const std::string& log : {path, ledger}) {
+        std::error_code ec;
+        if (log == ledger && !std::filesystem::exists(ledger, ec) &&
+            !std::filesystem::exists(AuditHeadFileOf(ledger), ec))
+          continue;
+        const TAuditCheck check = VerifyAuditLog(log, trusted, log == path ? marks : std::vector<TTrailMark>{});
+        if (check.BrokenAt) {
+          WriteOut(VisibleText(log) + ": the chain breaks at line " + std::to_string(*check.BrokenAt) + ": " +
+                   check.Why + "\n");
+          exit = ceNothing;
+          continue;
+        }
+        WriteOut(VisibleText(log) + ": " + std::to_string(check.Lines) + " lines, the chain holds\n");
+      }
+      return exit;
     }
     const bool json = args.Has(QStringLiteral("json"));
     for (const TAuditLine& l : ReadAuditLog(path)) {
@@ -185,12 +227,12 @@ int RunAudit(const TCliArgs& args, const TCliEnv& env) {
 
 const TCliCommand kEvidenceCommands[] = {
     {.Name = "verify",
-     .Forms = {"verify [--key FILE|FINGERPRINT] FILE.log..."},
+     .Forms = {"verify [--key FILE|FINGERPRINT] [--ledger FILE] FILE.log..."},
      .Summary = "Checks the seal of history files: sealed (with the key's fingerprint), modified (with the first "
-                "range of records that differs), damaged (a trip block that cannot be read) or unsealed. Exit code "
-                "0 only when every file is sealed, holds, and has nothing after its record that the seal does not "
-                "cover.",
-     .Options = {kTrustKeyOption},
+                "range of records that differs), damaged (a trip block that cannot be read), seal removed (no "
+                "seal, but a ledger of sealed files knows the records) or unsealed (not evidence). Exit code 0 only "
+                "when every file is sealed, holds, and has nothing after its record that the seal does not cover.",
+     .Options = {kTrustKeyOption, kLedgerOption},
      .Argument = "FILE.log",
      .ArgumentHelp = "The history files.",
      .Run = RunVerify},
@@ -201,10 +243,13 @@ const TCliCommand kEvidenceCommands[] = {
      .Options = {kExportKeyOption},
      .Run = RunKey},
     {.Name = "audit",
-     .Forms = {"audit [--verify] [--json]"},
+     .Forms = {"audit [--json]", "audit --verify [FILE.log...]"},
      .Summary = "Lists the audit log of this installation (changes made to loggers, record sets saved, exported, "
-                "printed and reported), or checks its chain.",
+                "printed and reported), or checks its chain and the ledger of sealed files against their signed "
+                "heads and against the trail's head sealed into each FILE.log given.",
      .Options = {kVerifyChainOption, kAuditJsonOption},
+     .Argument = "FILE.log",
+     .ArgumentHelp = "History files sealed here, whose sealed trail heads the trail must still reach.",
      .Run = RunAudit},
 };
 
@@ -218,8 +263,7 @@ TAuditLog CliAuditLog(const TCliEnv& env) {
   TAuditLog log(TAuditLog::FileIn(env.SettingsDir), env.ProgramVersion);
   // With a key, every line keeps the trail's signed head up to date. A key is only read here:
   // reading the trail must not make one.
-  if (std::error_code ec; std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
-    if (const std::optional<TSealKey> key = LoadOrCreateSealKey(env.SettingsDir)) log.SetSigner(AuditSignerOf(*key));
+  if (const std::optional<TSealKey> key = ExistingSealKey(env.SettingsDir)) log.SetSigner(AuditSignerOf(*key));
   return log;
 }
 

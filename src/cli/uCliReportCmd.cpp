@@ -17,6 +17,7 @@
 #include "uOpenHistoryFile.h"
 #include "uProgramFile.h"
 #include "uReportPainter.h"
+#include "uSealLedger.h"
 #include "uTripReport.h"
 #include "uTripReportCase.h"
 
@@ -138,10 +139,9 @@ int RunReport(const TCliArgs& args, const TCliEnv& env) {
   }
 
   // The key is only read here, never made: reporting on files must not leave a key behind.
-  std::optional<TSealKey> own;
-  if (std::error_code ec; std::filesystem::exists(SealKeyFile(env.SettingsDir), ec))
-    own = LoadOrCreateSealKey(env.SettingsDir);
-  TOpenedFile opened = OpenHistoryFile(input, input, env.LangCode, own ? &*own : nullptr, DamagedFileText(env));
+  const std::optional<TSealKey> own = ExistingSealKey(env.SettingsDir);
+  TOpenedFile opened = OpenHistoryFile(input, input, env.LangCode, own ? &*own : nullptr, DamagedFileText(env), nullptr,
+                                       {SealLedgerFileOf(TAuditLog::FileIn(env.SettingsDir))});
   if (!opened.Ok) {
     WriteError(opened.Error);
     return ceFile;

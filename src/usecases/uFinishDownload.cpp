@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "uRecordSetName.h"
+#include "uSealLedger.h"
 #include "uTripReport.h"
 
 TTripInfo TripInfoOfSnapshot(const TLoggerSnapshot& logger, double downloadedAt, int32_t utcOffsetSeconds,
@@ -11,6 +12,18 @@ TTripInfo TripInfoOfSnapshot(const TLoggerSnapshot& logger, double downloadedAt,
                                    downloadedAt, utcOffsetSeconds, timeZone);
   t.Source = logger.Emulated ? "emulated" : "logger";
   return t;
+}
+
+std::optional<TTrailHead> TrailHeadNow(const TAuditLog& audit) {
+  const std::optional<TAuditHeadNow> head = CurrentAuditHead(audit.Path());
+  if (!head) return std::nullopt;
+  return TTrailHead{head->Lines, head->LastHash};
+}
+
+bool RecordInLedger(const TAuditLog& audit, const std::string& path, const std::string& recordSha256,
+                    const TTripInfo& trip, std::string* error) {
+  if (!trip.Seal) return true;
+  return RecordSealedFile(audit, {{}, path, trip.Serial, recordSha256, trip.Seal->Digest}, error);
 }
 
 bool AuditSetAction(const TAuditLog& audit, const std::string& action, const std::string& detail,
@@ -41,10 +54,14 @@ TDownloadFinish::TDownloadFinish(TAnalyRec& rec, const TDownloadContext& context
   const std::string folder =
       LoggerFolderOf(context.AutoSaveRoot, FTrip.UserName.empty() ? rec.DeviceName : FTrip.UserName, FTrip.Serial);
   // The copy is written on a worker while the caller shows the set.
-  FSaving =
-      std::async(std::launch::async, [copy = rec, folder, name = FName, lang = context.LangCode, key = context.Key] {
-        return AutoSaveRecordSet(folder, name, copy, lang, key);
-      });
+  // The trail's head as it is now is sealed with the copy: the trail can never be cut below it.
+  std::optional<TTrailHead> head = context.Audit != nullptr ? TrailHeadNow(*context.Audit) : std::nullopt;
+  FSaving = std::async(std::launch::async, [copy = rec, folder, name = FName, lang = context.LangCode,
+                                            key = context.Key, head = std::move(head)]() mutable {
+    TSavedCopy saved{AutoSaveRecordSet(folder, name, copy, lang, key, std::move(head)), {}};
+    if (saved.File.Ok && key != nullptr) saved.RecordSha256 = RecordBytesSha256(copy, lang);
+    return saved;
+  });
 }
 
 TDownloadFinish::~TDownloadFinish() {
@@ -53,7 +70,8 @@ TDownloadFinish::~TDownloadFinish() {
 
 TDownloadOutcome TDownloadFinish::Conclude() {
   if (!FSaving.valid()) return FOutcome;
-  const TAutoSaveResult saved = FSaving.get();
+  const TSavedCopy copy = FSaving.get();
+  const TAutoSaveResult& saved = copy.File;
   if (!saved.Ok) {
     FOutcome.Note = AutoSaveFailedText(saved.Error, FContext.LangCode);
     return FOutcome;
@@ -62,6 +80,9 @@ TDownloadOutcome TDownloadFinish::Conclude() {
   FOutcome.Path = saved.Path;
   FOutcome.SavedTrip = saved.Trip;
   if (saved.NewRecords) FOutcome.Note = NewRecordsText(*saved.NewRecords, FRecords, FContext.LangCode);
+  if (FContext.Audit != nullptr && saved.Trip &&
+      !RecordInLedger(*FContext.Audit, saved.Path, copy.RecordSha256, *saved.Trip, &FOutcome.AuditError))
+    FOutcome.AuditFailed = true;
   Audit("auto-save", FContext.Key == nullptr ? saved.Path + " (saved unsealed: no key)" : saved.Path);
   return FOutcome;
 }

@@ -61,7 +61,12 @@ class TDownloadFinish {
   std::string FName;
   TTripInfo FTrip;
   std::size_t FRecords = 0;
-  std::future<TAutoSaveResult> FSaving;
+  /// The auto-saved file and its record bytes' digest, worked out on the worker.
+  struct TSavedCopy {
+    TAutoSaveResult File;
+    std::string RecordSha256;
+  };
+  std::future<TSavedCopy> FSaving;
   TDownloadOutcome FOutcome;
 };
 
@@ -72,5 +77,13 @@ TTripInfo TripInfoOfSnapshot(const TLoggerSnapshot& logger, double downloadedAt,
 
 /// Records an action on a set (download, save, export, report, print) in the trail, naming the
 /// logger of its trip block when it has one.
+/// The trail's head now, to be sealed into a file (nullopt when the trail has no signed head).
+std::optional<TTrailHead> TrailHeadNow(const TAuditLog& audit);
+
+/// Records a file just sealed (its record bytes' SHA-256 and its sealed trip) in the ledger beside
+/// the trail; false and *error when the ledger cannot be written.
+bool RecordInLedger(const TAuditLog& audit, const std::string& path, const std::string& recordSha256,
+                    const TTripInfo& trip, std::string* error);
+
 bool AuditSetAction(const TAuditLog& audit, const std::string& action, const std::string& detail,
                     const std::optional<TTripInfo>& trip, std::string* error = nullptr);

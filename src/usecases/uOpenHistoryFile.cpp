@@ -3,10 +3,29 @@
 #include <exception>
 
 #include "uFileAccess.h"
+#include "uSealLedger.h"
 #include "uTripBlock.h"
 
+void AskLedgers(TSealCheck& check, const std::vector<std::string>& ledgers, std::string* unreadable) {
+  if (check.RecordSha256.empty()) return;
+  for (const std::string& ledger : ledgers) {
+    try {
+      const std::optional<TLedgerEntry> e = FindSealedRecords(ledger, check.RecordSha256);
+      if (!e) continue;
+      check.SealedOn = e->Time;
+      check.SealedAs = e->File;
+      // A file whose block is gone but whose records were sealed had its seal taken off.
+      if (check.State == TSealState::Unsealed) check.State = TSealState::Removed;
+      return;
+    } catch (const std::exception& e) {
+      if (unreadable != nullptr) *unreadable = e.what();
+    }
+  }
+}
+
 TOpenedFile OpenHistoryFile(const std::string& path, const std::string& name, int langCode, const TSealKey* ownKey,
-                            const std::string& damagedText, TValuesArrival* arrival) {
+                            const std::string& damagedText, TValuesArrival* arrival,
+                            const std::vector<std::string>& ledgers) {
   TOpenedFile out;
   const std::string damaged = name + ": " + damagedText;
   try {
@@ -21,6 +40,9 @@ TOpenedFile OpenHistoryFile(const std::string& path, const std::string& name, in
   }
   if (!out.Ok) return out;
   if (ownKey != nullptr && !out.Extra.Seal.PublicKey.empty()) out.OwnKey = IsOwnKey(out.Extra.Seal, *ownKey);
+  std::string unreadable;
+  AskLedgers(out.Extra.Seal, ledgers, &unreadable);
+  if (!unreadable.empty()) out.Notices.push_back(unreadable);
   const TTripBlockStatus trip = out.Extra.Trip.Status;
   if (trip == TTripBlockStatus::Damaged || trip == TTripBlockStatus::Unknown)
     out.Notices.push_back(TripBlockNotice(name, out.Extra.Trip, langCode));

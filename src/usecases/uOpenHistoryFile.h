@@ -24,7 +24,15 @@ struct TOpenedFile {
 };
 
 /// Opens the history file at path: reads it (with arrival following its measurements when
-/// given), checks its seal, and says what is wrong or worth telling. name is how the file is
-/// named in messages; damagedText is the language's text for a file that cannot be loaded.
+/// given), checks its seal, asks the ledgers of sealed files about records without a seal, and
+/// says what is wrong or worth telling. name is how the file is named in messages; damagedText is
+/// the language's text for a file that cannot be loaded.
 TOpenedFile OpenHistoryFile(const std::string& path, const std::string& name, int langCode, const TSealKey* ownKey,
-                            const std::string& damagedText, TValuesArrival* arrival = nullptr);
+                            const std::string& damagedText, TValuesArrival* arrival = nullptr,
+                            const std::vector<std::string>& ledgers = {});
+
+/// Asks the ledgers (paths of ledgers of sealed files, the first that knows wins) about records
+/// that had no seal to check: when one knows them, check says when and as what they were sealed,
+/// and an unsealed file becomes one whose seal was removed. A ledger that cannot be read is
+/// named in *unreadable (with the system's reason) and passed over.
+void AskLedgers(TSealCheck& check, const std::vector<std::string>& ledgers, std::string* unreadable = nullptr);

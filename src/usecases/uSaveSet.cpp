@@ -24,9 +24,14 @@ TSaveSetOutcome SaveSet(const TSaveSetRequest& r) {
         copy->Trip = std::move(trip);
       }
       // The records are kept rather than lost when there is no key: written unsealed, and said so.
-      outcome.Trip = SaveHistoryFile(r.Path, copy ? *copy : *r.Set, r.LangCode, r.Key);
+      const TAnalyRec& written = copy ? *copy : *r.Set;
+      outcome.Trip = SaveHistoryFile(r.Path, written, r.LangCode, r.Key, TSaveMode::KeepExisting,
+                                     r.Audit != nullptr ? TrailHeadNow(*r.Audit) : std::nullopt);
       outcome.Unsealed = r.Key == nullptr;
       if (outcome.Unsealed) outcome.UnsealedReason = r.KeyError;
+      if (r.Audit != nullptr && outcome.Trip && outcome.Trip->Seal &&
+          !RecordInLedger(*r.Audit, r.Path, RecordBytesSha256(written, r.LangCode), *outcome.Trip, &outcome.AuditError))
+        outcome.AuditFailed = true;
       break;
     }
     case TSetFileKind::Csv:

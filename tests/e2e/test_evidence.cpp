@@ -1,5 +1,6 @@
 // Evidence kept by the tool: every download saved and sealed in the logger's auto-save folder
 // before anything else, seals that name a changed file, and an audit log whose loss stops changes.
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <csignal>
 #include <cstring>
@@ -129,6 +130,54 @@ TEST_F(Evidence, VerifyNeverLowersADamagedOrPaddedFile) {
   const QJsonObject seal = QJsonDocument::fromJson(QByteArray::fromStdString(report.Out)).object()["seal"].toObject();
   EXPECT_TRUE(seal["broken"].toBool()) << report.Out;
   EXPECT_TRUE(seal["text"].toString().startsWith(QStringLiteral("DAMAGED"))) << report.Out;
+}
+
+// A sealed download whose block is cut off is "SEAL REMOVED" wherever this installation's ledger
+// (or one given with --ledger) is asked; elsewhere it is "unsealed: not evidence". The ledger's
+// record digest is the SHA-256 of the file's bytes before its block, as an auditor computes it.
+// audit --verify finds a trail cut below the head sealed into a file, even with the head file gone.
+TEST_F(Evidence, ACutOffSealIsFoundByTheLedger) {
+  StartEmu({"--model", "A", "--records", "300"});
+  const fs::path good = FDir.Path() / "good.log";
+  ASSERT_EQ(Device({"download", "-o", good.string(), "--no-auto-save"}).ExitCode, 0);
+  const std::string bytes = ReadFile(good);
+  const std::size_t blockAt = bytes.find("LGR47TRP");
+  ASSERT_NE(blockAt, std::string::npos);
+  const fs::path stripped = FDir.Path() / "stripped.log";
+  WriteFile(stripped, bytes.substr(0, blockAt));
+  std::string out = Verify({stripped.string()}, 1);
+  EXPECT_TRUE(Has(out, "stripped.log: SEAL REMOVED: these records were sealed on ")) << out;
+  EXPECT_TRUE(Has(out, " as " + good.string() + "; their seal was removed")) << out;
+  const std::string ledger = ReadFile(FSettings / "sealed.jsonl");
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromStdString(bytes.substr(0, blockAt)), QCryptographicHash::Sha256).toHex();
+  EXPECT_TRUE(Has(ledger, digest.toStdString())) << ledger;
+  const TRunResult report = Tool({"report", stripped.string(), "--json"});
+  const QJsonObject seal = QJsonDocument::fromJson(QByteArray::fromStdString(report.Out)).object()["seal"].toObject();
+  EXPECT_TRUE(seal["broken"].toBool()) << report.Out;
+
+  // Another computer: no ledger knows the records, until this installation's is given.
+  const fs::path own = FSettings;
+  FSettings = FDir.Path() / "elsewhere";
+  fs::create_directories(FSettings);
+  out = Verify({stripped.string()}, 1);
+  EXPECT_TRUE(Has(out, "stripped.log: unsealed: not evidence")) << out;
+  out = Verify({"--ledger", (own / "sealed.jsonl").string(), stripped.string()}, 1);
+  EXPECT_TRUE(Has(out, "SEAL REMOVED")) << out;
+  EXPECT_EQ(Tool({"verify", "--ledger", (FDir.Path() / "none.jsonl").string(), stripped.string()}).ExitCode, 3);
+  FSettings = own;
+
+  // The trail cut back to before the download, its head deleted: the file's sealed head finds it.
+  TRunResult r = Tool({"audit", "--verify", good.string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_TRUE(Has(r.Out, "sealed.jsonl: 1 lines, the chain holds")) << r.Out;
+  const fs::path log = FSettings / "audit.jsonl";
+  const std::string text = ReadFile(log);
+  WriteFile(log, text.substr(0, text.find('\n') + 1));  // only the key's creation is left
+  fs::remove(FSettings / "audit.head");
+  r = Tool({"audit", "--verify", good.string()});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(Has(r.Out, "good.log was sealed when it had 2 lines")) << r.Out;
 }
 
 // Readings of the built-in emulator are marked as such in the sealed file (inside what the seal

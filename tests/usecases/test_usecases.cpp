@@ -18,6 +18,7 @@
 #include "uInstallationKey.h"
 #include "uOpenHistoryFile.h"
 #include "uSaveSet.h"
+#include "uSealLedger.h"
 #include "uTripReport.h"
 #include "uTripReportCase.h"
 
@@ -288,6 +289,87 @@ TEST_F(UseCases, SavingAndExportingASet) {
   EXPECT_EQ(lines[0].Entry.Serial, "47000001");
   EXPECT_EQ(lines[1].Entry.Action, "save");
   EXPECT_EQ(lines[4].Entry.Action, "export");
+}
+
+namespace {
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// Every file sealed here is in the ledger beside the trail, with the trail's head sealed into it.
+// Its records without their seal are "seal removed" (never merely unsealed) where the ledger is
+// asked, also when the block is damaged; a copy of them says so; records no ledger knows are
+// "unsealed: not evidence".
+TEST_F(UseCases, TheLedgerKnowsWhatWasSealedHere) {
+  const std::string settings = (FDir / "settings").string();
+  const TAuditLog audit(TAuditLog::FileIn(settings), "test");
+  const TInstallationKey own = UseInstallationKey(settings, &audit);  // signs the trail from now on
+  ASSERT_TRUE(own.Key);
+  TAnalyRec rec = Download();
+  rec.Trip = TripInfoOfSnapshot(Logger(40, -10), kStart + 10 * kMinute, 0, "UTC");
+
+  TSaveSetRequest save;
+  save.Path = (FDir / "trip.log").string();
+  save.Set = &rec;
+  save.LangCode = 1033;
+  save.Key = &*own.Key;
+  save.Audit = &audit;
+  save.AuditAction = "save";
+  const TSaveSetOutcome saved = SaveSet(save);
+  ASSERT_FALSE(saved.AuditFailed) << saved.AuditError;
+  ASSERT_TRUE(saved.Trip && saved.Trip->TrailHead);
+  const std::vector<TAuditLine> before = ReadAuditLog(audit.Path());
+  ASSERT_EQ(before.size(), 2u);  // the key's creation, then the save
+  EXPECT_EQ(saved.Trip->TrailHead->Lines, 1u);
+  EXPECT_NE(before[0].Text.find(saved.Trip->TrailHead->LastHash), std::string::npos);
+  const std::string ledger = SealLedgerFileOf(audit.Path());
+  const std::optional<TLedgerEntry> entry = FindSealedRecords(ledger, RecordBytesSha256(rec, 1033));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->File, save.Path);
+  EXPECT_EQ(entry->SealDigest, saved.Trip->Seal->Digest);
+
+  const std::string bytes = FileText(save.Path);
+  const std::size_t blockAt = bytes.find("LGR47TRP");
+  ASSERT_NE(blockAt, std::string::npos);
+  const fs::path stripped = FDir / "stripped.log", damaged = FDir / "damaged.log";
+  std::ofstream(stripped, std::ios::binary) << bytes.substr(0, blockAt);
+  std::string flipped = bytes;
+  flipped[blockAt + 20] ^= 0x01;
+  std::ofstream(damaged, std::ios::binary) << flipped;
+
+  TOpenedFile f = OpenHistoryFile(stripped.string(), "stripped.log", 1033, &*own.Key, "x", nullptr, {ledger});
+  ASSERT_TRUE(f.Ok) << f.Error;
+  EXPECT_EQ(f.Extra.Seal.State, TSealState::Removed);
+  EXPECT_EQ(f.Extra.Seal.RecordSha256, RecordBytesSha256(rec, 1033));
+  EXPECT_TRUE(SealBroken(f.Extra.Seal));
+  EXPECT_EQ(
+      SealStateText(f.Extra.Seal, std::nullopt, 8, 1033),
+      "SEAL REMOVED: these records were sealed on " + entry->Time + " as " + save.Path + "; their seal was removed");
+  // Without the ledger the same file is no evidence, and says so.
+  f = OpenHistoryFile(stripped.string(), "stripped.log", 1033, &*own.Key, "x");
+  EXPECT_EQ(f.Extra.Seal.State, TSealState::Unsealed);
+  EXPECT_EQ(SealStateText(f.Extra.Seal, std::nullopt, 8, 1033), "unsealed: not evidence");
+  f = OpenHistoryFile(damaged.string(), "damaged.log", 1033, &*own.Key, "x", nullptr, {ledger});
+  EXPECT_EQ(f.Extra.Seal.State, TSealState::Damaged);
+  EXPECT_EQ(f.Extra.Seal.SealedAs, save.Path);
+  EXPECT_NE(SealStateText(f.Extra.Seal, std::nullopt, 8, 1033).find("these records were sealed on "),
+            std::string::npos);
+
+  // Saved again from the stripped file, the records are a sealed copy that names their state.
+  f = OpenHistoryFile(stripped.string(), "stripped.log", 1033, &*own.Key, "x", nullptr, {ledger});
+  TSaveSetRequest copy = save;
+  copy.Path = (FDir / "copy.log").string();
+  copy.Set = &f.Set;
+  copy.SourceVerdict = f.Extra.Seal.State;
+  SaveSet(copy);
+  const TOpenedFile back = OpenHistoryFile(copy.Path, "copy.log", 1033, &*own.Key, "x", nullptr, {ledger});
+  EXPECT_EQ(back.Extra.Seal.State, TSealState::Sealed);
+  EXPECT_EQ(back.Extra.Seal.DerivedFrom, "seal-removed");
+  EXPECT_EQ(SealStateText(back.Extra.Seal, true, 8, 1033).rfind("sealed copy of SEAL-REMOVED records", 0), 0u);
 }
 
 // A duration too long for whole minutes in a long long is written in days, never as a wrapped

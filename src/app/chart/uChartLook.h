@@ -46,6 +46,8 @@ struct TStripLook {
 inline const TStripLook kStripNeutral{QColor(0xec, 0xef, 0xf1), QColor(0x26, 0x32, 0x38)};
 inline const TStripLook kStripGood{QColor(0x2e, 0x7d, 0x32), Qt::white, true};
 inline const TStripLook kStripWarning{QColor(0xb7, 0x1c, 0x1c), Qt::white, true};
+/// Amber: nothing is wrong that is known, but what is shown is no evidence.
+inline const TStripLook kStripCaution{QColor(0xff, 0xb3, 0x00), QColor(0x21, 0x21, 0x21), true};
 inline const TStripLook kStripView{QColor(0xff, 0xf8, 0xe1), QColor(0x26, 0x32, 0x38)};
 
 /// Gives a strip its look by its palette and font.

@@ -579,6 +579,9 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec& rec) {
         FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") + FServices.Text("已被修改", "MODIFIED", "已被修改"));
       else if (e->Seal.State == TSealState::Damaged)
         FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") + FServices.Text("已損壞", "DAMAGED", "已损坏"));
+      else if (e->Seal.State == TSealState::Removed)
+        FTitle->setText(FTitle->text() + QStringLiteral("  ⚠ ") +
+                        FServices.Text("封存已被移除", "SEAL REMOVED", "封存已被移除"));
     }
     // Language texts make the lines: each field is cut for display, as a caption is.
     std::vector<TStatsText::TRow> rows;

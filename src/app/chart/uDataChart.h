@@ -214,6 +214,8 @@ class TDataChartFrm : public QWidget {
   void ShowTrip(TTripAnalysis analysis);
   void TripAnalysed(const std::optional<TTripAnalysis>& analysis);
   void UpdateEvidenceView();
+  /// Whether the shown set is evidence: not made up, and sealed soundly when opened from a file.
+  bool EvidenceIsSound() const;
   void CreateViewChoices(QWidget* bar);
   void ViewChoiceChanged();
   void ApplyVerticalAxes();

@@ -51,6 +51,7 @@ void TDataChartFrm::UpdateEvidenceView() {
   }
   QStringList parts;
   bool warn = false;
+  const bool caution = !EvidenceIsSound();
   // Made-up readings say so first, whatever else is known of the set.
   if (IsEmulatedTrip(rec->Trip)) {
     parts << Q(ReportTextsOf(FServices.LangCode()).EmulatedReadings);
@@ -74,7 +75,18 @@ void TDataChartFrm::UpdateEvidenceView() {
   lblEvidence->setAccessibleName(
       FServices.Text("記錄集的保存與封存", "Where the set is kept and its seal", "记录集的保存与封存"));
   // Its own colours, readable on every desktop palette.
-  ShowStrip(lblEvidence, parts.join(QStringLiteral("   ·   ")), warn ? kStripWarning : kStripNeutral);
+  ShowStrip(lblEvidence, parts.join(QStringLiteral("   ·   ")),
+            warn      ? kStripWarning
+            : caution ? kStripCaution
+                      : kStripNeutral);
+}
+
+bool TDataChartFrm::EvidenceIsSound() const {
+  const TAnalyRec* rec = FStore.Current();
+  if (rec == nullptr || IsEmulatedTrip(rec->Trip)) return false;
+  const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName);
+  // A download is kept sealed by its auto-save; an opened file is evidence only while its seal holds.
+  return e == nullptr || !e->Opened || (e->Seal.State == TSealState::Sealed && e->Seal.DerivedFrom.empty());
 }
 
 void TDataChartFrm::UpdateTripView() {
@@ -139,8 +151,12 @@ void TDataChartFrm::ShowTrip(TTripAnalysis analysis) {
   }
   if (FTrip->Limits.empty()) parts << FServices.Text("未設定報警限值", "no alarm limits set", "未设置报警限值");
   FTripOverlay->Set(std::move(bands), LimitLines());
-  // Its own colours: green or red with white text, readable on every desktop palette.
-  ShowStrip(lblTripSummary, parts.join(QStringLiteral("   ·   ")), FTrip->Alarm ? kStripWarning : kStripGood);
+  // Its own colours, readable on every desktop palette: red for an alarm; green for OK only when
+  // the records are evidence, amber when they are not (unsealed, modified, made up).
+  ShowStrip(lblTripSummary, parts.join(QStringLiteral("   ·   ")),
+            FTrip->Alarm        ? kStripWarning
+            : EvidenceIsSound() ? kStripGood
+                                : kStripCaution);
   // Fitted axes keep the limit lines in view.
   if (actFitValues->isChecked()) ApplyVerticalAxes();
 }

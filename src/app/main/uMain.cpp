@@ -66,6 +66,7 @@
 #include "uRegionalFormat.h"
 #include "uReportPainter.h"
 #include "uSaveSet.h"
+#include "uSealLedger.h"
 #include "uSelectPort.h"
 #include "uSessionTexts.h"
 #include "uStatusPanel.h"
@@ -838,8 +839,9 @@ void TMainFrm::OpenHistoryFile(const QString& path) {
   // The chart's summary and statistics are worked out on a second core while the file is read.
   TChartPrefetch ahead;
   // Several files may be opened at once: every message names its file.
-  opened = ::OpenHistoryFile(path.toStdString(), name.toStdString(), FShare->LangCode,
-                             FServices->SealKey(nullptr, false), LogFileErrorText().toStdString(), &ahead);
+  opened =
+      ::OpenHistoryFile(path.toStdString(), name.toStdString(), FShare->LangCode, FServices->SealKey(nullptr, false),
+                        LogFileErrorText().toStdString(), &ahead, {SealLedgerFileOf(FServices->AuditLog().Path())});
   if (!opened.Ok) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ::CloseProgressHint();

@@ -144,7 +144,7 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
   }
   if (::fsync(fd) != 0) return fail(std::strerror(errno));
   // Still under the lock: the head follows the line it describes.
-  if (FSigner) WriteHead(fd, prev, Text(j, "hash"));
+  if (FSigner) WriteHead(prev, Text(j, "hash"));
   return true;
 }
 
@@ -159,11 +159,18 @@ std::string HeadSigned(json head) {
   return head.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// The lines' hashes of the log open at fd, each line's "hash" member (or the hash of its text).
-std::vector<std::string> LineHashes(int fd) {
+// The lines' hashes of the log at path, each line's "hash" member (or the hash of its text). It is
+// opened for reading of its own: the appending descriptor is write-only.
+std::vector<std::string> LineHashes(const std::string& path) {
   std::vector<std::string> hashes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return hashes;
+  struct TClose {
+    int Fd;
+    ~TClose() { ::close(Fd); }
+  } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return hashes;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return hashes;
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
   if (::pread(fd, text.data(), text.size(), 0) != st.st_size) return hashes;
   for (std::size_t at = 0; at < text.size();) {
@@ -201,10 +208,16 @@ bool HeadSignatureHolds(const json& head) {
 }  // namespace
 
 std::string AuditHeadFileOf(const std::string& logPath) {
-  return (std::filesystem::path(logPath).parent_path() / "audit.head").string();
+  return std::filesystem::path(logPath).replace_extension(".head").string();
 }
 
-void TAuditLog::WriteHead(int fd, const std::string& prevHash, const std::string& lastHash) const {
+TAuditLog TAuditLog::Beside(const std::string& name) const {
+  TAuditLog other((std::filesystem::path(FPath).parent_path() / name).string(), FProgram);
+  other.FSigner = FSigner;
+  return other;
+}
+
+void TAuditLog::WriteHead(const std::string& prevHash, const std::string& lastHash) const {
   const std::string headPath = AuditHeadFileOf(FPath);
   char pkHex[crypto_sign_PUBLICKEYBYTES * 2 + 1];
   sodium_bin2hex(pkHex, sizeof pkHex, FSigner->Public.data(), FSigner->Public.size());
@@ -222,7 +235,7 @@ void TAuditLog::WriteHead(int fd, const std::string& prevHash, const std::string
     lines = old["lines"].get<std::size_t>() + 1;
     checkpoints = old["checkpoints"];
   } else {
-    const std::vector<std::string> hashes = LineHashes(fd);
+    const std::vector<std::string> hashes = LineHashes(FPath);
     if (hashes.empty() || hashes.back() != lastHash) return;
     lines = hashes.size();
     for (std::size_t n = kHeadCheckpointEvery; n < lines; n += kHeadCheckpointEvery)
@@ -294,12 +307,17 @@ std::vector<TAuditLine> ReadAuditLog(const std::string& path) {
 }
 
 std::vector<TAuditLine> ReadAuditLinesOfLogger(const std::string& path, const std::string& serial) {
+  if (serial.empty()) return {};
+  // Only the lines that name the serial as the log writes it.
+  return ReadAuditLinesWith(path, "\"serial\":" + json(serial).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::vector<TAuditLine> ReadAuditLinesWith(const std::string& path, const std::string& mark) {
   std::vector<TAuditLine> lines;
   std::error_code ec;
-  if (serial.empty() || !std::filesystem::exists(path, ec)) return lines;
-  // The log is read a piece at a time and only the lines that name the serial, as the log writes
-  // it, are parsed and kept: a trail of a gigabyte takes a few megabytes.
-  const std::string mark = "\"serial\":" + json(serial).dump(-1, ' ', false, json::error_handler_t::replace);
+  if (mark.empty() || !std::filesystem::exists(path, ec)) return lines;
+  // The log is read a piece at a time and only the lines that hold the mark are parsed and kept:
+  // a trail of a gigabyte takes a few megabytes.
   struct TFile {
     int Fd;
     ~TFile() { ::close(Fd); }
@@ -334,7 +352,16 @@ std::vector<TAuditLine> ReadAuditLinesOfLogger(const std::string& path, const st
   return lines;
 }
 
-TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKey) {
+std::optional<TAuditHeadNow> CurrentAuditHead(const std::string& logPath) {
+  const json head = ReadHead(AuditHeadFileOf(logPath));
+  if (head.is_null() || Text(head, "scheme") != kHeadScheme || !head.contains("lines") ||
+      !head["lines"].is_number_unsigned())
+    return std::nullopt;
+  return TAuditHeadNow{head["lines"].get<uint64_t>(), Text(head, "hash")};
+}
+
+TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKey,
+                           const std::vector<TTrailMark>& marks) {
   TAuditCheck c;
   const std::vector<TAuditLine> lines = ReadAuditLog(path);
   c.Lines = lines.size();
@@ -362,7 +389,24 @@ TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKe
     prev = hash;
     hashes.push_back(hash);
   }
-  // The chain holds in itself; its signed head says how long it was and how it ended.
+  // The chain holds in itself; the heads sealed into files say how long it was then: it must
+  // still reach each of them, with the same line there.
+  for (const TTrailMark& m : marks) {
+    if (m.Lines == 0) continue;
+    if (hashes.size() < m.Lines) {
+      c.BrokenAt = hashes.size() + 1;
+      c.Why = "the trail ends here, but " + m.Where + " was sealed when it had " + std::to_string(m.Lines) +
+              " lines: its end was cut";
+      return c;
+    }
+    if (hashes[m.Lines - 1] != m.LastHash) {
+      c.BrokenAt = m.Lines;
+      c.Why = "line " + std::to_string(m.Lines) + " differs from the one " + m.Where +
+              " was sealed after (lines were changed and chained anew)";
+      return c;
+    }
+  }
+  // Its signed head says how long it was and how it ended.
   const std::string headPath = AuditHeadFileOf(path);
   std::error_code ec;
   if (!std::filesystem::exists(headPath, ec)) return c;

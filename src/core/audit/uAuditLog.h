@@ -67,15 +67,32 @@ class TAuditLog {
   /// Signs the trail's head from now on (the key may become known after the log is made).
   void SetSigner(const TAuditSigner& signer) const { FSigner = signer; }
 
+  /// A log of the same program and signer in the file name beside this one (its own chain and head).
+  TAuditLog Beside(const std::string& name) const;
+
  private:
-  void WriteHead(int fd, const std::string& prevHash, const std::string& lastHash) const;
+  void WriteHead(const std::string& prevHash, const std::string& lastHash) const;
 
   std::string FPath, FProgram;
   mutable std::optional<TAuditSigner> FSigner;  // configuration, not state of the trail
 };
 
-/// Full path of the trail's head beside the log at path ("audit.head").
+/// Full path of the trail's head beside the log at path (its name with ".head": "audit.head").
 std::string AuditHeadFileOf(const std::string& logPath);
+
+/// The trail's length and last hash as its signed head says now; nullopt without a readable head.
+struct TAuditHeadNow {
+  uint64_t Lines = 0;
+  std::string LastHash;
+};
+std::optional<TAuditHeadNow> CurrentAuditHead(const std::string& logPath);
+
+/// A head the trail once had, kept elsewhere (in a sealed file): the trail must still reach it.
+struct TTrailMark {
+  std::string Where;  ///< what kept it, for the message (a file's name)
+  uint64_t Lines = 0;
+  std::string LastHash;
+};
 
 /// What a check of the chain found.
 struct TAuditCheck {
@@ -92,10 +109,15 @@ std::vector<TAuditLine> ReadAuditLog(const std::string& path);
 /// when it cannot be read (a pipe or a device in its place included).
 std::vector<TAuditLine> ReadAuditLinesOfLogger(const std::string& path, const std::string& serial);
 
+/// The lines of an audit log whose text holds needle, read as ReadAuditLinesOfLogger reads.
+std::vector<TAuditLine> ReadAuditLinesWith(const std::string& path, const std::string& needle);
+
 /// Checks the chain of an audit log, and the log against its signed head when there is one: a log
 /// shorter than its head, gone, or different from it at a line the head names is broken there. With
-/// trustedKey (hex), a head signed by another key is refused too.
-TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKey = {});
+/// trustedKey (hex), a head signed by another key is refused too. Each of marks (heads sealed into
+/// files) must be reached by the trail too, with the same hash at its line.
+TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKey = {},
+                           const std::vector<TTrailMark>& marks = {});
 
 /// The line's members as JSON text (for `lgr47 audit --json`).
 std::string AuditLineJson(const TAuditLine& line);

@@ -90,7 +90,7 @@ std::optional<std::size_t> NewRecordsSince(const TAnalyRec& earlier, const TAnal
 }
 
 TAutoSaveResult AutoSaveRecordSet(const std::string& folder, const std::string& baseName, const TAnalyRec& rec,
-                                  int langCode, const TSealKey* key) {
+                                  int langCode, const TSealKey* key, std::optional<TTrailHead> trailHead) {
   TAutoSaveResult result;
   std::error_code ec;
   const bool made = fs::create_directories(folder, ec);
@@ -117,7 +117,7 @@ TAutoSaveResult AutoSaveRecordSet(const std::string& folder, const std::string& 
   for (int n = 1; n <= kMaxSuffix; ++n) {
     const std::string path = (fs::path(folder) / NumberedName(baseName, n)).string();
     try {
-      result.Trip = SaveHistoryFile(path, rec, langCode, key, TSaveMode::KeepExisting);
+      result.Trip = SaveHistoryFile(path, rec, langCode, key, TSaveMode::KeepExisting, trailHead);
       result.Ok = true;
       result.Path = path;
       return result;

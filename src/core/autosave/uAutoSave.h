@@ -41,7 +41,8 @@ struct TAutoSaveResult {
 /// "_3", ... when taken, all or nothing, sealed with key when given. The folder is made when
 /// missing. Never raises: a failure is reported in the result.
 TAutoSaveResult AutoSaveRecordSet(const std::string& folder, const std::string& baseName, const TAnalyRec& rec,
-                                  int langCode, const TSealKey* key);
+                                  int langCode, const TSealKey* key,
+                                  std::optional<TTrailHead> trailHead = std::nullopt);
 
 /// How many of rec's records are new against an earlier set of the same logger: the records after
 /// the earlier ones when rec starts with them (same times and values), none when it does not.

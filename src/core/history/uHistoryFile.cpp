@@ -55,6 +55,10 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
         found.Seal.State = TSealState::Damaged;
         found.Seal.Problem = found.Trip.Problem;
       }
+      // Records without a seal to check are named by their bytes' digest, which a ledger of
+      // sealed files can be asked about.
+      if (extra != nullptr && found.Seal.State != TSealState::Sealed && found.Seal.State != TSealState::Modified)
+        found.Seal.RecordSha256 = RecordBytesSha256(stream, recordEnd);
       if (extra != nullptr) *extra = std::move(found);
       guard.Keep();
       rec = std::move(read);  // the measurements' block moves with its vector
@@ -68,9 +72,9 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
 }
 
 std::optional<TTripInfo> SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode,
-                                         const TSealKey* key, TSaveMode mode) {
+                                         const TSealKey* key, TSaveMode mode, std::optional<TTrailHead> trailHead) {
   std::optional<TTripInfo> trip = rec.Trip;
-  if (key != nullptr) trip = SealedTrip(rec, langCode, *key);
+  if (key != nullptr) trip = SealedTrip(rec, langCode, *key, std::move(trailHead));
   SaveFileAtomicWith(path, mode, [&](TStream& stream) {
     TQvDynamic::WriteRecord(stream, rec, kHistoryDataVersion, kHistoryFileOptions, true, langCode);
     if (trip) {

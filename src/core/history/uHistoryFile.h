@@ -52,9 +52,11 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
 
 /// Writes rec as a history file all or nothing (one that exists is kept: EFileExists, unless mode
 /// says otherwise): the record as the history file format has it, then rec.Trip's trip block when
-/// it has one, sealed with key when one is given. Returns the trip block written (with its seal).
+/// it has one, sealed with key when one is given (a new seal with trailHead, the audit trail's
+/// head now). Returns the trip block written (with its seal).
 std::optional<TTripInfo> SaveHistoryFile(const std::string& path, const TAnalyRec& rec, int langCode,
-                                         const TSealKey* key = nullptr, TSaveMode mode = TSaveMode::KeepExisting);
+                                         const TSealKey* key = nullptr, TSaveMode mode = TSaveMode::KeepExisting,
+                                         std::optional<TTrailHead> trailHead = std::nullopt);
 
 /// The message for a history file that is too large, in the language of langCode (English for
 /// other codes).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "uFileAccess.h"
@@ -16,7 +17,10 @@
 
 namespace {
 
-constexpr char kScheme[] = "lgr47-seal-1";
+// The first scheme's digest covered only the members this program knew, without the seal; files
+// sealed so still check by it. New seals are of the second, over the whole block.
+constexpr char kSchemeKnownMembers[] = "lgr47-seal-1";
+constexpr char kScheme[] = "lgr47-seal-2";
 constexpr std::size_t kRunBytes = kSealRunRecords * sizeof(TAnalyValueRec);
 
 bool SodiumReady() {
@@ -33,11 +37,17 @@ std::optional<std::vector<uint8_t>> BytesOfHex(const std::string& hex, std::size
   return out;
 }
 
-// The trip content the digest covers: the block's JSON without its seal.
-std::string ContentWithoutSeal(const TAnalyRec& rec) {
-  TTripInfo t = rec.Trip.value_or(TTripInfo{});
-  t.Seal.reset();
-  return TripInfoJson(t);
+// The trip content the digest of a seal of scheme covers: for the first scheme, the known members
+// without the seal; for the second, the whole block but the digest and the signature.
+std::string SealedContent(const TTripInfo& trip, const std::string& scheme) {
+  TTripInfo t = trip;
+  if (scheme == kSchemeKnownMembers) {
+    t.Seal.reset();
+    t.Unknown.clear();
+    t.TrailHead.reset();
+    return TripInfoJson(t);
+  }
+  return CanonicalTripContent(t);
 }
 
 // A stream that only feeds the bytes written to it to a seal hasher.
@@ -124,6 +134,12 @@ std::optional<TSealKey> LoadOrCreateSealKey(const std::string& settingsDir, std:
   return key;
 }
 
+std::optional<TSealKey> ExistingSealKey(const std::string& settingsDir, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(SealKeyFile(settingsDir), ec)) return std::nullopt;
+  return LoadOrCreateSealKey(settingsDir, error);
+}
+
 std::string ProvenanceVerdict(TSealState state) {
   switch (state) {
     case TSealState::Modified:
@@ -132,6 +148,8 @@ std::string ProvenanceVerdict(TSealState state) {
       return "damaged";
     case TSealState::Unsealed:
       return "unsealed";
+    case TSealState::Removed:
+      return "seal-removed";
     case TSealState::Sealed:
       break;
   }
@@ -173,12 +191,13 @@ const EVP_MD* Sha256() {
 
 }  // namespace
 
-TSealHasher::TSealHasher(uint64_t valuesOffset, uint64_t valueBytes) : F(new TImpl) {
+TSealHasher::TSealHasher(uint64_t valuesOffset, uint64_t valueBytes, const std::string& scheme) : F(new TImpl) {
   SodiumReady();
   F->ValuesOffset = valuesOffset;
   F->ValuesEnd = valuesOffset + valueBytes;
   EVP_DigestInit_ex2(F->Top, Sha256(), nullptr);
-  EVP_DigestUpdate(F->Top, kScheme, std::strlen(kScheme));
+  const std::string& name = scheme.empty() ? std::string(kScheme) : scheme;
+  EVP_DigestUpdate(F->Top, name.data(), name.size());
   EVP_DigestInit_ex2(F->Run, Sha256(), nullptr);
 }
 
@@ -222,44 +241,100 @@ std::array<uint8_t, 32> TSealHasher::Finish(const std::string& content) {
   return d;
 }
 
-std::array<uint8_t, 32> SealDigestOf(const TAnalyRec& rec, int langCode, std::vector<std::string>* runs) {
+namespace {
+
+// The digest of rec as it is written, with trip as its block's content, for a seal of scheme; the
+// runs' digests are taken before the content is made (the second scheme's content holds them).
+std::array<uint8_t, 32> DigestWritten(const TAnalyRec& rec, int langCode, const std::string& scheme,
+                                      const std::function<std::string(const std::vector<std::string>&)>& content) {
   const uint64_t n = rec.Values.size();
   const uint64_t total = TQvDynamic::RecordSize(n, kHistoryFileOptions);
   // The measurements end where the record's fixed tail begins.
   const uint64_t valueBytes = n * sizeof(TAnalyValueRec);
   const uint64_t valuesOffset = total - valueBytes - kRecordTailBytes;
-  TSealHasher hasher(valuesOffset, valueBytes);
+  TSealHasher hasher(valuesOffset, valueBytes, scheme);
   THashStream stream(hasher);
   TQvDynamic::WriteRecord(stream, rec, kHistoryDataVersion, kHistoryFileOptions, false, langCode);
-  const auto digest = hasher.Finish(ContentWithoutSeal(rec));
-  if (runs != nullptr) *runs = hasher.RunDigests();
-  return digest;
+  return hasher.Finish(content(hasher.RunDigests()));
 }
 
-TTripInfo SealedTrip(const TAnalyRec& rec, int langCode, const TSealKey& key) {
+bool SignatureHolds(const TSealInfo& seal, const std::array<uint8_t, 32>& digest) {
+  const auto pk = BytesOfHex(seal.PublicKey, crypto_sign_PUBLICKEYBYTES);
+  const auto sig = BytesOfHex(seal.Signature, crypto_sign_BYTES);
+  return pk && sig && crypto_sign_verify_detached(sig->data(), digest.data(), digest.size(), pk->data()) == 0;
+}
+
+}  // namespace
+
+TTripInfo SealedTrip(const TAnalyRec& rec, int langCode, const TSealKey& key, std::optional<TTrailHead> trailHead) {
   TTripInfo trip = rec.Trip.value_or(TTripInfo{});
-  std::vector<std::string> runs;
-  const auto digest = SealDigestOf(rec, langCode, &runs);
-  const std::string digestHex = HexOf(digest);
   const std::optional<TSealInfo>& seal = trip.Seal;
-  if (seal && seal->Digest == digestHex) {
+  if (seal && (seal->Scheme == kScheme || seal->Scheme == kSchemeKnownMembers)) {
     // What is written is what was sealed: the seal holds as it is, whoever made it.
-    const auto pk = BytesOfHex(seal->PublicKey, crypto_sign_PUBLICKEYBYTES);
-    const auto sig = BytesOfHex(seal->Signature, crypto_sign_BYTES);
-    if (pk && sig && crypto_sign_verify_detached(sig->data(), digest.data(), digest.size(), pk->data()) == 0)
-      return trip;
+    const auto digest = DigestWritten(rec, langCode, seal->Scheme, [&](const std::vector<std::string>&) {
+      return SealedContent(trip, seal->Scheme);
+    });
+    if (HexOf(digest) == seal->Digest && SignatureHolds(*seal, digest)) return trip;
   }
   TSealInfo fresh;
-  fresh.Digest = digestHex;
-  fresh.Runs = std::move(runs);
+  fresh.Scheme = kScheme;
   fresh.PublicKey = HexOf(key.Public);
+  // A changed set names the digest of the one it came from.
+  if (seal) fresh.Source = seal->Digest;
+  if (trailHead) trip.TrailHead = std::move(trailHead);
+  const auto digest = DigestWritten(rec, langCode, kScheme, [&](const std::vector<std::string>& runs) {
+    fresh.Runs = runs;
+    trip.Seal = fresh;
+    return SealedContent(trip, kScheme);
+  });
+  fresh.Digest = HexOf(digest);
   std::array<uint8_t, crypto_sign_BYTES> sig{};
   crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), key.Secret.data());
   fresh.Signature = HexOf(sig);
-  // A changed set names the digest of the one it came from.
-  if (seal) fresh.Source = seal->Digest;
   trip.Seal = std::move(fresh);
   return trip;
+}
+
+std::string RecordBytesSha256(const TAnalyRec& rec, int langCode) {
+  // A hasher without measurements of its own takes every byte into its top digest, which is then
+  // a plain SHA-256 when no scheme name was fed first.
+  struct TPlain : TStream {
+    EVP_MD_CTX* Ctx = EVP_MD_CTX_new();
+    uint64_t Pos = 0;
+    TPlain() { EVP_DigestInit_ex2(Ctx, Sha256(), nullptr); }
+    ~TPlain() override { EVP_MD_CTX_free(Ctx); }
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+      EVP_DigestUpdate(Ctx, buffer, count);
+      Pos += count;
+      return count;
+    }
+    uint64_t Position() const override { return Pos; }
+    void Seek(uint64_t) override {}
+    uint64_t Size() const override { return Pos; }
+    void SetSize(uint64_t) override {}
+  } plain;
+  TQvDynamic::WriteRecord(plain, rec, kHistoryDataVersion, kHistoryFileOptions, false, langCode);
+  std::array<uint8_t, 32> d{};
+  EVP_DigestFinal_ex(plain.Ctx, d.data(), nullptr);
+  return HexOf(d);
+}
+
+std::string RecordBytesSha256(TStream& stream, uint64_t recordEnd) {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestInit_ex2(ctx, Sha256(), nullptr);
+  std::vector<uint8_t> block(std::size_t{1} << 20);
+  stream.Seek(0);
+  for (uint64_t left = recordEnd; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, block.size()));
+    stream.ReadBuffer(block.data(), n);
+    EVP_DigestUpdate(ctx, block.data(), n);
+    left -= n;
+  }
+  std::array<uint8_t, 32> d{};
+  EVP_DigestFinal_ex(ctx, d.data(), nullptr);
+  EVP_MD_CTX_free(ctx);
+  return HexOf(d);
 }
 
 TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd) {
@@ -272,8 +347,9 @@ TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd) 
   if (rec.Trip->DerivedFrom) c.DerivedFrom = rec.Trip->DerivedFrom->Verdict;
   c.State = TSealState::Modified;
   const uint64_t valueBytes = uint64_t{rec.Values.size()} * sizeof(TAnalyValueRec);
-  if (seal.Scheme != kScheme || recordEnd < valueBytes + kRecordTailBytes) return c;
-  TSealHasher hasher(recordEnd - kRecordTailBytes - valueBytes, valueBytes);
+  if ((seal.Scheme != kScheme && seal.Scheme != kSchemeKnownMembers) || recordEnd < valueBytes + kRecordTailBytes)
+    return c;
+  TSealHasher hasher(recordEnd - kRecordTailBytes - valueBytes, valueBytes, seal.Scheme);
   // The file's own bytes, read again a block at a time.
   std::vector<uint8_t> block(std::size_t{1} << 20);
   stream.Seek(0);
@@ -283,7 +359,7 @@ TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd) 
     hasher.Update(block.data(), n);
     left -= n;
   }
-  const auto digest = hasher.Finish(ContentWithoutSeal(rec));
+  const auto digest = hasher.Finish(SealedContent(*rec.Trip, seal.Scheme));
   // The first run that differs from the one sealed names where the records were changed.
   const auto& runs = hasher.RunDigests();
   for (std::size_t i = 0; i < runs.size(); ++i)
@@ -291,10 +367,7 @@ TSealCheck CheckSeal(const TAnalyRec& rec, TStream& stream, uint64_t recordEnd) 
       c.FirstChanged = uint64_t{i} * kSealRunRecords;
       break;
     }
-  if (HexOf(digest) != seal.Digest) return c;
-  const auto pk = BytesOfHex(seal.PublicKey, crypto_sign_PUBLICKEYBYTES);
-  const auto sig = BytesOfHex(seal.Signature, crypto_sign_BYTES);
-  if (!pk || !sig || crypto_sign_verify_detached(sig->data(), digest.data(), digest.size(), pk->data()) != 0) return c;
+  if (HexOf(digest) != seal.Digest || !SignatureHolds(seal, digest)) return c;
   c.State = TSealState::Sealed;
   c.FirstChanged.reset();
   return c;
@@ -304,7 +377,12 @@ std::string SealStateText(const TSealCheck& check, std::optional<bool> ownKey, u
   const bool tw = langCode == 1028, cn = langCode == 2052;
   switch (check.State) {
     case TSealState::Unsealed:
-      return tw ? "未封存" : cn ? "未封存" : "unsealed";
+      return tw ? "未封存:不是證據" : cn ? "未封存:不是证据" : "unsealed: not evidence";
+    case TSealState::Removed:
+      if (tw) return "封存已被移除:這些記錄曾於 " + check.SealedOn + " 封存為 " + check.SealedAs + ",其封存已被移除";
+      if (cn) return "封存已被移除:这些记录曾于 " + check.SealedOn + " 封存为 " + check.SealedAs + ",其封存已被移除";
+      return "SEAL REMOVED: these records were sealed on " + check.SealedOn + " as " + check.SealedAs +
+             "; their seal was removed";
     case TSealState::Sealed: {
       std::string whose;
       if (ownKey) {
@@ -316,14 +394,16 @@ std::string SealStateText(const TSealCheck& check, std::optional<bool> ownKey, u
       // A copy of records that were no sound evidence is never a plain "sealed".
       if (!check.DerivedFrom.empty()) {
         const std::string& v = check.DerivedFrom;
-        const std::string en = v == "modified"   ? "MODIFIED"
-                               : v == "damaged"  ? "DAMAGED"
-                               : v == "unsealed" ? "UNSEALED"
-                                                 : v;
-        const std::string zh = v == "modified"   ? (tw ? "已被修改" : "已被修改")
-                               : v == "damaged"  ? (tw ? "已損壞" : "已损坏")
-                               : v == "unsealed" ? "未封存"
-                                                 : v;
+        const std::string en = v == "modified"       ? "MODIFIED"
+                               : v == "damaged"      ? "DAMAGED"
+                               : v == "unsealed"     ? "UNSEALED"
+                               : v == "seal-removed" ? "SEAL-REMOVED"
+                                                     : v;
+        const std::string zh = v == "modified"       ? (tw ? "已被修改" : "已被修改")
+                               : v == "damaged"      ? (tw ? "已損壞" : "已损坏")
+                               : v == "unsealed"     ? "未封存"
+                               : v == "seal-removed" ? (tw ? "封存已被移除" : "封存已被移除")
+                                                     : v;
         if (tw) return "已封存的" + zh + "記錄副本(金鑰 " + check.Fingerprint + whose + ")";
         if (cn) return "已封存的" + zh + "记录副本(密钥 " + check.Fingerprint + whose + ")";
         return "sealed copy of " + en + " records (key " + check.Fingerprint + whose + ")";
@@ -334,6 +414,17 @@ std::string SealStateText(const TSealCheck& check, std::optional<bool> ownKey, u
     }
     case TSealState::Damaged: {
       const std::string why = check.Problem.empty() ? std::string() : " (" + check.Problem + ")";
+      // A ledger that knows the records tells when they were sealed, whatever became of the block.
+      if (!check.SealedOn.empty()) {
+        if (tw)
+          return "已損壞:文檔的行程區塊無法讀取" + why + ";這些記錄曾於 " + check.SealedOn + " 封存為 " +
+                 check.SealedAs;
+        if (cn)
+          return "已损坏:文件的行程区块无法读取" + why + ";这些记录曾于 " + check.SealedOn + " 封存为 " +
+                 check.SealedAs;
+        return "DAMAGED: the file's trip block cannot be read" + why + "; these records were sealed on " +
+               check.SealedOn + " as " + check.SealedAs;
+      }
       if (tw) return "已損壞:文檔的行程區塊無法讀取" + why + ",其封存無法核對";
       if (cn) return "已损坏:文件的行程区块无法读取" + why + ",其封存无法核对";
       return "DAMAGED: the file's trip block cannot be read" + why + "; its seal cannot be checked";

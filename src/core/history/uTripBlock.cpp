@@ -133,9 +133,54 @@ TReportSettings SettingsOf(const json& j) {
   return s;
 }
 
+// The members of read that known does not have, at any depth: what this program did not take in.
+json UnknownMembers(const json& read, const json& known) {
+  json out = json::object();
+  for (auto it = read.begin(); it != read.end(); ++it) {
+    const auto k = known.find(it.key());
+    if (k == known.end()) {
+      out[it.key()] = it.value();
+    } else if (it->is_object() && k->is_object()) {
+      json inner = UnknownMembers(*it, *k);
+      if (!inner.empty()) out[it.key()] = std::move(inner);
+    }
+  }
+  return out;
+}
+
+// Puts the unknown members back beside the known ones; a known member always wins.
+void AddUnknown(json& into, const json& unknown) {
+  for (auto it = unknown.begin(); it != unknown.end(); ++it) {
+    const auto k = into.find(it.key());
+    if (k == into.end())
+      into[it.key()] = it.value();
+    else if (it->is_object() && k->is_object())
+      AddUnknown(*k, *it);
+  }
+}
+
+json TripJson(const TTripInfo& t);
+
 }  // namespace
 
 std::string TripInfoJson(const TTripInfo& t) {
+  // Invalid UTF-8 in a name is replaced, never refused: the block is always written.
+  return TripJson(t).dump(1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string CanonicalTripContent(const TTripInfo& t) {
+  json j = TripJson(t);
+  if (const auto seal = j.find("seal"); seal != j.end() && seal->is_object()) {
+    seal->erase("digest");
+    seal->erase("signature");
+  }
+  // Objects keep their members sorted by name, so this text is the same for the same content.
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+namespace {
+
+json TripJson(const TTripInfo& t) {
   json j = json::object();
   Put(j, "model", t.Model);
   PutText(j, "serial", t.Serial);
@@ -171,9 +216,15 @@ std::string TripInfoJson(const TTripInfo& t) {
     if (!t.Seal->Source.empty()) seal["source"] = t.Seal->Source;
     j["seal"] = seal;
   }
-  // Invalid UTF-8 in a name is replaced, never refused: the block is always written.
-  return j.dump(1, ' ', false, json::error_handler_t::replace);
+  if (t.TrailHead) j["auditTrail"] = {{"lines", t.TrailHead->Lines}, {"lastHash", t.TrailHead->LastHash}};
+  if (!t.Unknown.empty()) {
+    const json unknown = json::parse(t.Unknown, nullptr, false);
+    if (unknown.is_object()) AddUnknown(j, unknown);
+  }
+  return j;
 }
+
+}  // namespace
 
 std::optional<TTripInfo> TripInfoOfJson(const std::string& text, std::string* problem) {
   const json j = json::parse(text, nullptr, false);
@@ -231,6 +282,14 @@ std::optional<TTripInfo> TripInfoOfJson(const std::string& text, std::string* pr
       }
       t.Seal = std::move(seal);
     }
+    if (j.contains("auditTrail") && !j["auditTrail"].is_null()) {
+      const json& a = GetObject(j, "auditTrail");
+      const auto lines = a.find("lines");
+      if (lines == a.end() || !lines->is_number_unsigned()) throw TBadMember("auditTrail.lines is not a count");
+      t.TrailHead = TTrailHead{lines->get<uint64_t>(), GetText(a, "lastHash")};
+    }
+    const json unknown = UnknownMembers(j, TripJson(t));
+    if (!unknown.empty()) t.Unknown = unknown.dump(-1, ' ', false, json::error_handler_t::replace);
     return t;
   } catch (const std::exception& e) {
     if (problem) *problem = e.what();

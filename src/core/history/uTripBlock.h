@@ -50,6 +50,10 @@ TTripBlockRead ReadTripBlock(std::span<const uint8_t> bytes);
 /// The trip information as the block's JSON content (also what `lgr47 report --json` names).
 std::string TripInfoJson(const TTripInfo& info);
 
+/// The content a seal covers: the block's JSON with every member, known or not, except the seal's
+/// digest and signature, in one canonical form (members sorted, no blanks).
+std::string CanonicalTripContent(const TTripInfo& info);
+
 /// The trip information of a JSON content; nullopt and a reason when it is not one.
 std::optional<TTripInfo> TripInfoOfJson(const std::string& json, std::string* problem = nullptr);
 

@@ -43,7 +43,7 @@ struct TReportSettings {
 
 /// The seal of a history file as its trip block keeps it (see uSeal.h), texts in hex.
 struct TSealInfo {
-  std::string Scheme = "lgr47-seal-1";
+  std::string Scheme = "lgr47-seal-2";
   std::string Digest;             ///< SHA-256 of the record and the block's other content
   std::vector<std::string> Runs;  ///< SHA-256 of each run of 1,024 measurements
   std::string PublicKey;          ///< the Ed25519 key that signed
@@ -71,6 +71,15 @@ struct TProvenance {
   friend bool operator==(const TProvenance&, const TProvenance&) = default;
 };
 
+/// The audit trail's head when a set was sealed: how many lines the trail had and the hash of the
+/// last. Sealed with the set, so a trail later cut below it is found.
+struct TTrailHead {
+  uint64_t Lines = 0;
+  std::string LastHash;  ///< the "hash" of line Lines (empty when the trail was empty)
+
+  friend bool operator==(const TTrailHead&, const TTrailHead&) = default;
+};
+
 /// What a record set's trip block keeps beside its values: the logger, its configuration read
 /// before the download, the moment of the download and the report settings chosen for the set.
 /// Everything is optional: a file may come from a program that knew less.
@@ -96,7 +105,11 @@ struct TTripInfo {
 
   std::optional<TReportSettings> Settings;  ///< chosen for this set; none: the user's defaults
   std::optional<TProvenance> DerivedFrom;   ///< a copy saved from a set that was no sound evidence
+  std::optional<TTrailHead> TrailHead;      ///< the audit trail when the set was sealed
   std::optional<TSealInfo> Seal;            ///< the file's seal, when it was sealed
+  /// Members of the block this program does not know (JSON object text; empty: none). They are
+  /// written back as they were read and are covered by the seal like the others.
+  std::string Unknown;
 
   friend bool operator==(const TTripInfo&, const TTripInfo&) = default;
 };

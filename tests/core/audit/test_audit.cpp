@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "uAuditLog.h"
+#include "uSealLedger.h"
 
 namespace {
 
@@ -246,6 +247,15 @@ TEST_F(AuditTest, TheSignedHeadAnchorsTheTrailsEnd) {
     EXPECT_EQ(check.BrokenAt, c.BrokenAt) << check.Why;
     EXPECT_NE(check.Why.find(c.Why), std::string::npos) << check.Why;
   }
+  // Lines written before there was a key are counted into the first head; cut, they are found.
+  fs::remove(Path);
+  fs::remove(AuditHeadFileOf(Path));
+  write(2, "download", false);
+  write(1, "key-created", true);
+  ASSERT_TRUE(CurrentAuditHead(Path));
+  EXPECT_EQ(CurrentAuditHead(Path)->Lines, 3u);
+  keep(2);
+  EXPECT_NE(VerifyAuditLog(Path).Why.find("its end was cut"), std::string::npos);
   // A head that is not this installation's is refused.
   fs::remove(Path);
   fs::remove(AuditHeadFileOf(Path));
@@ -262,6 +272,91 @@ TEST_F(AuditTest, TheSignedHeadAnchorsTheTrailsEnd) {
   head.replace(head.find("\"lines\": 2"), 10, "\"lines\": 1");
   std::ofstream(AuditHeadFileOf(Path), std::ios::trunc) << head;
   EXPECT_TRUE(VerifyAuditLog(Path).BrokenAt);
+}
+
+// A file sealed after line 3 keeps the trail's head of that moment: with the signed head file
+// deleted too, a trail cut below it, or made anew from before it without the key, no longer holds.
+TEST_F(AuditTest, HeadsSealedIntoFilesMustStillBeReached) {
+  const TAuditSigner signer = NewSigner();
+  const auto write = [&](std::size_t n, const char* action, bool signed_) {
+    const TAuditLog log(Path, "test");
+    if (signed_) log.SetSigner(signer);
+    for (std::size_t i = 0; i < n; ++i) {
+      TAuditEntry e;
+      e.Action = action;
+      std::string error;
+      ASSERT_TRUE(log.Append(e, &error)) << error;
+    }
+  };
+  const auto keep = [&](std::size_t n) {
+    auto lines = Lines();
+    lines.resize(n);
+    Rewrite(lines);
+    fs::remove(AuditHeadFileOf(Path));
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Tamper;
+    std::optional<std::size_t> BrokenAt;
+    const char* Why;
+  };
+  const TCase cases[] = {
+      {"as written", [] {}, std::nullopt, ""},
+      {"cut to 2 lines, head deleted", [&] { keep(2); }, 3, "trip.log was sealed when it had 3 lines"},
+      {"lines from 2 on forged, head deleted",
+       [&] {
+         keep(1);
+         write(4, "forged", false);
+       },
+       3, "line 3 differs from the one trip.log was sealed after"},
+      {"lines after the mark forged",
+       [&] {
+         keep(3);
+         write(2, "forged", false);
+       },
+       std::nullopt, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Path);
+    fs::remove(AuditHeadFileOf(Path));
+    write(3, "save", true);
+    const std::optional<TAuditHeadNow> head = CurrentAuditHead(Path);
+    ASSERT_TRUE(head);
+    ASSERT_EQ(head->Lines, 3u);
+    write(2, "save", true);
+    c.Tamper();
+    const TAuditCheck check = VerifyAuditLog(Path, Hex(signer.Public), {{"trip.log", head->Lines, head->LastHash}});
+    EXPECT_EQ(check.BrokenAt, c.BrokenAt) << check.Why;
+    EXPECT_NE(check.Why.find(c.Why), std::string::npos) << check.Why;
+  }
+  EXPECT_FALSE(CurrentAuditHead((Dir / "none.jsonl").string()));
+}
+
+// The ledger of sealed files is a signed chain of its own beside the trail, and finds records by
+// the digest of their bytes.
+TEST_F(AuditTest, TheLedgerFindsSealedRecordsByTheirBytes) {
+  const TAuditLog trail(Path, "test");
+  trail.SetSigner(NewSigner());
+  const std::string a(64, 'a'), b(64, 'b');
+  ASSERT_TRUE(RecordSealedFile(trail, {{}, "/data/one.log", "47000001", a, std::string(64, '1')}));
+  ASSERT_TRUE(RecordSealedFile(trail, {{}, "/data/two.log", "47000002", b, std::string(64, '2')}));
+  const std::string ledger = SealLedgerFileOf(Path);
+  EXPECT_EQ(fs::path(ledger).filename(), "sealed.jsonl");
+  EXPECT_TRUE(fs::exists(Dir / "sealed.head"));
+  EXPECT_FALSE(fs::exists(Path));  // the trail itself is not written
+  EXPECT_FALSE(VerifyAuditLog(ledger).BrokenAt);
+  const std::optional<TLedgerEntry> two = FindSealedRecords(ledger, b);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->File, "/data/two.log");
+  EXPECT_EQ(two->Serial, "47000002");
+  EXPECT_EQ(two->SealDigest, std::string(64, '2'));
+  EXPECT_EQ(two->Time.size(), 20u);
+  EXPECT_FALSE(FindSealedRecords(ledger, std::string(64, 'c')));
+  EXPECT_FALSE(FindSealedRecords(ledger, ""));
+  EXPECT_FALSE(FindSealedRecords((Dir / "none.jsonl").string(), a));
+  // A digest that only appears as another line's seal digest is not a record it knows.
+  EXPECT_FALSE(FindSealedRecords(ledger, std::string(64, '1')));
 }
 
 // A report reads only its logger's lines from the trail, piece by piece: the same lines, with

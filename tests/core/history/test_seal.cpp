@@ -1,5 +1,6 @@
 // The seal of history files: what holds, what is found modified, and what is never taken for sealed.
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "uHistoryFile.h"
 #include "uSeal.h"
+#include "uTripBlock.h"
 
 namespace {
 
@@ -268,4 +270,134 @@ TEST_F(SealTest, ACopysProvenanceIsSealed) {
   Save(stripped, "stripped.log", nullptr);
   e = Open(FDir / "stripped.log");
   EXPECT_EQ(e.Seal.State, TSealState::Modified);
+}
+
+namespace {
+
+// The block of bytes, with its content replaced by edit's and its checksum made anew.
+std::vector<uint8_t> WithContent(std::vector<uint8_t> bytes, const std::function<void(std::string&)>& edit) {
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t blockAt = text.find("LGR47TRP");
+  EXPECT_NE(blockAt, std::string::npos);
+  const std::size_t contentAt = blockAt + 14;
+  std::string content = text.substr(contentAt, text.size() - 4 - contentAt);
+  edit(content);
+  std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(blockAt + 10));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(content.size() >> (8 * i)));
+  out.insert(out.end(), content.begin(), content.end());
+  const uLong crc = crc32(0, out.data() + blockAt, static_cast<uInt>(out.size() - blockAt));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  return out;
+}
+
+// Replaces the first from in text by to; the case fails when from is not there.
+void Swap(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " not in " << text;
+  text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+// The signature covers the whole block: any member, known to this program or not, added, taken
+// out or changed (the checksum made anew each time) breaks the seal.
+TEST_F(SealTest, TheSealCoversEveryMemberOfTheBlock) {
+  TAnalyRec rec = Set(2100);
+  rec.Trip = TTripInfo{};
+  rec.Trip->Serial = "47000001";
+  rec.Trip->TrailHead = TTrailHead{12, std::string(64, 'a')};
+  rec.Trip->Seal = TSealInfo{};  // a seal that no longer holds: the new one names it as its source
+  rec.Trip->Seal->Digest = std::string(64, 'b');
+  const auto bytes = Bytes(Save(rec, "sealed.log", &FKey));
+  TAnalyRec back;
+  ASSERT_EQ(Open(FDir / "sealed.log", &back).Seal.State, TSealState::Sealed);
+  ASSERT_EQ(back.Trip->Seal->Source, std::string(64, 'b'));
+  ASSERT_EQ(back.Trip->Seal->Runs.size(), 3u);
+
+  const struct {
+    const char* Name;
+    std::function<void(std::string&)> Edit;
+  } cases[] = {
+      {"an unknown member added", [](std::string& c) { Swap(c, "{", "{\"note\":\"fine\","); }},
+      {"an unknown member inside the seal", [](std::string& c) { Swap(c, "\"scheme\"", "\"x\":1,\"scheme\""); }},
+      {"the seal's source taken out",
+       [](std::string& c) { Swap(c, ",\n  \"source\": \"" + std::string(64, 'b') + "\"", ""); }},
+      {"a run digest changed", [](std::string& c) { Swap(c, "\"runs\": [\n   \"", "\"runs\": [\n   \"0"); }},
+      {"the trail's head lowered", [](std::string& c) { Swap(c, "\"lines\": 12", "\"lines\": 11"); }},
+      {"the trail's head taken out",
+       [](std::string& c) {
+         Swap(c, "\"auditTrail\": {\n  \"lastHash\": \"" + std::string(64, 'a') + "\",\n  \"lines\": 12\n },", "");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write(FDir / "edited.log", WithContent(bytes, c.Edit));
+    EXPECT_EQ(Open(FDir / "edited.log").Seal.State, TSealState::Modified);
+  }
+  // Only the content is edited: the same content again holds.
+  Write(FDir / "same.log", WithContent(bytes, [](std::string&) {}));
+  EXPECT_EQ(Open(FDir / "same.log").Seal.State, TSealState::Sealed);
+}
+
+// Members this program does not know are kept as they were read, written back on save and sealed
+// with the rest; a set saved unchanged keeps its seal.
+TEST_F(SealTest, UnknownMembersAreKeptAndSealed) {
+  TAnalyRec rec = Set(30);
+  rec.Trip = TTripInfo{};
+  rec.Trip->Serial = "47000001";
+  const auto plain = Bytes(Save(rec, "plain.log", nullptr));
+  Write(FDir / "later.log", WithContent(plain, [](std::string& c) {
+          Swap(c, "{", "{\"later\":{\"kind\":[1,2]},");
+          Swap(c, "\"serial\"", "\"download\":{\"station\":\"dock 3\"},\"serial\"");
+        }));
+  TAnalyRec back;
+  ASSERT_EQ(Open(FDir / "later.log", &back).Trip.Status, TTripBlockStatus::Read);
+  EXPECT_EQ(back.Trip->Unknown, R"({"download":{"station":"dock 3"},"later":{"kind":[1,2]}})");
+  const fs::path sealed = Save(back, "sealed.log", &FKey);
+  TAnalyRec again;
+  EXPECT_EQ(Open(sealed, &again).Seal.State, TSealState::Sealed);
+  EXPECT_EQ(again.Trip->Unknown, back.Trip->Unknown);
+  const std::optional<TSealInfo> first = again.Trip->Seal;
+  EXPECT_EQ(Open(Save(again, "again.log", &FKey), &again).Seal.State, TSealState::Sealed);
+  EXPECT_EQ(again.Trip->Seal, first);  // the seal held, so it was kept as it was
+  Write(FDir / "edited.log", WithContent(Bytes(sealed), [](std::string& c) { Swap(c, "\"dock 3\"", "\"dock 4\""); }));
+  EXPECT_EQ(Open(FDir / "edited.log").Seal.State, TSealState::Modified);
+}
+
+// Files sealed under the first scheme (the known members, without the seal) still hold as they
+// were made, and a change to them is still found.
+TEST_F(SealTest, SealsOfTheFirstSchemeStillHold) {
+  TAnalyRec rec = Set(1500);
+  rec.Trip = TTripInfo{};
+  rec.Trip->Serial = "47000001";
+  rec.Trip->Ch1High = 8;
+  // The first scheme's digest, as files of the earlier program have it.
+  const std::string plain = [&] {
+    Save(rec, "unsealed.log", nullptr);
+    const auto b = Bytes(FDir / "unsealed.log");
+    const std::string t(b.begin(), b.end());
+    return t.substr(0, t.find("LGR47TRP"));
+  }();
+  const uint64_t valueBytes = rec.Values.size() * sizeof(TAnalyValueRec);
+  TSealHasher hasher(plain.size() - kRecordTailBytes - valueBytes, valueBytes, "lgr47-seal-1");
+  hasher.Update(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
+  const auto digest = hasher.Finish(TripInfoJson(*rec.Trip));
+  std::array<uint8_t, crypto_sign_BYTES> sig{};
+  crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), FKey.Secret.data());
+  TSealInfo seal;
+  seal.Scheme = "lgr47-seal-1";
+  seal.Digest = HexOf(digest);
+  seal.Runs = hasher.RunDigests();
+  seal.PublicKey = HexOf(FKey.Public);
+  seal.Signature = HexOf(sig);
+  rec.Trip->Seal = seal;
+  const fs::path old = Save(rec, "old.log", nullptr);
+  TAnalyRec back;
+  EXPECT_EQ(Open(old, &back).Seal.State, TSealState::Sealed);
+  // Saved again unchanged with a key, it keeps the seal it had.
+  EXPECT_EQ(Open(Save(back, "resaved.log", &FKey), &back).Seal.State, TSealState::Sealed);
+  EXPECT_EQ(back.Trip->Seal->Scheme, "lgr47-seal-1");
+  Write(FDir / "edited.log",
+        WithContent(Bytes(old), [](std::string& c) { Swap(c, "\"ch1High\": 8", "\"ch1High\": 9"); }));
+  EXPECT_EQ(Open(FDir / "edited.log").Seal.State, TSealState::Modified);
 }
