@@ -29,6 +29,7 @@ const QColor kInk(30, 30, 30);
 const QColor kRule(160, 160, 160);
 const QColor kOk(0, 120, 60);
 const QColor kAlarm(190, 20, 20);
+const QColor kCaution(255, 179, 0);  // amber with dark text: an OK of records that are no evidence
 const QColor kBeyondShade(255, 200, 200, 110);
 const QColor kTempColour(200, 0, 0);
 const QColor kHumidityColour(0, 128, 0);
@@ -160,20 +161,21 @@ class TFlow {
     FY += kGap;
   }
 
-  void Banner(bool alarm, const QString& text, const QStringList& details) {
+  void Banner(const QColor& fill, const QString& text, const QStringList& details) {
+    const QColor ink = fill == kCaution ? kInk : QColor(Qt::white);
     const QFont big = Font(FOptions.LangCode, 14, true), small = Font(FOptions.LangCode, 9);
     const double h = LineHeight(big) + details.size() * LineHeight(small) + 14;
     Need(h);
     if (FPainter != nullptr) {
       const QRectF box(Left(), FY, Width(), h);
       FPainter->setPen(Qt::NoPen);
-      FPainter->setBrush(alarm ? kAlarm : kOk);
+      FPainter->setBrush(fill);
       FPainter->drawRoundedRect(QRectF(box.topLeft() * 4.0, box.size() * 4.0), 12, 12);
     }
-    Text(QRectF(Left() + 10, FY + 5, Width() - 20, LineHeight(big)), text, big, Qt::white);
+    Text(QRectF(Left() + 10, FY + 5, Width() - 20, LineHeight(big)), text, big, ink);
     for (int i = 0; i < details.size(); ++i)
       Text(QRectF(Left() + 10, FY + 7 + LineHeight(big) + i * LineHeight(small), Width() - 20, LineHeight(small)),
-           details[i], small, Qt::white);
+           details[i], small, ink);
     FY += h + kGap;
   }
 
@@ -306,11 +308,14 @@ void Lay(TFlow& flow, const TTripReport& r, const TAnalyRec& rec, const TReportP
     beyond += LimitName(t, l.Limit) + QStringLiteral(": ") + Q(DurationText(l.MinutesBeyond));
   }
   details << (a.Limits.empty() ? Q(t.NoLimits) : Q(t.TimeBeyond) + QStringLiteral(": ") + beyond);
-  flow.Banner(a.Alarm, Q(a.Alarm ? t.StatusAlarm : t.StatusOk), details);
   // A file whose records differ from their seal is said so before anything else is read from it,
-  // and so are readings the program made up.
-  if (r.SealBroken) flow.Banner(true, Q(r.SealText), {});
-  if (IsEmulatedTrip(r.Trip)) flow.Banner(true, Q(t.EmulatedReadings), {});
+  // and so are readings the program made up; an OK of records that are no evidence is amber.
+  const bool emulated = IsEmulatedTrip(r.Trip);
+  if (r.SealBroken) flow.Banner(kAlarm, Q(r.SealText), {});
+  if (emulated) flow.Banner(kAlarm, Q(t.EmulatedReadings), {});
+  if (r.NotEvidence) details << Q(r.SealText);
+  const bool sound = !r.SealBroken && !emulated && !r.NotEvidence;
+  flow.Banner(a.Alarm ? kAlarm : sound ? kOk : kCaution, Q(a.Alarm ? t.StatusAlarm : t.StatusOk), details);
 
   // The logger.
   flow.Heading(Q(t.Logger));

@@ -11,6 +11,7 @@ TAssembledReport AssembleTripReport(const TAnalyRec& rec, const TReportRequest& 
   if (const auto& seal = request.Evidence.Seal) {
     out.Report.SealText = SealStateText(*seal, request.Evidence.OwnKey, rec.Values.size(), request.LangCode);
     out.Report.SealBroken = SealBroken(*seal);
+    out.Report.NotEvidence = seal->State == TSealState::Unsealed;
   }
   if (rec.Trip && rec.Trip->Seal) {
     out.Report.RecordDigest = rec.Trip->Seal->Digest;

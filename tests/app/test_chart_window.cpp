@@ -25,6 +25,7 @@
 #include "uAppServices.h"
 #include "uAutoSave.h"
 #include "uBusyCursor.h"
+#include "uChartLook.h"
 #include "uChartOutput.h"
 #include "uChartPlot.h"
 #include "uDataChart.h"
@@ -1439,6 +1440,40 @@ class TestChartWindow : public QObject {
     QVERIFY2(c.lblEvidence->text().contains(QStringLiteral("sealed copy of MODIFIED records")),
              qPrintable(c.lblEvidence->text()));
     QVERIFY(c.tv1->currentItem()->font(0).bold());
+
+    // The copy's block cut away: the ledger knows its records were sealed here, so it is no
+    // "unsealed" file but one whose seal was removed, in red.
+    const QString stripped = rig.Dir.filePath(QStringLiteral("stripped.log"));
+    {
+      QFile in(laundered), out(stripped);
+      QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+      const QByteArray bytes = in.readAll();
+      QVERIFY(out.write(bytes.left(bytes.indexOf("LGR47TRP"))) > 0);
+    }
+    m.OpenHistoryFiles({stripped});
+    QVERIFY2(c.lblEvidence->text().startsWith(QStringLiteral("SEAL REMOVED: these records were sealed on ")),
+             qPrintable(c.lblEvidence->text()));
+    QVERIFY2(c.lblEvidence->text().contains(laundered), qPrintable(c.lblEvidence->text()));
+    QCOMPARE(c.lblEvidence->palette().color(QPalette::Window), kStripWarning.Back);
+    QVERIFY2(c.Chart()->accessibleName().contains(QStringLiteral("SEAL REMOVED")),
+             qPrintable(c.Chart()->accessibleName()));
+
+    // Records no ledger knows, without a seal: "not evidence", amber, and their OK is never green.
+    TAnalyRec foreign;
+    foreign.Model = 0;
+    foreign.DeviceName = "OTHER";
+    for (int i = 0; i < 20; ++i) foreign.Values.push_back({46000.0 + i / 1440.0, 5.0, 0, 0, 0, 41});
+    foreign.Count = 20;
+    const QString plain = rig.Dir.filePath(QStringLiteral("plain.log"));
+    SaveHistoryFile(plain.toStdString(), foreign, 1033);
+    m.OpenHistoryFiles({plain});
+    QVERIFY2(c.lblEvidence->text().startsWith(QStringLiteral("unsealed: not evidence")),
+             qPrintable(c.lblEvidence->text()));
+    QCOMPARE(c.lblEvidence->palette().color(QPalette::Window), kStripCaution.Back);
+    QVERIFY(c.TripAnalysis() || QSignalSpy(&c, &TDataChartFrm::TripShown).wait(10000));
+    QVERIFY2(c.lblTripSummary->text().startsWith(QStringLiteral("OK")), qPrintable(c.lblTripSummary->text()));
+    QCOMPARE(c.lblTripSummary->palette().color(QPalette::Window), kStripCaution.Back);
+    SaveShot(&m, QStringLiteral("chart_unsealed_file"));
 
     // An auto-save folder that cannot be made: told at once, kept on display, marked unsaved.
     QFile blocker(rig.Dir.filePath(QStringLiteral("not-a-folder")));

@@ -241,7 +241,7 @@ std::string TripReportJson(const TTripReport& r) {
   }
   j["limits"] = limits;
   if (!r.SealText.empty()) {
-    j["seal"] = {{"text", r.SealText}, {"broken", r.SealBroken}};
+    j["seal"] = {{"text", r.SealText}, {"broken", r.SealBroken}, {"evidence", !r.SealBroken && !r.NotEvidence}};
     if (!r.RecordDigest.empty()) j["seal"]["digest"] = r.RecordDigest;
     if (!r.KeyFingerprint.empty()) j["seal"]["fingerprint"] = r.KeyFingerprint;
   }

@@ -58,6 +58,8 @@ struct TTripReport {
   std::string SealText;
   /// The file's records differ from their seal: the report warns on its first page.
   bool SealBroken = false;
+  /// The records are no evidence (opened from a file without a seal): an OK is never shown green.
+  bool NotEvidence = false;
   /// The seal's digest of the records (SHA-256, hex) and its key's fingerprint, so that an auditor
   /// can match the paper with the file (`lgr47 verify`); empty for a set that was never sealed.
   std::string RecordDigest, KeyFingerprint;
