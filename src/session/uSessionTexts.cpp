@@ -35,14 +35,13 @@ QString RemovalText(int langCode) {
 
 QString ConnCaption(int langCode, bool connected) {
   switch (langCode) {
-    case 1033:
-      return connected ? QStringLiteral("Connected") : QStringLiteral("DisConn");
     case 1028:
       return connected ? QStringLiteral("已連接") : QStringLiteral("斷開");
     case 2052:
       return connected ? QStringLiteral("已连接") : QStringLiteral("断开");
     default:
-      return {};
+      // English for every other code: the link's state is never left unsaid.
+      return connected ? QStringLiteral("Connected") : QStringLiteral("DisConn");
   }
 }
 

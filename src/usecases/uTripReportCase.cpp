@@ -11,7 +11,7 @@ TAssembledReport AssembleTripReport(const TAnalyRec& rec, const TReportRequest& 
   if (const auto& seal = request.Evidence.Seal) {
     out.Report.SealText = SealStateText(*seal, request.Evidence.OwnKey, rec.Values.size(), request.LangCode);
     out.Report.SealBroken = SealBroken(*seal);
-    out.Report.NotEvidence = seal->State == TSealState::Unsealed;
+    out.Report.NotEvidence = !SealIsEvidence(*seal) && !out.Report.SealBroken;
   }
   if (rec.Trip && rec.Trip->Seal) {
     out.Report.RecordDigest = rec.Trip->Seal->Digest;
@@ -25,6 +25,7 @@ TAssembledReport AssembleTripReport(const TAnalyRec& rec, const TReportRequest& 
       if (rec.Trip->DerivedFrom) own.DerivedFrom = rec.Trip->DerivedFrom->Verdict;
       out.Report.SealText = SealStateText(own, std::nullopt, rec.Values.size(), request.LangCode);
       out.Report.SealBroken = SealBroken(own);
+      out.Report.NotEvidence = !SealIsEvidence(own) && !out.Report.SealBroken;
     }
   }
   if (rec.Trip && !request.AuditLogPath.empty()) {

@@ -422,11 +422,11 @@ class TestChartWindow : public QObject {
                           << " 左"
                           << "過濾選項..."
                           << "過濾";
-    // Other codes keep the design texts.
-    QTest::newRow("1041") << 1041 << ""
+    // Other codes keep the design texts, and English where a text would be blank.
+    QTest::newRow("1041") << 1041 << "  NO."
                           << "chkSelAll"
                           << "Original Chart Image"
-                          << ""
+                          << "Left"
                           << "Filter..."
                           << "Filter";
   }
@@ -1671,6 +1671,20 @@ class TestChartWindow : public QObject {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
     QVERIFY2(rig.Messages.isEmpty(), qPrintable(rig.Messages.join(QLatin1Char('|'))));
+
+    // A span without records: no report is offered, and the user is told why.
+    TQueryAnswer query;
+    query.Run(rig, 1000.0, 1001.0);  // 1902, long before the set
+    QVERIFY(query.Asked);
+    rig.Messages.clear();
+    bool asked = false;
+    rig.OtherDialog = [&asked](QDialog&) -> std::optional<int> {
+      asked = true;
+      return QDialog::Rejected;
+    };
+    m.actTripReport->trigger();
+    QVERIFY(!asked);
+    QCOMPARE(rig.Messages, QStringList{QStringLiteral("msg:No records of known time in the span: nothing to report.")});
   }
 };
 

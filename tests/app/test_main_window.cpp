@@ -158,7 +158,7 @@ class TestMainWindow : public QObject {
     QVERIFY(m.close());
     QVERIFY(rig.Messages.isEmpty());
     // Without texts of its own language the built-in captions stay as designed.
-    QCOMPARE(m.StatusText(QStringLiteral("staConnHint")), QString());
+    QCOMPARE(m.StatusText(QStringLiteral("staConnHint")), QStringLiteral("DisConn"));  // English, never blank
     QCOMPARE(m.actConn->text(), QStringLiteral("Connect"));  // no 1041.ini: the design caption
     QCOMPARE(m.actFastOffSet->text(), QStringLiteral("Fast Calibration"));
   }

@@ -370,6 +370,36 @@ TEST_F(UseCases, TheLedgerKnowsWhatWasSealedHere) {
   EXPECT_EQ(back.Extra.Seal.State, TSealState::Sealed);
   EXPECT_EQ(back.Extra.Seal.DerivedFrom, "seal-removed");
   EXPECT_EQ(SealStateText(back.Extra.Seal, true, 8, 1033).rfind("sealed copy of SEAL-REMOVED records", 0), 0u);
+
+  // The reports: the stripped file's evidence is broken; the copy, and a file no ledger knows,
+  // are no evidence (their OK is never shown green); the file as sealed is.
+  const auto reportOf = [&](const TOpenedFile& opened) {
+    TReportRequest request;
+    request.Settings = ReportSettingsOf(opened.Set, TReportSettings{});
+    request.LangCode = 1033;
+    request.Evidence = {opened.Extra.Seal, opened.OwnKey};
+    return AssembleTripReport(opened.Set, request).Report;
+  };
+  const TOpenedFile strippedAgain = OpenHistoryFile(stripped.string(), "s", 1033, &*own.Key, "x", nullptr, {ledger});
+  const TOpenedFile unknown = OpenHistoryFile(stripped.string(), "s", 1033, &*own.Key, "x");
+  const TOpenedFile sealedFile = OpenHistoryFile(save.Path, "t", 1033, &*own.Key, "x", nullptr, {ledger});
+  const struct {
+    const char* Name;
+    const TOpenedFile& File;
+    bool Broken, NotEvidence;
+  } reports[] = {{"seal removed", strippedAgain, true, false},
+                 {"copy of seal-removed records", back, false, true},
+                 {"unsealed", unknown, false, true},
+                 {"sealed", sealedFile, false, false}};
+  for (const auto& r : reports) {
+    SCOPED_TRACE(r.Name);
+    const TTripReport report = reportOf(r.File);
+    EXPECT_EQ(report.SealBroken, r.Broken);
+    EXPECT_EQ(report.NotEvidence, r.NotEvidence);
+    const bool evidence = !r.Broken && !r.NotEvidence;
+    EXPECT_NE(TripReportJson(report).find(std::string("\"evidence\": ") + (evidence ? "true" : "false")),
+              std::string::npos);
+  }
 }
 
 // A duration too long for whole minutes in a long long is written in days, never as a wrapped

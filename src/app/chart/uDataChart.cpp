@@ -410,15 +410,14 @@ void TDataChartFrm::ApplyTexts() {
       left = {" 左", " 軸", " ℃", " %RH", " DP", " ℉"};
       right = {" 右", " 軸", " hPa"};
       break;
-    case 1033:
-      left = {"Left", "Axis", " ℃", " %RH", " DP", " ℉"};
-      right = {" Right", " Axis", " hPa"};
-      break;
     case 2052:
       left = {" 左", " 轴", " ℃", " %RH", " DP", " ℉"};
       right = {" 右", " 轴", " hPa"};
       break;
     default:
+      // English for every other code: an axis is never left without its units.
+      left = {"Left", "Axis", " ℃", " %RH", " DP", " ℉"};
+      right = {" Right", " Axis", " hPa"};
       break;
   }
   FCaptions->SetTexts(left, right);

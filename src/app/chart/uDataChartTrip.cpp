@@ -86,7 +86,7 @@ bool TDataChartFrm::EvidenceIsSound() const {
   if (rec == nullptr || IsEmulatedTrip(rec->Trip)) return false;
   const TRecordSetStore::TEvidence* e = FStore.EvidenceOf(FShownName);
   // A download is kept sealed by its auto-save; an opened file is evidence only while its seal holds.
-  return e == nullptr || !e->Opened || (e->Seal.State == TSealState::Sealed && e->Seal.DerivedFrom.empty());
+  return e == nullptr || !e->Opened || SealIsEvidence(e->Seal);
 }
 
 void TDataChartFrm::UpdateTripView() {

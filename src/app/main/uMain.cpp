@@ -1183,7 +1183,20 @@ std::optional<TTripReport> TMainFrm::CurrentTripReport() {
   request.AuditLogPath = FServices->AuditLog().Path();
   request.LangCode = FShare->LangCode;
   // A trail that cannot be read leaves the report's list of changes empty; the report is still made.
-  return AssembleTripReport(*rec, request).Report;
+  TTripReport report = AssembleTripReport(*rec, request).Report;
+  // No record to judge is no OK: nothing is reported, and the user is told why.
+  if (report.Analysis.Records == 0) {
+    ::ShowMessageHint(
+        request.Filter.FilterActive
+            ? FServices->Text("查詢的時段內沒有時間已知的記錄,沒有可報告的內容。",
+                              "No records of known time in the span: nothing to report.",
+                              "查询的时段内没有时间已知的记录,没有可报告的内容。")
+            : FServices->Text("沒有時間已知的記錄,沒有可報告的內容。", "No records of known time: nothing to report.",
+                              "没有时间已知的记录,没有可报告的内容。"),
+        false);
+    return std::nullopt;
+  }
+  return report;
 }
 
 TReportPrintOptions TMainFrm::ReportPrintOptions() const {

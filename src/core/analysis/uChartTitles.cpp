@@ -35,7 +35,8 @@ TChartTitles UpdateTitles(const TAnalyRec& rec, const std::string& currentName, 
   if (langCode == 1028 || langCode == 2052) {
     w = 20;
     v = 15;
-  } else if (langCode == 1033) {
+  } else {
+    // English widths for every other code: a width of nothing would blank the rows.
     w = 30;
     v = 20;
   }

@@ -93,7 +93,9 @@ TAutoSaveResult AutoSaveRecordSet(const std::string& folder, const std::string& 
                                   int langCode, const TSealKey* key, std::optional<TTrailHead> trailHead) {
   TAutoSaveResult result;
   std::error_code ec;
-  const bool made = fs::create_directories(folder, ec);
+  // Folders made here are the user's alone (0700), as every folder the program makes.
+  const bool made = !fs::exists(folder, ec);
+  MakeOwnFolders(folder, ec);
   if (ec) {
     result.Error = folder + ": " + ec.message();
     return result;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "uUnits.h"
 #include "uDateTimeParts.h"
 #include "uLangIniObj.h"
+#include "uUnits.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ TGridRow GridHeaderOf(const TLangIniObj& lang, int langCode) {
     number = "序号";
   else if (langCode == 1028)
     number = "序號";
-  else if (langCode == 1033)
-    number = "  NO.";
+  else
+    number = "  NO.";  // English for every other code
   return {number, lang.Datecol, lang.Ccol, lang.RHcol, lang.mpacol, lang.DPcol, lang.Fcol};
 }
 

@@ -115,6 +115,12 @@ inline bool SealBroken(const TSealCheck& check) {
          (check.State == TSealState::Sealed && (check.DerivedFrom == "modified" || check.DerivedFrom == "damaged"));
 }
 
+/// Whether a check found the file to be evidence: sealed, holding, and no copy of records that
+/// were not (a copy of unsealed records holds its seal but proves no more than they did).
+inline bool SealIsEvidence(const TSealCheck& check) {
+  return check.State == TSealState::Sealed && check.DerivedFrom.empty();
+}
+
 /// The name a seal state is kept under in a copy's provenance: "modified", "damaged", "unsealed",
 /// "seal-removed" (empty for sealed: a sound source needs no word).
 std::string ProvenanceVerdict(TSealState state);

@@ -426,10 +426,14 @@ TEST_F(Titles, ChineseWidthsCutLongTexts) {
   EXPECT_EQ(expected, t.Subtitle);
 }
 
+// A code the program has no widths of takes the English ones: its rows are never blank.
 TEST_F(Titles, OtherLanguageCodesAndZeroTimes) {
+  const TChartTitles english = UpdateTitles(FRec, "x", FLang, 1033);
+  EXPECT_EQ(UpdateTitles(FRec, "x", FLang, 1031).Subtitle, english.Subtitle);
   FRec.FirstTime = 0;  // 1899-12-30
   const TChartTitles t = UpdateTitles(FRec, "x", FLang, 1031);
-  EXPECT_EQ("Total logs:3, Begin: , End: \r\n\r\n\r\n\r\n\r\n", t.Subtitle);
+  EXPECT_EQ(t.Subtitle.rfind("Total logs:3, Begin: , End: \r\nTemperature(℃)                MaxValue:   24.0", 0), 0u)
+      << t.Subtitle;
 }
 
 TEST_F(Titles, QuantityWithoutValueShowsEmptyValues) {

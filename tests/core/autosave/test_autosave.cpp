@@ -58,7 +58,7 @@ TEST(LoggerFolder, SafeNames) {
 // overwriting the other.
 TEST_F(AutoSave, ConcurrentSavesNeverShareAName) {
   const TAnalyRec rec = Set(5000);
-  const std::string folder = (FDir / "LAB1-1").string();
+  const std::string folder = (FDir / "auto" / "LAB1-1").string();
   std::vector<TAutoSaveResult> results(6);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < results.size(); ++i)
@@ -79,6 +79,9 @@ TEST_F(AutoSave, ConcurrentSavesNeverShareAName) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++files;
   EXPECT_EQ(files, results.size());  // no temporary file left
+  // The folders made for it are the user's alone, however many saves made them at once.
+  for (const fs::path& made : {fs::path(folder), FDir / "auto"})
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
 }
 
 // A logger still logging repeats what was saved before: the new records are counted; a logger

@@ -101,7 +101,7 @@ TEST(RecordGrid, NumberHeaderByLanguageCode) {
   EXPECT_EQ("序号", GridHeaderOf(lang, 2052)[0]);
   EXPECT_EQ("序號", GridHeaderOf(lang, 1028)[0]);
   EXPECT_EQ("  NO.", GridHeaderOf(lang, 1033)[0]);
-  EXPECT_EQ("", GridHeaderOf(lang, 1031)[0]);
+  EXPECT_EQ("  NO.", GridHeaderOf(lang, 1031)[0]);  // English for other codes, never blank
   EXPECT_EQ("", GridHeaderOf(TLangIniObj(), 1033)[1]);  // no language file: empty captions
 }
 
