@@ -3,9 +3,12 @@
 // - `lgr47 export big.log -o out.csv` against writing and syncing the same bytes;
 // - `lgr47 stats --json big.log` against a plain program reading the file and passing once over
 //   its values;
-// - the peak memory of both against the raw values plus the empty program (`lgr47 --version`).
+// - the peak memory of both against the raw values plus the empty program (`lgr47 --version`);
+// - `lgr47 verify sealed.log` against `sha256sum sealed.log` (a plain SHA-256 of the same bytes);
+// - `lgr47 report trip.log -o trip.pdf` of a 65,535-record set with a trail of --trail-mb MB (1,000
+//   by default) of other loggers' lines against the same report with an empty trail.
 //
-// Usage: bench_records [--count N] [--runs R] [--dir FOLDER] [--keep] [LGR47 ...]
+// Usage: bench_records [--count N] [--runs R] [--trail-mb M] [--dir FOLDER] [--keep] [LGR47 ...]
 // --keep leaves big.log and out.csv in the folder, for a profiler.
 // Several programs (an older build first, say) are measured in turn, each against references
 // measured run for run beside it.
@@ -27,8 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "uAuditLog.h"
 #include "uFileAccess.h"
 #include "uHistoryFile.h"
+#include "uSeal.h"
 
 namespace {
 
@@ -48,7 +53,7 @@ double Megabytes(double bytes) {
 
 // A month of minutes over and over: temperatures, humidity (0 now and then: no dew point),
 // pressure and their derived values, as a logger records them.
-void MakeHistoryFile(const std::string& path, std::size_t count) {
+void MakeHistoryFile(const std::string& path, std::size_t count, const TSealKey* key = nullptr) {
   TAnalyRec rec;
   rec.Values.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -65,8 +70,35 @@ void MakeHistoryFile(const std::string& path, std::size_t count) {
   rec.Count = static_cast<int32_t>(count);
   rec.DeviceName = "BENCH";
   rec.FileName = "big.log";
+  if (key != nullptr) {
+    rec.Trip = TTripInfo{};
+    rec.Trip->Serial = "47000001";
+    rec.Trip->Model = 2;
+    rec.Trip->Source = "logger";
+  }
   fs::remove(path);
-  SaveHistoryFile(path, rec, 1033);
+  SaveHistoryFile(path, rec, 1033, key);
+}
+
+// An audit trail of about megabytes MB: lines of other loggers, as a busy installation's trail
+// holds them, and now and then one of the report's logger (47000001).
+void MakeTrail(const std::string& path, std::size_t megabytes) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return;
+  std::string line;
+  for (std::size_t written = 0, n = 0; written < megabytes * 1000000; ++n) {
+    const bool ours = n % 100000 == 0;
+    char buf[512];
+    const int len = std::snprintf(
+        buf, sizeof buf,
+        "{\"action\":\"download\",\"detail\":\"65535 records\",\"hash\":\"%064zx\",\"model\":2,\"prev\":\"%064zx\","
+        "\"program\":\"lgr47 bench\",\"result\":\"ok\",\"serial\":\"%s\",\"time\":\"2026-01-01T00:00:00Z\","
+        "\"user\":\"bench\",\"utcOffset\":\"+00:00\"}\n",
+        n + 1, n, ours ? "47000001" : "47009999");
+    std::fwrite(buf, 1, static_cast<std::size_t>(len), f);
+    written += static_cast<std::size_t>(len);
+  }
+  std::fclose(f);
 }
 
 struct TRun {
@@ -223,10 +255,13 @@ int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / ("lgr47_bench_records_" + std::to_string(::getpid()));
   std::vector<std::string> programs;
   bool keep = false;
+  std::size_t trailMb = 1000;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--count" && i + 1 < argc)
       count = std::strtoul(argv[++i], nullptr, 10);
+    else if (a == "--trail-mb" && i + 1 < argc)
+      trailMb = std::strtoul(argv[++i], nullptr, 10);
     else if (a == "--runs" && i + 1 < argc)
       runs = std::atoi(argv[++i]);
     else if (a == "--dir" && i + 1 < argc)
@@ -242,28 +277,59 @@ int main(int argc, char** argv) {
   const std::string history = (dir / "big.log").string();
   const std::string csv = (dir / "out.csv").string();
   MakeHistoryFile(history, count);
+  // The programs keep their trail, key and ledger in a settings folder of the benchmark's own.
+  const std::string settings = (dir / "settings").string();
+  const std::string busySettings = (dir / "busy").string();
+  fs::create_directories(settings);
+  fs::create_directories(busySettings);
+  const std::optional<TSealKey> key = LoadOrCreateSealKey(settings);
+  if (!key) return 1;
+  const std::string sealed = (dir / "sealed.log").string(), trip = (dir / "trip.log").string(),
+                    pdf = (dir / "trip.pdf").string();
+  MakeHistoryFile(sealed, count, &*key);
+  MakeHistoryFile(trip, 65535, &*key);
+  MakeTrail(TAuditLog::FileIn(busySettings), trailMb);
+  {
+    // The installation's next line takes the trail into its index by logger once, as the first
+    // append of a program that keeps the index does on a trail written without it.
+    TAuditEntry e;
+    e.Action = "bench";
+    const Clock::time_point start = Clock::now();
+    if (!TAuditLog(TAuditLog::FileIn(busySettings), "bench").Append(e)) return 1;
+    std::printf("the trail's index made in %.3f s\n", Seconds(start, Clock::now()));
+  }
   const double raw = static_cast<double>(count * sizeof(TAnalyValueRec));
-  std::printf("history file: %zu measurements, %.1f MB of values; best of %d runs\n", count, Megabytes(raw), runs);
+  std::printf("history file: %zu measurements, %.1f MB of values; trail %zu MB; best of %d runs\n", count,
+              Megabytes(raw), trailMb, runs);
 
   // Each run of a program is followed by a run of its reference, so that both meet the same
   // load of the machine; the best of each is kept.
   for (const std::string& program : programs) {
     const TRun empty = RunProgram({program, "--version"}, runs);
-    TRun exported, stats, plainPass;
-    exported.Seconds = stats.Seconds = plainPass.Seconds = 1e9;
+    TRun exported, stats, plainPass, verified, sha, report, busyReport;
+    exported.Seconds = stats.Seconds = plainPass.Seconds = verified.Seconds = sha.Seconds = report.Seconds =
+        busyReport.Seconds = 1e9;
     double plainWrite = 1e9;
     std::size_t csvSize = 0;
     std::vector<uint8_t> csvBytes;
     for (int i = 0; i < runs; ++i) {
-      Keep(exported, RunProgram({program, "export", history, "-o", csv}, 1, [&] { fs::remove(csv); }));
+      Keep(exported, RunProgram({program, "--settings-dir", settings, "export", history, "-o", csv}, 1,
+                                [&] { fs::remove(csv); }));
       if (exported.Failed) break;
       if (csvBytes.empty()) csvBytes = ReadFileBytes(csv);
       csvSize = csvBytes.size();
       plainWrite = std::min(plainWrite, PlainWriteAndSync((dir / "plain.csv").string(), csvBytes, 1));
       Keep(stats, RunProgram({program, "stats", "--json", history}, 1));
       Keep(plainPass, RunProgram({gSelf, "--plain-pass", history}, 1));
+      Keep(verified, RunProgram({program, "--settings-dir", settings, "verify", sealed}, 1));
+      Keep(sha, RunProgram({"/usr/bin/sha256sum", sealed}, 1));
+      Keep(report,
+           RunProgram({program, "--settings-dir", settings, "report", trip, "-o", pdf}, 1, [&] { fs::remove(pdf); }));
+      Keep(busyReport, RunProgram({program, "--settings-dir", busySettings, "report", trip, "-o", pdf}, 1,
+                                  [&] { fs::remove(pdf); }));
     }
-    if (empty.Failed || exported.Failed || stats.Failed || plainPass.Failed) {
+    if (empty.Failed || exported.Failed || stats.Failed || plainPass.Failed || verified.Failed || sha.Failed ||
+        report.Failed || busyReport.Failed) {
       std::printf("%s: a run failed\n", program.c_str());
       return 1;
     }
@@ -271,7 +337,13 @@ int main(int argc, char** argv) {
     std::printf("\n%s (CSV %.1f MB)\n", program.c_str(), Megabytes(static_cast<double>(csvSize)));
     std::printf("  %-24s %-14s %-36s %8s\n", "work", "figure", "plain reference in this run", "ratio");
     PrintRow("export", Format("%.3f s", exported.Seconds), Format("write + fsync of the bytes %.3f s", plainWrite),
-             exported.Seconds / plainWrite, 2.0);
+             exported.Seconds / plainWrite, 1.5);
+    PrintRow("verify (sealed)", Format("%.3f s", verified.Seconds), Format("sha256sum of the file %.3f s", sha.Seconds),
+             verified.Seconds / sha.Seconds, 1.5);
+    PrintRow("report, 65,535, trail", Format("%.3f s", busyReport.Seconds),
+             Format("the same, empty trail %.3f s", report.Seconds), busyReport.Seconds / report.Seconds, 1.2);
+    PrintRow("peak memory, report", Format("%.1f MB", Megabytes(busyReport.PeakBytes)),
+             Format("empty trail %.1f MB", Megabytes(report.PeakBytes)), busyReport.PeakBytes / report.PeakBytes, 1.2);
     PrintRow("stats --json", Format("%.3f s", stats.Seconds), Format("read + one pass %.3f s", plainPass.Seconds),
              stats.Seconds / plainPass.Seconds, 1.5);
     const std::string memory =

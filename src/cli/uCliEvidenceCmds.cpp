@@ -104,7 +104,7 @@ int RunVerify(const TCliArgs& args, const TCliEnv& env) {
       continue;
     }
     std::string unreadable;
-    AskLedgers(extra.Seal, ledgers, &unreadable);
+    AskLedgers(extra.Seal, path, extra.RecordBytes, ledgers, &unreadable);
     if (!unreadable.empty()) WriteError(unreadable);
     std::optional<bool> ownKey;
     if (!extra.Seal.PublicKey.empty() && own) ownKey = IsOwnKey(extra.Seal, *own);

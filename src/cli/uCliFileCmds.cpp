@@ -16,7 +16,6 @@
 #include "uLangIniObj.h"
 #include "uLoggerModel.h"
 #include "uOpenHistoryFile.h"
-#include "uSealLedger.h"
 
 namespace {
 
@@ -75,8 +74,7 @@ std::string BaseName(const std::string& path) {
 // Reads the history file and files it as the chart window does after opening it and, with a
 // span, a query; on failure shows why and returns the exit code.
 int Analyse(const TFileArgs& a, const TCliEnv& env, TFiledSet& out, TFilingStats stats = TFilingStats::Computed) {
-  TOpenedFile opened = OpenHistoryFile(a.Input, a.Input, env.LangCode, nullptr, DamagedFileText(env), nullptr,
-                                       {SealLedgerFileOf(TAuditLog::FileIn(env.SettingsDir))});
+  TOpenedFile opened = OpenHistoryFile(a.Input, a.Input, env.LangCode, nullptr, DamagedFileText(env));
   if (!opened.Ok) {
     WriteError(opened.Error);
     return ceFile;

@@ -1,13 +1,29 @@
 #include "uOpenHistoryFile.h"
 
+#include <unistd.h>
+
 #include <exception>
 
 #include "uFileAccess.h"
+#include "uFileStream.h"
 #include "uSealLedger.h"
 #include "uTripBlock.h"
 
-void AskLedgers(TSealCheck& check, const std::vector<std::string>& ledgers, std::string* unreadable) {
-  if (check.RecordSha256.empty()) return;
+void AskLedgers(TSealCheck& check, const std::string& path, uint64_t recordBytes,
+                const std::vector<std::string>& ledgers, std::string* unreadable) {
+  // Only records without a seal to check are looked up, and only then are their bytes hashed.
+  if (ledgers.empty() || (check.State != TSealState::Unsealed && check.State != TSealState::Damaged)) return;
+  try {
+    const struct TFd {
+      int Fd;
+      ~TFd() { ::close(Fd); }
+    } file{OpenFileForReading(path)};
+    TFileStream stream(file.Fd);
+    check.RecordSha256 = RecordBytesSha256(stream, recordBytes);
+  } catch (const std::exception& e) {
+    if (unreadable != nullptr) *unreadable = e.what();
+    return;
+  }
   for (const std::string& ledger : ledgers) {
     try {
       const std::optional<TLedgerEntry> e = FindSealedRecords(ledger, check.RecordSha256);
@@ -41,7 +57,7 @@ TOpenedFile OpenHistoryFile(const std::string& path, const std::string& name, in
   if (!out.Ok) return out;
   if (ownKey != nullptr && !out.Extra.Seal.PublicKey.empty()) out.OwnKey = IsOwnKey(out.Extra.Seal, *ownKey);
   std::string unreadable;
-  AskLedgers(out.Extra.Seal, ledgers, &unreadable);
+  AskLedgers(out.Extra.Seal, path, out.Extra.RecordBytes, ledgers, &unreadable);
   if (!unreadable.empty()) out.Notices.push_back(unreadable);
   const TTripBlockStatus trip = out.Extra.Trip.Status;
   if (trip == TTripBlockStatus::Damaged || trip == TTripBlockStatus::Unknown)

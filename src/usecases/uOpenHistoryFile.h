@@ -31,8 +31,10 @@ TOpenedFile OpenHistoryFile(const std::string& path, const std::string& name, in
                             const std::string& damagedText, TValuesArrival* arrival = nullptr,
                             const std::vector<std::string>& ledgers = {});
 
-/// Asks the ledgers (paths of ledgers of sealed files, the first that knows wins) about records
-/// that had no seal to check: when one knows them, check says when and as what they were sealed,
-/// and an unsealed file becomes one whose seal was removed. A ledger that cannot be read is
-/// named in *unreadable (with the system's reason) and passed over.
-void AskLedgers(TSealCheck& check, const std::vector<std::string>& ledgers, std::string* unreadable = nullptr);
+/// Asks the ledgers (paths of ledgers of sealed files, the first that knows wins) about the records
+/// of the file at path (its first recordBytes bytes) when they had no seal to check: when one knows
+/// them, check says when and as what they were sealed, and an unsealed file becomes one whose seal
+/// was removed. A ledger or file that cannot be read is named in *unreadable (with the system's
+/// reason) and passed over.
+void AskLedgers(TSealCheck& check, const std::string& path, uint64_t recordBytes,
+                const std::vector<std::string>& ledgers, std::string* unreadable = nullptr);

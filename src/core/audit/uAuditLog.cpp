@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "uAuditIndex.h"
 #include "uFileAccess.h"
 
 using nlohmann::json;
@@ -132,6 +133,8 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
   j["prev"] = prev;
   j["hash"] = Sha256Hex(j.dump(-1, ' ', false, json::error_handler_t::replace));
   const std::string line = j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) return fail(std::strerror(errno));
   const ssize_t n = ::write(fd, line.data(), line.size());
   if (n != static_cast<ssize_t>(line.size())) {
     const int err = n < 0 ? errno : ENOSPC;
@@ -145,6 +148,9 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
   if (::fsync(fd) != 0) return fail(std::strerror(errno));
   // Still under the lock: the head follows the line it describes.
   if (FSigner) WriteHead(prev, Text(j, "hash"));
+  // The index by logger follows too; it is a cache that readers check, so a failure is no error.
+  IndexAppendedLine(FPath, static_cast<uint64_t>(before.st_size), static_cast<uint64_t>(before.st_size) + line.size(),
+                    entry.Serial);
   return true;
 }
 
@@ -306,31 +312,27 @@ std::vector<TAuditLine> ReadAuditLog(const std::string& path) {
   return lines;
 }
 
-std::vector<TAuditLine> ReadAuditLinesOfLogger(const std::string& path, const std::string& serial) {
-  if (serial.empty()) return {};
-  // Only the lines that name the serial as the log writes it.
-  return ReadAuditLinesWith(path, "\"serial\":" + json(serial).dump(-1, ' ', false, json::error_handler_t::replace));
-}
+namespace {
 
-std::vector<TAuditLine> ReadAuditLinesWith(const std::string& path, const std::string& mark) {
-  std::vector<TAuditLine> lines;
-  std::error_code ec;
-  if (mark.empty() || !std::filesystem::exists(path, ec)) return lines;
-  // The log is read a piece at a time and only the lines that hold the mark are parsed and kept:
-  // a trail of a gigabyte takes a few megabytes.
-  struct TFile {
-    int Fd;
-    ~TFile() { ::close(Fd); }
-  } file{OpenFileForReading(path)};
+struct TFile {
+  int Fd;
+  ~TFile() { ::close(Fd); }
+};
+
+// The lines holding mark of the log open at fd from offset on (the line there numbered after
+// number), read a piece at a time: only those lines are parsed and kept, so a trail of a
+// gigabyte takes a few megabytes.
+void ScanLinesWith(const std::string& path, int fd, uint64_t offset, std::size_t number, const std::string& mark,
+                   std::vector<TAuditLine>& lines) {
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) throw EFileError(path + ": " + std::strerror(errno));
   std::vector<char> buffer(std::size_t{1} << 20);
   std::string partial;
-  std::size_t number = 0;
   const auto take = [&](std::string_view line) {
     ++number;
     if (line.find(mark) != std::string_view::npos) lines.push_back(ParseLine(std::string(line), number));
   };
   for (;;) {
-    const ssize_t n = ::read(file.Fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EFileError(path + ": " + std::strerror(errno));
@@ -349,6 +351,66 @@ std::vector<TAuditLine> ReadAuditLinesWith(const std::string& path, const std::s
     partial.append(chunk);
   }
   if (!partial.empty()) take(partial);
+}
+
+// The line of the log open at fd that starts at offset (without its end), read up to limit.
+std::optional<std::string> LineAt(int fd, uint64_t offset, uint64_t limit) {
+  std::string line;
+  char buffer[4096];
+  for (uint64_t at = offset; at < limit;) {
+    const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, limit - at)),
+                              static_cast<off_t>(at));
+    if (n <= 0) return std::nullopt;
+    const std::string_view piece(buffer, static_cast<std::size_t>(n));
+    if (const std::size_t nl = piece.find('\n'); nl != std::string_view::npos) {
+      line.append(piece.substr(0, nl));
+      return line;
+    }
+    line.append(piece);
+    at += static_cast<uint64_t>(n);
+  }
+  return std::nullopt;
+}
+
+// The lines holding mark by the index's places; nullopt when the index does not hold for the log
+// as it is (a cut trail, a place that is no line naming the logger).
+std::optional<std::vector<TAuditLine>> LinesByIndex(const std::string& path, int fd, const std::string& serial,
+                                                    const std::string& mark) {
+  const std::optional<TAuditIndexView> index = ReadAuditIndex(path, serial);
+  struct stat st {};
+  if (!index || ::fstat(fd, &st) != 0 || index->CoveredBytes > static_cast<uint64_t>(st.st_size)) return std::nullopt;
+  std::vector<TAuditLine> lines;
+  for (const TIndexedLine& l : index->Lines) {
+    const std::optional<std::string> text = LineAt(fd, l.Offset, index->CoveredBytes);
+    if (!text || text->find(mark) == std::string::npos) return std::nullopt;
+    lines.push_back(ParseLine(*text, l.Number));
+  }
+  // What was written after the index's coverage is read as it stands.
+  ScanLinesWith(path, fd, index->CoveredBytes, index->CoveredLines, mark, lines);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<TAuditLine> ReadAuditLinesOfLogger(const std::string& path, const std::string& serial) {
+  std::error_code ec;
+  if (serial.empty() || !std::filesystem::exists(path, ec)) return {};
+  // Only the lines that name the serial as the log writes it: found by the index when it holds,
+  // else by reading the trail.
+  const std::string mark = "\"serial\":" + json(serial).dump(-1, ' ', false, json::error_handler_t::replace);
+  TFile file{OpenFileForReading(path)};
+  if (std::optional<std::vector<TAuditLine>> lines = LinesByIndex(path, file.Fd, serial, mark)) return *lines;
+  std::vector<TAuditLine> lines;
+  ScanLinesWith(path, file.Fd, 0, 0, mark, lines);
+  return lines;
+}
+
+std::vector<TAuditLine> ReadAuditLinesWith(const std::string& path, const std::string& mark) {
+  std::vector<TAuditLine> lines;
+  std::error_code ec;
+  if (mark.empty() || !std::filesystem::exists(path, ec)) return lines;
+  TFile file{OpenFileForReading(path)};
+  ScanLinesWith(path, file.Fd, 0, 0, mark, lines);
   return lines;
 }
 

@@ -55,10 +55,7 @@ bool LoadHistoryFile(const std::string& path, TAnalyRec& rec, int langCode, THis
         found.Seal.State = TSealState::Damaged;
         found.Seal.Problem = found.Trip.Problem;
       }
-      // Records without a seal to check are named by their bytes' digest, which a ledger of
-      // sealed files can be asked about.
-      if (extra != nullptr && found.Seal.State != TSealState::Sealed && found.Seal.State != TSealState::Modified)
-        found.Seal.RecordSha256 = RecordBytesSha256(stream, recordEnd);
+      found.RecordBytes = recordEnd;
       if (extra != nullptr) *extra = std::move(found);
       guard.Keep();
       rec = std::move(read);  // the measurements' block moves with its vector

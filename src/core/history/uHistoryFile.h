@@ -32,6 +32,7 @@ struct THistoryFileExtra {
   uint64_t UnknownBytes = 0;  ///< bytes after the record (and its trip block) that the program does not know
   TTripBlockRead Trip;        ///< the trip block after the record, if any (its content also in rec.Trip)
   TSealCheck Seal;            ///< whether the file's seal holds
+  uint64_t RecordBytes = 0;   ///< the record's bytes at the file's start (before its trip block)
 };
 
 /// Reads a history file into rec; false when it is not a history file (header mismatch). A trip

@@ -102,7 +102,7 @@ struct TSealCheck {
   std::string Source;                    ///< the digest of the set this one was derived from (hex)
   std::string Problem;                   ///< why the trip block is damaged (English)
   std::string DerivedFrom;               ///< a sealed copy's source verdict ("modified", ...; empty: none)
-  std::string RecordSha256;              ///< SHA-256 of the record's bytes (hex), when there was no seal to check
+  std::string RecordSha256;              ///< SHA-256 of the record's bytes (hex), when a ledger was asked
   std::string SealedOn;                  ///< when a ledger says these record bytes were sealed (UTC)
   std::string SealedAs;                  ///< the file they were sealed as then
 };

@@ -362,6 +362,69 @@ TEST_F(AuditTest, TheLedgerFindsSealedRecordsByTheirBytes) {
 // A report reads only its logger's lines from the trail, piece by piece: the same lines, with
 // their numbers, as reading the whole log and picking them; a line longer than a piece too; a
 // pipe in the log's place is refused.
+// A logger's lines come from the trail's index by logger when it holds, and from the trail itself
+// whenever it does not: whatever was done to the index or the trail, the lines read are the
+// trail's own, as reading it whole gives them.
+TEST_F(AuditTest, TheIndexNeverHidesOrMakesUpALine) {
+  const auto append = [&](int n, const std::string& serial) {
+    const TAuditLog log(Path, "test");
+    for (int i = 0; i < n; ++i) {
+      TAuditEntry e;
+      e.Action = "set-clock";
+      e.Serial = serial;
+      std::string error;
+      ASSERT_TRUE(log.Append(e, &error)) << error;
+    }
+  };
+  const auto expectTrailsOwn = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const std::string serial : {"47000001", "47000002", "../x"}) {
+      std::vector<std::string> expected, got;
+      for (const TAuditLine& l : ReadAuditLog(Path))
+        if (l.Entry.Serial == serial) expected.push_back(std::to_string(l.Number) + l.Text);
+      for (const TAuditLine& l : ReadAuditLinesOfLogger(Path, serial)) got.push_back(std::to_string(l.Number) + l.Text);
+      EXPECT_EQ(got, expected) << serial;
+    }
+  };
+  const fs::path index = Dir / "audit.index";
+  append(3, "47000001");
+  append(2, "");
+  append(2, "47000002");
+  append(1, "../x");
+  EXPECT_TRUE(fs::exists(index / "covered"));
+  EXPECT_TRUE(fs::exists(index / "3437303030303031"));  // the serial's bytes in hex
+  expectTrailsOwn("as written");
+
+  // Lines another program wrote without the index: read after what the index covers, and taken
+  // into the index by the next append.
+  std::string text;
+  {
+    std::ifstream f(Path);
+    text.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  const std::string first = text.substr(0, text.find('\n') + 1);
+  std::ofstream(Path, std::ios::app) << first << first;
+  expectTrailsOwn("lines after the index");
+  append(1, "47000001");
+  expectTrailsOwn("caught up");
+
+  // The trail cut, or made anew longer than it was: the index no longer holds.
+  Rewrite({Lines()[0], Lines()[1]});
+  expectTrailsOwn("cut");
+  std::vector<std::string> other(40, Lines()[0]);
+  Rewrite(other);
+  expectTrailsOwn("replaced");
+  // An entry pointing elsewhere.
+  append(2, "47000002");
+  std::ofstream(index / "3437303030303032", std::ios::app) << "1 1\n";
+  expectTrailsOwn("an entry edited");
+  fs::remove_all(index);
+  expectTrailsOwn("no index");
+  append(1, "47000002");
+  expectTrailsOwn("index made anew");
+  EXPECT_TRUE(fs::exists(index / "3437303030303032"));
+}
+
 TEST_F(AuditTest, ALoggersLinesAreReadWithoutTheRest) {
   const TAuditLog log(Path, "test");
   const std::string huge(3u << 19, 'x');  // 1.5 MiB: longer than a piece of the reader
