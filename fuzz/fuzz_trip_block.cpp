@@ -1,6 +1,6 @@
 // The trip block reader on any bytes after a record: it reads a block, calls it damaged or of an
 // unknown version, or finds none; it never takes more bytes than there are, and what it reads
-// writes back as a block that reads the same.
+// writes back as a block that reads the same, unknown members and what a seal covers included.
 #include "uFuzzCheck.h"
 #include "uTripBlock.h"
 
@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const TTripBlockRead back =
         ReadTripBlock(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(again.data()), again.size()));
     FUZZ_CHECK(back.Status == TTripBlockStatus::Read && back.Info == r.Info, "a read block does not write back");
+    // What a seal covers is the same for the block read and the block written back.
+    FUZZ_CHECK(CanonicalTripContent(*back.Info) == CanonicalTripContent(*r.Info), "the sealed content changed");
   }
   // The content alone, as JSON.
   std::string problem;

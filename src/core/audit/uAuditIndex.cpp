@@ -97,18 +97,28 @@ class TEntryBatch {
   std::size_t FBytes = 0;
 };
 
-// The serial a trail line names (empty for none). The trail writes it as "serial":"…"; a serial
-// with escapes in it is read by parsing the line.
-std::string SerialOf(std::string_view line) {
+// The serials a trail line names. The trail writes "serial":"…" once; a line edited by hand may
+// hold it more than once, and each is taken, as a reader looking for one of them finds the line.
+// A serial with escapes in it is read by parsing the line.
+std::vector<std::string> SerialsOf(std::string_view line) {
   static constexpr std::string_view kKey = "\"serial\":\"";
-  const std::size_t at = line.find(kKey);
-  if (at == std::string_view::npos) return {};
-  const std::size_t from = at + kKey.size();
-  const std::size_t end = line.find_first_of("\"\\", from);
-  if (end != std::string_view::npos && line[end] == '"') return std::string(line.substr(from, end - from));
-  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-  const auto it = j.is_object() ? j.find("serial") : j.end();
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+  std::vector<std::string> serials;
+  for (std::size_t at = line.find(kKey); at != std::string_view::npos; at = line.find(kKey, at + 1)) {
+    const std::size_t from = at + kKey.size();
+    const std::size_t end = line.find_first_of("\"\\", from);
+    if (end == std::string_view::npos) break;
+    if (line[end] == '"') {
+      serials.emplace_back(line.substr(from, end - from));
+      continue;
+    }
+    const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    const auto it = j.is_object() ? j.find("serial") : j.end();
+    if (it != j.end() && it->is_string()) serials.push_back(it->get<std::string>());
+    break;
+  }
+  std::sort(serials.begin(), serials.end());
+  serials.erase(std::unique(serials.begin(), serials.end()), serials.end());
+  return serials;
 }
 
 }  // namespace
@@ -140,7 +150,8 @@ void IndexAppendedLine(const std::string& logPath, uint64_t offset, uint64_t end
       for (std::size_t nl; (nl = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(nl + 1)) {
         partial.append(chunk.substr(0, nl));
         ++lines;
-        if (const std::string s = SerialOf(partial); !s.empty() && !batch.Add(s, lineStart, lines)) return;
+        for (const std::string& s : SerialsOf(partial))
+          if (!s.empty() && !batch.Add(s, lineStart, lines)) return;
         lineStart += partial.size() + 1;
         partial.clear();
       }

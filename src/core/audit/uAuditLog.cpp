@@ -88,7 +88,7 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
   MakeOwnFolders(std::filesystem::path(FPath).parent_path().string(), ec);
   // Opened without waiting: a named pipe or a device in its place must be refused, not waited on
   // for ever (an open for writing blocks until a pipe has a reader).
-  const int fd = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  const int fd = ::open(FPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return fail(errno == ENXIO ? "not a regular file" : std::strerror(errno));
   struct TClose {
     int Fd;
@@ -132,9 +132,14 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
   j["program"] = FProgram;
   j["prev"] = prev;
   j["hash"] = Sha256Hex(j.dump(-1, ' ', false, json::error_handler_t::replace));
-  const std::string line = j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   struct stat before {};
   if (::fstat(fd, &before) != 0) return fail(std::strerror(errno));
+  // A last line without its end (cut short by hand or by a full disk elsewhere) is ended first, so
+  // the new line stands on its own; the cut line stays as it is and breaks the chain there.
+  char last = '\n';
+  const bool ended = before.st_size == 0 || (::pread(fd, &last, 1, before.st_size - 1) == 1 && last == '\n');
+  const std::string newLine = j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  const std::string line = (ended ? std::string() : std::string("\n")) + newLine;
   const ssize_t n = ::write(fd, line.data(), line.size());
   if (n != static_cast<ssize_t>(line.size())) {
     const int err = n < 0 ? errno : ENOSPC;
@@ -149,8 +154,8 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
   // Still under the lock: the head follows the line it describes.
   if (FSigner) WriteHead(prev, Text(j, "hash"));
   // The index by logger follows too; it is a cache that readers check, so a failure is no error.
-  IndexAppendedLine(FPath, static_cast<uint64_t>(before.st_size), static_cast<uint64_t>(before.st_size) + line.size(),
-                    entry.Serial);
+  const uint64_t end = static_cast<uint64_t>(before.st_size) + line.size();
+  IndexAppendedLine(FPath, end - newLine.size(), end, entry.Serial);
   return true;
 }
 

@@ -425,6 +425,28 @@ TEST_F(AuditTest, TheIndexNeverHidesOrMakesUpALine) {
   EXPECT_TRUE(fs::exists(index / "3437303030303032"));
 }
 
+// A trail whose last line lost its end: the next line is written on a line of its own, never
+// joined to the cut one, which stays where the chain breaks.
+TEST_F(AuditTest, ALineIsNeverJoinedToACutOne) {
+  WriteThree();
+  auto lines = Lines();
+  lines[2].resize(lines[2].size() / 2);
+  {
+    std::ofstream f(Path, std::ios::trunc);
+    f << lines[0] << "\n" << lines[1] << "\n" << lines[2];  // no end after the cut line
+  }
+  TAuditEntry e;
+  e.Action = "set-clock";
+  e.Serial = "47000001";
+  ASSERT_TRUE(TAuditLog(Path, "test").Append(e));
+  const std::vector<TAuditLine> read = ReadAuditLog(Path);
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[2].Text, lines[2]);
+  EXPECT_EQ(read[3].Entry.Action, "set-clock");
+  EXPECT_EQ(VerifyAuditLog(Path).BrokenAt, std::optional<std::size_t>(3));
+  EXPECT_EQ(ReadAuditLinesOfLogger(Path, "47000001").back().Number, 4u);
+}
+
 TEST_F(AuditTest, ALoggersLinesAreReadWithoutTheRest) {
   const TAuditLog log(Path, "test");
   const std::string huge(3u << 19, 'x');  // 1.5 MiB: longer than a piece of the reader
