@@ -185,6 +185,7 @@ class TestExportPrint : public QObject {
     QTest::addColumn<QString>("name");
     QTest::newRow("CSV export") << "out.csv";
     QTest::newRow("bitmap") << "chart.bmp";
+    QTest::newRow("print to a file") << "printed.pdf";
   }
 
   void writersNeverFollowAnUnsafeLink() {
@@ -203,10 +204,17 @@ class TestExportPrint : public QObject {
     const QString link = rig.Dir.filePath(name);
     QVERIFY(QFile::link(victim, link));
     rig.Choose(link);
-    if (name.endsWith(QStringLiteral(".csv")))
+    QPrinter* printer = DMFrm()->Printer();
+    if (name.endsWith(QStringLiteral(".csv"))) {
       rig.Main->actExport->trigger();
-    else
+    } else if (name.endsWith(QStringLiteral(".pdf"))) {
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(link);
+      rig.Main->actPrint->trigger();
+      QCOMPARE(printer->outputFileName(), link);  // the user's choice stays
+    } else {
       rig.Main->actExpBMP->trigger();
+    }
     QCOMPARE(rig.Messages.size(), 1);
     QVERIFY2(!rig.Messages.first().contains(QStringLiteral("Successed")), qPrintable(rig.Messages.first()));
     QCOMPARE(ReadAll(victim), QByteArray("keep"));

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
 #include <QToolBar>
@@ -1013,18 +1014,46 @@ bool TMainFrm::PrinterAvailable() {
   return false;
 }
 
+void TMainFrm::PrintAndRecord(const std::function<void(QPrinter&)>& paint, const char* action) {
+  QPrinter& printer = *DMFrm()->Printer();
+  const QString target = printer.outputFileName();
+  if (target.isEmpty()) {
+    paint(printer);
+    FServices->AuditAction(action, printer.printerName().toStdString(), FStore.Current());
+    return;
+  }
+  // Qt would write the file itself and follow a link at its name: the page goes to a private
+  // folder first and is put in place like every file the program writes.
+  QTemporaryDir privateDir;
+  QString failure;
+  if (!privateDir.isValid()) {
+    failure = privateDir.errorString();
+  } else {
+    printer.setOutputFileName(privateDir.filePath(QStringLiteral("print.pdf")));
+    paint(printer);
+    printer.setOutputFileName(target);
+    try {
+      const std::vector<uint8_t> bytes = ReadFileBytes(privateDir.filePath(QStringLiteral("print.pdf")).toStdString());
+      SaveFileAtomic(target.toStdString(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                     TSaveMode::ReplaceSafeLinks);
+      FServices->AuditAction(action, target.toStdString(), FStore.Current());
+    } catch (const std::exception& e) {
+      failure = QString::fromLocal8Bit(e.what());
+    }
+  }
+  if (!failure.isEmpty()) ::ShowMessageHint(failure, false);
+}
+
 void TMainFrm::actPrintExecute() {
   if (!FChartFrm || !PrinterAvailable()) return;
-  PrintChart(OutputChart(), *DMFrm()->Printer());
-  FServices->AuditAction("print", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
+  PrintAndRecord([this](QPrinter& p) { PrintChart(OutputChart(), p); }, "print");
 }
 
 void TMainFrm::actPrintSetupExecute() {
   QPrintDialog* dlg = DMFrm()->dlgPnt1();
   if (ExecModal(*dlg) != QDialog::Accepted) return;
   if (!FChartFrm) return;
-  PrintChart(OutputChart(), *DMFrm()->Printer());
-  FServices->AuditAction("print", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
+  PrintAndRecord([this](QPrinter& p) { PrintChart(OutputChart(), p); }, "print");
 }
 
 void TMainFrm::actPrtViewExecute() {
@@ -1242,8 +1271,8 @@ void TMainFrm::actTripReportExecute() {
 void TMainFrm::actTripReportPrintExecute() {
   const std::optional<TTripReport> report = CurrentTripReport();
   if (!report || !PrinterAvailable()) return;
-  PaintTripReport(*DMFrm()->Printer(), *report, *FStore.Current(), ReportPrintOptions());
-  FServices->AuditAction("print-report", DMFrm()->Printer()->printerName().toStdString(), FStore.Current());
+  PrintAndRecord([&](QPrinter& p) { PaintTripReport(p, *report, *FStore.Current(), ReportPrintOptions()); },
+                 "print-report");
 }
 
 void TMainFrm::actTripReportPreviewExecute() {

@@ -226,6 +226,9 @@ class TMainFrm : public QMainWindow {
   QString ProgramFolder() const;
   /// Whether there is a printer to print on; says so when there is none.
   bool PrinterAvailable();
+  /// Prints with paint on the shared printer and records it as action; a print to a file is
+  /// written through the program's own write rule, never by Qt over a link at the name.
+  void PrintAndRecord(const std::function<void(QPrinter&)>& paint, const char* action);
   TChartPlot& OutputChart();
   // Runs show on the chart window; a failure is reported instead of escaping into the event loop.
   void ShowOnChart(const std::function<void()>& show);
