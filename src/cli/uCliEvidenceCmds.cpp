@@ -140,6 +140,9 @@ int RunKey(const TCliArgs& args, const TCliEnv& env) {
     WriteError(own.Error);
     return ceFile;
   }
+  // A key made in place of one whose file was gone is said, as the trail records it.
+  if (!own.Replaced.empty())
+    WriteErrLine("the key's file was gone: a new key replaces the key " + own.Replaced + " (recorded in the trail)");
   const std::string hex = HexOf(own.Key->Public);
   if (args.Has(QStringLiteral("export"))) {
     const std::string path = args.Value(QStringLiteral("export")).toStdString();

@@ -221,6 +221,15 @@ TEST_F(Evidence, VerifyTrustsOnlyTheKeyItIsGiven) {
   EXPECT_TRUE(Has(ReadFile(mine), r.Out.substr(r.Out.find("public key: ") + 12, 64))) << r.Out;
   EXPECT_TRUE(Has(Tool({"audit"}).Out, "key-created: ok [fingerprint " + fingerprint + "]")) << Tool({"audit"}).Out;
   EXPECT_NE(Tool({"key", "--export", mine.string()}).ExitCode, 0);  // an export never replaces a file
+  // A key whose file is gone is replaced, said and recorded.
+  {
+    const std::string keyText = ReadFile(FSettings / "seal.key");
+    fs::remove(FSettings / "seal.key");
+    const TRunResult replaced = Tool({"key"});
+    EXPECT_TRUE(Has(replaced.Err, "a new key replaces the key " + fingerprint)) << replaced.Err;
+    EXPECT_TRUE(Has(Tool({"audit"}).Out, "key-replaced: ok")) << Tool({"audit"}).Out;
+    WriteFile(FSettings / "seal.key", keyText);  // the first key back, for the checks below
+  }
 
   StartEmu({"--model", "A", "--records", "20"});
   const fs::path trip = FDir.Path() / "trip.log";

@@ -450,6 +450,20 @@ TEST_F(UseCases, TheInstallationKeyIsAccountedFor) {
   lines = ReadAuditLog(audit.Path());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[2].Entry.Detail.find("saved unsealed: "), std::string::npos) << lines[2].Entry.Detail;
+
+  // The key's file gone: the key made in its place is recorded as replacing the one that signed
+  // the trail, and the trail holds, signed by the new key from then on.
+  fs::remove(SealKeyFile(settings));
+  const TInstallationKey replaced = UseInstallationKey(settings, &audit);
+  ASSERT_TRUE(replaced.Key);
+  EXPECT_TRUE(replaced.Created);
+  EXPECT_EQ(replaced.Replaced, KeyFingerprint(HexOf(made.Key->Public)));
+  lines = ReadAuditLog(audit.Path());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3].Entry.Action, "key-replaced");
+  EXPECT_EQ(lines[3].Entry.Detail, "fingerprint " + KeyFingerprint(HexOf(replaced.Key->Public)) +
+                                       "; replaces the key " + replaced.Replaced + ", whose file was gone");
+  EXPECT_FALSE(VerifyAuditLog(audit.Path(), HexOf(replaced.Key->Public)).BrokenAt);
 }
 
 // A report names the seal's digest and key, for an auto-saved download as for an opened file, so

@@ -424,7 +424,7 @@ std::optional<TAuditHeadNow> CurrentAuditHead(const std::string& logPath) {
   if (head.is_null() || Text(head, "scheme") != kHeadScheme || !head.contains("lines") ||
       !head["lines"].is_number_unsigned())
     return std::nullopt;
-  return TAuditHeadNow{head["lines"].get<uint64_t>(), Text(head, "hash")};
+  return TAuditHeadNow{head["lines"].get<uint64_t>(), Text(head, "hash"), Text(head, "publicKey")};
 }
 
 TAuditCheck VerifyAuditLog(const std::string& path, const std::string& trustedKey,

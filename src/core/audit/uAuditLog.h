@@ -84,6 +84,7 @@ std::string AuditHeadFileOf(const std::string& logPath);
 struct TAuditHeadNow {
   uint64_t Lines = 0;
   std::string LastHash;
+  std::string PublicKey;  ///< of the key that signed it (hex)
 };
 std::optional<TAuditHeadNow> CurrentAuditHead(const std::string& logPath);
 
