@@ -50,13 +50,14 @@ std::string SealedContent(const TTripInfo& trip, const std::string& scheme) {
   return CanonicalTripContent(t);
 }
 
-// A stream that only feeds the bytes written to it to a seal hasher.
-class THashStream : public TStream {
+// A stream that only feeds the bytes written to it to feed: a record is written through it to be
+// hashed, without being kept.
+class TFeedStream : public TStream {
  public:
-  explicit THashStream(TSealHasher& h) : FH(h) {}
+  explicit TFeedStream(std::function<void(const uint8_t*, std::size_t)> feed) : FFeed(std::move(feed)) {}
   std::size_t Read(void*, std::size_t) override { return 0; }
   std::size_t Write(const void* buffer, std::size_t count) override {
-    FH.Update(static_cast<const uint8_t*>(buffer), count);
+    FFeed(static_cast<const uint8_t*>(buffer), count);
     FPos += count;
     return count;
   }
@@ -66,7 +67,7 @@ class THashStream : public TStream {
   void SetSize(uint64_t) override {}
 
  private:
-  TSealHasher& FH;
+  std::function<void(const uint8_t*, std::size_t)> FFeed;
   uint64_t FPos = 0;
 };
 
@@ -253,7 +254,7 @@ std::array<uint8_t, 32> DigestWritten(const TAnalyRec& rec, int langCode, const 
   const uint64_t valueBytes = n * sizeof(TAnalyValueRec);
   const uint64_t valuesOffset = total - valueBytes - kRecordTailBytes;
   TSealHasher hasher(valuesOffset, valueBytes, scheme);
-  THashStream stream(hasher);
+  TFeedStream stream([&hasher](const uint8_t* bytes, std::size_t count) { hasher.Update(bytes, count); });
   TQvDynamic::WriteRecord(stream, rec, kHistoryDataVersion, kHistoryFileOptions, false, langCode);
   return hasher.Finish(content(hasher.RunDigests()));
 }
@@ -296,27 +297,13 @@ TTripInfo SealedTrip(const TAnalyRec& rec, int langCode, const TSealKey& key, st
 }
 
 std::string RecordBytesSha256(const TAnalyRec& rec, int langCode) {
-  // A hasher without measurements of its own takes every byte into its top digest, which is then
-  // a plain SHA-256 when no scheme name was fed first.
-  struct TPlain : TStream {
-    EVP_MD_CTX* Ctx = EVP_MD_CTX_new();
-    uint64_t Pos = 0;
-    TPlain() { EVP_DigestInit_ex2(Ctx, Sha256(), nullptr); }
-    ~TPlain() override { EVP_MD_CTX_free(Ctx); }
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void* buffer, std::size_t count) override {
-      EVP_DigestUpdate(Ctx, buffer, count);
-      Pos += count;
-      return count;
-    }
-    uint64_t Position() const override { return Pos; }
-    void Seek(uint64_t) override {}
-    uint64_t Size() const override { return Pos; }
-    void SetSize(uint64_t) override {}
-  } plain;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestInit_ex2(ctx, Sha256(), nullptr);
+  TFeedStream plain([ctx](const uint8_t* bytes, std::size_t count) { EVP_DigestUpdate(ctx, bytes, count); });
   TQvDynamic::WriteRecord(plain, rec, kHistoryDataVersion, kHistoryFileOptions, false, langCode);
   std::array<uint8_t, 32> d{};
-  EVP_DigestFinal_ex(plain.Ctx, d.data(), nullptr);
+  EVP_DigestFinal_ex(ctx, d.data(), nullptr);
+  EVP_MD_CTX_free(ctx);
   return HexOf(d);
 }
 

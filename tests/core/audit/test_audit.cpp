@@ -54,6 +54,17 @@ struct AuditTest : ::testing::Test {
     std::ofstream f(Path, std::ios::trunc);
     for (const auto& l : lines) f << l << "\n";
   }
+  // Appends n lines of action, the head signed by signer when given.
+  void Append(std::size_t n, const char* action, const std::optional<TAuditSigner>& signer) {
+    const TAuditLog log(Path, "test");
+    if (signer) log.SetSigner(*signer);
+    for (std::size_t i = 0; i < n; ++i) {
+      TAuditEntry e;
+      e.Action = action;
+      std::string error;
+      ASSERT_TRUE(log.Append(e, &error)) << error;
+    }
+  }
   fs::path Dir;
   std::string Path;
 };
@@ -197,14 +208,7 @@ std::string Hex(const std::array<uint8_t, 32>& bytes) {
 TEST_F(AuditTest, TheSignedHeadAnchorsTheTrailsEnd) {
   const TAuditSigner signer = NewSigner();
   const auto write = [&](std::size_t n, const char* action, bool signed_) {
-    const TAuditLog log(Path, "test");
-    if (signed_) log.SetSigner(signer);
-    for (std::size_t i = 0; i < n; ++i) {
-      TAuditEntry e;
-      e.Action = action;
-      std::string error;
-      ASSERT_TRUE(log.Append(e, &error)) << error;
-    }
+    Append(n, action, signed_ ? std::optional<TAuditSigner>(signer) : std::nullopt);
   };
   const auto keep = [&](std::size_t n) {
     auto lines = Lines();
@@ -279,14 +283,7 @@ TEST_F(AuditTest, TheSignedHeadAnchorsTheTrailsEnd) {
 TEST_F(AuditTest, HeadsSealedIntoFilesMustStillBeReached) {
   const TAuditSigner signer = NewSigner();
   const auto write = [&](std::size_t n, const char* action, bool signed_) {
-    const TAuditLog log(Path, "test");
-    if (signed_) log.SetSigner(signer);
-    for (std::size_t i = 0; i < n; ++i) {
-      TAuditEntry e;
-      e.Action = action;
-      std::string error;
-      ASSERT_TRUE(log.Append(e, &error)) << error;
-    }
+    Append(n, action, signed_ ? std::optional<TAuditSigner>(signer) : std::nullopt);
   };
   const auto keep = [&](std::size_t n) {
     auto lines = Lines();
