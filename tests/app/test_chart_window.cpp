@@ -33,6 +33,7 @@
 #include "uFilter.h"
 #include "uGuiRig.h"
 #include "uHistoryFile.h"
+#include "uInstallationKey.h"
 #include "uLangIniObj.h"
 #include "uPictureSize.h"
 #include "uPubShareInfo.h"
@@ -1353,6 +1354,32 @@ class TestChartWindow : public QObject {
     const QByteArray log = audit.readAll();
     QVERIFY2(log.contains("\"action\":\"key-unusable\""), log.constData());
     QVERIFY2(log.contains("saved unsealed"), log.constData());
+  }
+
+  // A seal key made while the trail's head is signed by another key replaces that one: the user is
+  // told, and the trail says so.
+  void aReplacedKeyIsSaid() {
+    TGuiSetup s;
+    s.Bridge = QStringLiteral("emu:A,records=20,interval=60");
+    TGuiRig rig(s);
+    const std::optional<TSealKey> earlier =
+        LoadOrCreateSealKey((rig.Dir.filePath(QStringLiteral("gone"))).toStdString());
+    QVERIFY(earlier);
+    {
+      const TAuditLog trail((rig.SettingsDir() + QStringLiteral("/audit.jsonl")).toStdString(), "earlier");
+      trail.SetSigner(AuditSignerOf(*earlier));
+      TAuditEntry e;
+      e.Action = "set-clock";
+      QVERIFY(trail.Append(e));
+    }
+    QVERIFY(ConnectAndDownload(rig));
+    const QString said = QStringLiteral("msg:A new seal key replaces the key ") +
+                         QString::fromStdString(KeyFingerprint(HexOf(earlier->Public))) +
+                         QStringLiteral(", whose file was gone; this is in the audit log.");
+    QVERIFY2(rig.Messages.contains(said), qPrintable(rig.Messages.join(QLatin1Char('|'))));
+    QFile audit(rig.SettingsDir() + QStringLiteral("/audit.jsonl"));
+    QVERIFY(audit.open(QIODevice::ReadOnly));
+    QVERIFY(audit.readAll().contains("\"action\":\"key-replaced\""));
   }
 
   void evidenceOfDownloadsAndFiles() {

@@ -7,6 +7,7 @@
 #include "uFinishDownload.h"
 #include "uInstallationKey.h"
 #include "uLangIniObj.h"
+#include "uMessageHint.h"
 #include "uProgramFile.h"
 #include "uPubShareInfo.h"
 #include "uSessionTexts.h"
@@ -39,6 +40,13 @@ const TSealKey* TAppServices::SealKey(QString* error, bool make) const {
     TInstallationKey own = UseInstallationKey(FShare.SettingsDir, &FAudit);
     FSealKey = std::move(own.Key);
     if (!FSealKey) FSealKeyError = QString::fromStdString(own.Error);
+    // A key made in place of one whose file was gone is said at once, as the trail records it.
+    if (!own.Replaced.empty())
+      ::ShowMessageHint(Text("新的封存金鑰取代了金鑰 ", "A new seal key replaces the key ", "新的封存密钥取代了密钥 ") +
+                            QString::fromStdString(own.Replaced) +
+                            Text(",其文檔已不在;這已記入稽核記錄。", ", whose file was gone; this is in the audit log.",
+                                 ",其文件已不在;这已记入审计记录。"),
+                        false);
   }
   if (!FSealKey && error != nullptr) *error = FSealKeyError;
   return FSealKey ? &*FSealKey : nullptr;
