@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "uAuditIndex.h"
 #include "uCliOutput.h"
 #include "uCliRecordFiles.h"
 #include "uFileAccess.h"
@@ -124,7 +125,8 @@ int RunVerify(const TCliArgs& args, const TCliEnv& env) {
                            (trusted->PublicKey.empty() ? extra.Seal.Fingerprint != trusted->Fingerprint
                                                        : extra.Seal.PublicKey != trusted->PublicKey);
     if (untrusted) line += "; NOT by the trusted key " + trusted->Fingerprint;
-    WriteOut(line + "\n");
+    // Texts from the file and from a ledger are shown as text, never as terminal controls.
+    WriteOut(VisibleText(line) + "\n");
     const bool copyOfUnsound = !extra.Seal.DerivedFrom.empty();
     if ((extra.Seal.State != TSealState::Sealed || trailing || emulated || untrusted || copyOfUnsound) && exit == ceOk)
       exit = ceNothing;
@@ -174,6 +176,7 @@ int RunAudit(const TCliArgs& args, const TCliEnv& env) {
       const std::string trusted = key ? HexOf(key->Public) : std::string();
       // Files sealed here keep the trail's head of their moment: the trail must still reach each.
       std::vector<TTrailMark> marks;
+      bool unsound = false;
       for (const QString& arg : args.Arguments()) {
         const std::string file = arg.toStdString();
         TAnalyRec rec;
@@ -182,12 +185,20 @@ int RunAudit(const TCliArgs& args, const TCliEnv& env) {
           WriteError(VisibleText(file) + ": not a history file");
           return ceFile;
         }
-        if (extra.Seal.State == TSealState::Sealed && extra.Seal.PublicKey == trusted && rec.Trip->TrailHead)
+        // Only a head inside a seal of this installation that holds, and that covers it, counts; a
+        // file given that has none is no proof that the trail was kept, so the check fails.
+        const bool covered = extra.Seal.State == TSealState::Sealed && extra.Seal.PublicKey == trusted &&
+                             rec.Trip->Seal->Scheme == "lgr47-seal-2" && rec.Trip->TrailHead;
+        if (covered) {
           marks.push_back({VisibleText(file), rec.Trip->TrailHead->Lines, rec.Trip->TrailHead->LastHash});
-        else
-          WriteErrLine(VisibleText(file) + ": not sealed here with the trail's head; left out of the check");
+        } else {
+          WriteOut(VisibleText(file) + ": " +
+                   VisibleText(SealStateText(extra.Seal, std::nullopt, rec.Values.size(), env.LangCode)) +
+                   "; no trail head sealed here to check the trail against\n");
+          unsound = true;
+        }
       }
-      int exit = ceOk;
+      int exit = unsound ? ceNothing : ceOk;
       // The ledger of sealed files is a chain of its own, checked the same way.
       const std::string ledger = SealLedgerFileOf(path);
       for (const std::string& log : {path, ledger}) {
@@ -199,6 +210,12 @@ int RunAudit(const TCliArgs& args, const TCliEnv& env) {
         if (check.BrokenAt) {
           WriteOut(VisibleText(log) + ": the chain breaks at line " + std::to_string(*check.BrokenAt) + ": " +
                    check.Why + "\n");
+          exit = ceNothing;
+          continue;
+        }
+        // The index by logger must not leave out a line a report would list.
+        if (const std::string problem = log == path ? CheckAuditIndex(log) : std::string(); !problem.empty()) {
+          WriteOut(VisibleText(log) + ": the chain holds, but " + problem + "\n");
           exit = ceNothing;
           continue;
         }

@@ -22,7 +22,8 @@ std::optional<TTrailHead> TrailHeadNow(const TAuditLog& audit) {
 
 bool RecordInLedger(const TAuditLog& audit, const std::string& path, const std::string& recordSha256,
                     const TTripInfo& trip, std::string* error) {
-  if (!trip.Seal) return true;
+  // Only a seal just made or checked with the key counts; nothing else is "sealed here".
+  if (!trip.Seal || recordSha256.empty()) return true;
   return RecordSealedFile(audit, {{}, path, trip.Serial, recordSha256, trip.Seal->Digest}, error);
 }
 

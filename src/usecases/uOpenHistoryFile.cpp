@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 
 #include "uFileAccess.h"
 #include "uFileStream.h"
@@ -26,6 +27,14 @@ void AskLedgers(TSealCheck& check, const std::string& path, uint64_t recordBytes
   }
   for (const std::string& ledger : ledgers) {
     try {
+      // A ledger is believed only while its chain and signed head hold.
+      if (std::error_code ec; !std::filesystem::exists(ledger, ec)) continue;
+      if (const TAuditCheck chain = VerifyAuditLog(ledger); chain.BrokenAt) {
+        if (unreadable != nullptr)
+          *unreadable =
+              ledger + ": not used, its chain breaks at line " + std::to_string(*chain.BrokenAt) + ": " + chain.Why;
+        continue;
+      }
       const std::optional<TLedgerEntry> e = FindSealedRecords(ledger, check.RecordSha256);
       if (!e) continue;
       check.SealedOn = e->Time;

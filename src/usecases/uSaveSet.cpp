@@ -29,7 +29,7 @@ TSaveSetOutcome SaveSet(const TSaveSetRequest& r) {
                                      r.Audit != nullptr ? TrailHeadNow(*r.Audit) : std::nullopt);
       outcome.Unsealed = r.Key == nullptr;
       if (outcome.Unsealed) outcome.UnsealedReason = r.KeyError;
-      if (r.Audit != nullptr && outcome.Trip && outcome.Trip->Seal &&
+      if (r.Audit != nullptr && r.Key != nullptr && outcome.Trip && outcome.Trip->Seal &&
           !RecordInLedger(*r.Audit, r.Path, RecordBytesSha256(written, r.LangCode), *outcome.Trip, &outcome.AuditError))
         outcome.AuditFailed = true;
       break;

@@ -167,8 +167,12 @@ TEST_F(Evidence, ACutOffSealIsFoundByTheLedger) {
   EXPECT_EQ(Tool({"verify", "--ledger", (FDir.Path() / "none.jsonl").string(), stripped.string()}).ExitCode, 3);
   FSettings = own;
 
+  // A file given that carries no sealed trail head fails the check: it proves nothing of the trail.
+  TRunResult r = Tool({"audit", "--verify", stripped.string()});
+  EXPECT_EQ(r.ExitCode, 1) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "no trail head sealed here to check the trail against")) << r.Out;
   // The trail cut back to before the download, its head deleted: the file's sealed head finds it.
-  TRunResult r = Tool({"audit", "--verify", good.string()});
+  r = Tool({"audit", "--verify", good.string()});
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_TRUE(Has(r.Out, "sealed.jsonl: 1 lines, the chain holds")) << r.Out;
   const fs::path log = FSettings / "audit.jsonl";

@@ -371,6 +371,31 @@ TEST_F(UseCases, TheLedgerKnowsWhatWasSealedHere) {
   EXPECT_EQ(back.Extra.Seal.DerivedFrom, "seal-removed");
   EXPECT_EQ(SealStateText(back.Extra.Seal, true, 8, 1033).rfind("sealed copy of SEAL-REMOVED records", 0), 0u);
 
+  // A ledger whose chain breaks is not believed: the file is unsealed, and the user is told why.
+  {
+    std::string text = FileText(ledger);
+    text.replace(text.find("\"ok\""), 4, "\"OK\"");
+    std::ofstream(ledger, std::ios::trunc | std::ios::binary) << text;
+    const TOpenedFile doubted = OpenHistoryFile(stripped.string(), "s", 1033, &*own.Key, "x", nullptr, {ledger});
+    EXPECT_EQ(doubted.Extra.Seal.State, TSealState::Unsealed);
+    ASSERT_FALSE(doubted.Notices.empty());
+    EXPECT_NE(doubted.Notices.back().find("its chain breaks at line 1"), std::string::npos) << doubted.Notices.back();
+    text.replace(text.find("\"OK\""), 4, "\"ok\"");
+    std::ofstream(ledger, std::ios::trunc | std::ios::binary) << text;
+  }
+
+  // A file saved without a usable key is no seal of this installation, whatever seal it carried.
+  TAnalyRec carried = rec;
+  carried.Values[0].TempC += 1;  // records this installation never sealed, under an old seal
+  carried.Trip = saved.Trip;
+  TSaveSetRequest keyless = save;
+  keyless.Path = (FDir / "keyless.log").string();
+  keyless.Set = &carried;
+  keyless.Key = nullptr;
+  keyless.KeyError = "no key";
+  SaveSet(keyless);
+  EXPECT_FALSE(FindSealedRecords(ledger, RecordBytesSha256(carried, 1033)));
+
   // The reports: the stripped file's evidence is broken; the copy, and a file no ledger knows,
   // are no evidence (their OK is never shown green); the file as sealed is.
   const auto reportOf = [&](const TOpenedFile& opened) {

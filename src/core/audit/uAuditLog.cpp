@@ -155,7 +155,8 @@ bool TAuditLog::Append(const TAuditEntry& entry, std::string* error) const {
   if (FSigner) WriteHead(prev, Text(j, "hash"));
   // The index by logger follows too; it is a cache that readers check, so a failure is no error.
   const uint64_t end = static_cast<uint64_t>(before.st_size) + line.size();
-  IndexAppendedLine(FPath, end - newLine.size(), end, entry.Serial);
+  IndexAppendedLine(FPath, static_cast<uint64_t>(before.st_dev), static_cast<uint64_t>(before.st_ino),
+                    end - newLine.size(), end, entry.Serial);
   return true;
 }
 
@@ -360,6 +361,10 @@ void ScanLinesWith(const std::string& path, int fd, uint64_t offset, std::size_t
 
 // The line of the log open at fd that starts at offset (without its end), read up to limit.
 std::optional<std::string> LineAt(int fd, uint64_t offset, uint64_t limit) {
+  // An entry is only taken when a line starts there.
+  char before = '\n';
+  if (offset > 0 && (::pread(fd, &before, 1, static_cast<off_t>(offset - 1)) != 1 || before != '\n'))
+    return std::nullopt;
   std::string line;
   char buffer[4096];
   for (uint64_t at = offset; at < limit;) {
@@ -383,7 +388,9 @@ std::optional<std::vector<TAuditLine>> LinesByIndex(const std::string& path, int
                                                     const std::string& mark) {
   const std::optional<TAuditIndexView> index = ReadAuditIndex(path, serial);
   struct stat st {};
-  if (!index || ::fstat(fd, &st) != 0 || index->CoveredBytes > static_cast<uint64_t>(st.st_size)) return std::nullopt;
+  if (!index || ::fstat(fd, &st) != 0 || index->CoveredBytes > static_cast<uint64_t>(st.st_size) ||
+      index->Device != static_cast<uint64_t>(st.st_dev) || index->Inode != static_cast<uint64_t>(st.st_ino))
+    return std::nullopt;
   std::vector<TAuditLine> lines;
   for (const TIndexedLine& l : index->Lines) {
     const std::optional<std::string> text = LineAt(fd, l.Offset, index->CoveredBytes);
@@ -421,8 +428,9 @@ std::vector<TAuditLine> ReadAuditLinesWith(const std::string& path, const std::s
 
 std::optional<TAuditHeadNow> CurrentAuditHead(const std::string& logPath) {
   const json head = ReadHead(AuditHeadFileOf(logPath));
+  // Only a head whose signature holds says anything: another would be sealed into files.
   if (head.is_null() || Text(head, "scheme") != kHeadScheme || !head.contains("lines") ||
-      !head["lines"].is_number_unsigned())
+      !head["lines"].is_number_unsigned() || !HeadSignatureHolds(head))
     return std::nullopt;
   return TAuditHeadNow{head["lines"].get<uint64_t>(), Text(head, "hash"), Text(head, "publicKey")};
 }

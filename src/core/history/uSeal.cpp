@@ -282,7 +282,10 @@ TTripInfo SealedTrip(const TAnalyRec& rec, int langCode, const TSealKey& key, st
   fresh.PublicKey = HexOf(key.Public);
   // A changed set names the digest of the one it came from.
   if (seal) fresh.Source = seal->Digest;
-  if (trailHead) trip.TrailHead = std::move(trailHead);
+  // The new seal vouches for this moment's trail only, and for no member of the old seal that this
+  // program does not know.
+  trip.TrailHead = std::move(trailHead);
+  trip.Unknown = UnknownWithoutSeal(trip.Unknown);
   const auto digest = DigestWritten(rec, langCode, kScheme, [&](const std::vector<std::string>& runs) {
     fresh.Runs = runs;
     trip.Seal = fresh;

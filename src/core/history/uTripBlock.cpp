@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 #include "uDateTime.h"
@@ -168,6 +169,14 @@ std::string TripInfoJson(const TTripInfo& t) {
   return TripJson(t).dump(1, ' ', false, json::error_handler_t::replace);
 }
 
+std::string UnknownWithoutSeal(const std::string& unknown) {
+  if (unknown.empty()) return unknown;
+  json j = json::parse(unknown, nullptr, false);
+  if (!j.is_object()) return {};
+  j.erase("seal");
+  return j.empty() ? std::string() : j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string CanonicalTripContent(const TTripInfo& t) {
   json j = TripJson(t);
   if (const auto seal = j.find("seal"); seal != j.end() && seal->is_object()) {
@@ -227,7 +236,22 @@ json TripJson(const TTripInfo& t) {
 }  // namespace
 
 std::optional<TTripInfo> TripInfoOfJson(const std::string& text, std::string* problem) {
-  const json j = json::parse(text, nullptr, false);
+  // A member named twice in one object is refused: a reader that keeps the first would see other
+  // content than the seal covers, which keeps the last.
+  std::vector<std::set<std::string>> names;
+  bool twice = false;
+  const json::parser_callback_t noTwice = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) names.emplace_back();
+    if (event == json::parse_event_t::object_end && !names.empty()) names.pop_back();
+    if (event == json::parse_event_t::key && !names.empty() && !names.back().insert(parsed.get<std::string>()).second)
+      twice = true;
+    return true;
+  };
+  const json j = json::parse(text, noTwice, false);
+  if (twice) {
+    if (problem) *problem = "a member of the content is named twice";
+    return std::nullopt;
+  }
   if (j.is_discarded() || !j.is_object()) {
     if (problem) *problem = "the content is not a JSON object";
     return std::nullopt;

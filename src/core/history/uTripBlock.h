@@ -54,6 +54,9 @@ std::string TripInfoJson(const TTripInfo& info);
 /// digest and signature, in one canonical form (members sorted, no blanks).
 std::string CanonicalTripContent(const TTripInfo& info);
 
+/// Unknown members (TTripInfo::Unknown) without those inside the seal: what a new seal keeps.
+std::string UnknownWithoutSeal(const std::string& unknown);
+
 /// The trip information of a JSON content; nullopt and a reason when it is not one.
 std::optional<TTripInfo> TripInfoOfJson(const std::string& json, std::string* problem = nullptr);
 

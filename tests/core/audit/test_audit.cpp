@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "uAuditIndex.h"
 #include "uAuditLog.h"
 #include "uSealLedger.h"
 
@@ -420,6 +421,41 @@ TEST_F(AuditTest, TheIndexNeverHidesOrMakesUpALine) {
   append(1, "47000002");
   expectTrailsOwn("index made anew");
   EXPECT_TRUE(fs::exists(index / "3437303030303032"));
+  EXPECT_EQ(CheckAuditIndex(Path), "");
+
+  // Another file of the same length put in the trail's place: its index is not the trail's.
+  append(3, "47000001");
+  const std::vector<std::string> kept = Lines();
+  fs::remove(Path);
+  Rewrite(kept);  // a new file, the same bytes
+  std::vector<std::string> shifted = kept;
+  std::swap(shifted[0], shifted[1]);
+  Rewrite(shifted);
+  expectTrailsOwn("another file in its place");
+  EXPECT_EQ(CheckAuditIndex(Path), "");  // an index of another file is not used: nothing to hide
+
+  // An entry taken out of the index would hide a line from a report: the trail's check finds it.
+  fs::remove_all(index);
+  append(3, "47000001");
+  std::string entries;
+  {
+    std::ifstream f(index / "3437303030303031");
+    entries.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  std::ofstream(index / "3437303030303031", std::ios::trunc) << entries.substr(entries.find('\n') + 1);
+  EXPECT_NE(CheckAuditIndex(Path).find("leaves out line "), std::string::npos) << CheckAuditIndex(Path);
+  fs::remove(index / "3437303030303031");
+  EXPECT_NE(CheckAuditIndex(Path).find("leaves out line "), std::string::npos);
+
+  // An index folder that is a link elsewhere is neither used nor emptied.
+  fs::remove_all(index);
+  fs::create_directories(Dir / "elsewhere");
+  std::ofstream(Dir / "elsewhere" / "keep") << "keep";
+  fs::create_directory_symlink(Dir / "elsewhere", index);
+  append(1, "47000001");
+  expectTrailsOwn("index folder a link");
+  EXPECT_TRUE(fs::exists(Dir / "elsewhere" / "keep"));
+  EXPECT_FALSE(fs::exists(Dir / "elsewhere" / "covered"));
 }
 
 // A trail whose last line lost its end: the next line is written on a line of its own, never

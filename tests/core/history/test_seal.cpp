@@ -305,14 +305,17 @@ TEST_F(SealTest, TheSealCoversEveryMemberOfTheBlock) {
   TAnalyRec rec = Set(2100);
   rec.Trip = TTripInfo{};
   rec.Trip->Serial = "47000001";
-  rec.Trip->TrailHead = TTrailHead{12, std::string(64, 'a')};
+  rec.Trip->TrailHead = TTrailHead{3, std::string(64, 'c')};  // an old head: a new seal takes its own
   rec.Trip->Seal = TSealInfo{};  // a seal that no longer holds: the new one names it as its source
   rec.Trip->Seal->Digest = std::string(64, 'b');
-  const auto bytes = Bytes(Save(rec, "sealed.log", &FKey));
+  SaveHistoryFile((FDir / "sealed.log").string(), rec, 1033, &FKey, TSaveMode::KeepExisting,
+                  TTrailHead{12, std::string(64, 'a')});
+  const auto bytes = Bytes(FDir / "sealed.log");
   TAnalyRec back;
   ASSERT_EQ(Open(FDir / "sealed.log", &back).Seal.State, TSealState::Sealed);
   ASSERT_EQ(back.Trip->Seal->Source, std::string(64, 'b'));
   ASSERT_EQ(back.Trip->Seal->Runs.size(), 3u);
+  ASSERT_EQ(back.Trip->TrailHead, (TTrailHead{12, std::string(64, 'a')}));
 
   const struct {
     const char* Name;

@@ -108,6 +108,10 @@ TEST(TripBlock, ContentThatIsNoTripInformation) {
       {"{\"report\": {\"activationEnergyKJ\": 500}}", false},
       {"{\"report\": {\"alarmDelayMinutes\": -1}}", false},
       {"{\"model\": 1", false},
+      // A member named twice: a reader keeping the first would see other content than the seal.
+      {"{\"serial\": \"FAKE\", \"serial\": \"47000001\"}", false},
+      {"{\"seal\": {\"scheme\": \"x\", \"scheme\": \"lgr47-seal-2\"}}", false},
+      {"{\"a\": {\"serial\": 1}, \"serial\": \"47000001\"}", true},  // the same name in two objects
   };
   for (const auto& c : cases) {
     std::string problem;
