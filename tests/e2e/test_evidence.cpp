@@ -40,6 +40,16 @@ class Evidence : public ToolTest {
     return r.Out;
   }
 
+  // Downloads a model A logger of 300 records into out (no auto-save), sealed; its bytes, and in
+  // *blockAt where its trip block starts (npos when it has none).
+  std::string SealedDownload(const fs::path& out, std::size_t* blockAt) {
+    StartEmu({"--model", "A", "--records", "300"});
+    EXPECT_EQ(Device({"download", "-o", out.string(), "--no-auto-save"}).ExitCode, 0);
+    std::string bytes = ReadFile(out);
+    *blockAt = bytes.find("LGR47TRP");
+    return bytes;
+  }
+
   fs::path FAuto;
 };
 
@@ -103,11 +113,9 @@ TEST_F(Evidence, VerifyNamesChangedRangeAndUnsealed) {
 // A trip block that cannot be read is damaged, never unsealed; bytes after a sealed block are not
 // covered by the seal; a file that cannot be read is named. Each makes the exit code non-zero.
 TEST_F(Evidence, VerifyNeverLowersADamagedOrPaddedFile) {
-  StartEmu({"--model", "A", "--records", "300"});
   const fs::path good = FDir.Path() / "good.log";
-  ASSERT_EQ(Device({"download", "-o", good.string(), "--no-auto-save"}).ExitCode, 0);
-  const std::string bytes = ReadFile(good);
-  const std::size_t blockAt = bytes.find("LGR47TRP");
+  std::size_t blockAt = 0;
+  const std::string bytes = SealedDownload(good, &blockAt);
   ASSERT_NE(blockAt, std::string::npos);
   const fs::path damaged = FDir.Path() / "damaged.log", padded = FDir.Path() / "padded.log",
                  cut = FDir.Path() / "cut.log";
@@ -137,11 +145,9 @@ TEST_F(Evidence, VerifyNeverLowersADamagedOrPaddedFile) {
 // record digest is the SHA-256 of the file's bytes before its block, as an auditor computes it.
 // audit --verify finds a trail cut below the head sealed into a file, even with the head file gone.
 TEST_F(Evidence, ACutOffSealIsFoundByTheLedger) {
-  StartEmu({"--model", "A", "--records", "300"});
   const fs::path good = FDir.Path() / "good.log";
-  ASSERT_EQ(Device({"download", "-o", good.string(), "--no-auto-save"}).ExitCode, 0);
-  const std::string bytes = ReadFile(good);
-  const std::size_t blockAt = bytes.find("LGR47TRP");
+  std::size_t blockAt = 0;
+  const std::string bytes = SealedDownload(good, &blockAt);
   ASSERT_NE(blockAt, std::string::npos);
   const fs::path stripped = FDir.Path() / "stripped.log";
   WriteFile(stripped, bytes.substr(0, blockAt));

@@ -66,6 +66,12 @@ struct AuditTest : ::testing::Test {
       ASSERT_TRUE(log.Append(e, &error)) << error;
     }
   }
+  // Keeps the first n lines of the log.
+  void KeepLines(std::size_t n) {
+    auto lines = Lines();
+    lines.resize(n);
+    Rewrite(lines);
+  }
   fs::path Dir;
   std::string Path;
 };
@@ -211,11 +217,7 @@ TEST_F(AuditTest, TheSignedHeadAnchorsTheTrailsEnd) {
   const auto write = [&](std::size_t n, const char* action, bool signed_) {
     Append(n, action, signed_ ? std::optional<TAuditSigner>(signer) : std::nullopt);
   };
-  const auto keep = [&](std::size_t n) {
-    auto lines = Lines();
-    lines.resize(n);
-    Rewrite(lines);
-  };
+  const auto keep = [&](std::size_t n) { KeepLines(n); };
   struct TCase {
     const char* Name;
     std::size_t Written;
@@ -287,9 +289,7 @@ TEST_F(AuditTest, HeadsSealedIntoFilesMustStillBeReached) {
     Append(n, action, signed_ ? std::optional<TAuditSigner>(signer) : std::nullopt);
   };
   const auto keep = [&](std::size_t n) {
-    auto lines = Lines();
-    lines.resize(n);
-    Rewrite(lines);
+    KeepLines(n);
     fs::remove(AuditHeadFileOf(Path));
   };
   struct TCase {
